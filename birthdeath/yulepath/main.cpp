@@ -1,0 +1,45 @@
+// yulepath: one sample path of the simple pure birth process. Each of the n individuals
+// gives birth at rate lambda, so the size grows by one at total rate n * lambda; the
+// staircase runs up to the first birth at or after the time span T.
+
+#include <cmath>
+#include <cstdint>
+
+#include "dialogue.h"
+#include "random.h"
+
+int main()
+{
+    double lambda = ask_real(" Birth rate (any positive real number) = ");
+    double T = ask_real(" Time to be simulated (positive real number<=10) = ");
+    std::int32_t n = ask_integer(" Initial size of the process (small positive integer) = ");
+    std::int32_t seed = ask_seed();
+
+    refuse_unless(n >= 0, "Initial size of the process %d is negative: it must be 0 or more", n);
+    // With T > 0 the first birth is carried out, and its rate n * lambda must be positive.
+    bool jumps = T > 0.0;
+    refuse_unless(!jumps || n > 0,
+                  "Initial size of the process 0 gives a birth rate of 0: with a positive time it must be 1 or more");
+    refuse_unless(!jumps || (lambda > 0.0 && std::isfinite(lambda)),
+                  "Birth rate %g is outside its range: it must be a positive finite number", lambda);
+
+    DataFile report = open_report("         << Simple birth process >>\n\n");
+    write_to(report, " Birth rate =%3.3f\n\n", lambda);
+    write_to(report, " Time to be simulated =%4.2f\n\n", T);
+    write_to(report, " Initial size of the process = %d\n\n", n);
+    write_to(report, " Random number seed = %d\n", seed);
+    close_file(report);
+
+    DataFile path = open_file("samplex.dat");
+    path_first_line(path, n);
+    random_seed(seed);
+    double t = 0.0;
+    while (t < T) {
+        t = waiting_time(static_cast<double>(n) * lambda) + t;
+        std::int32_t before = n;
+        n = grow_size(n, 1);
+        path_jump_lines(path, "%5.3f\t %10d\n", t, before, n);
+    }
+    close_file(path);
+    return 0;
+}

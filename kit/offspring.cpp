@@ -1,0 +1,60 @@
+#include "offspring.h"
+
+OffspringLaw read_offspring_law(OffspringEntryForm form, const char* header, char letter)
+{
+    OffspringLaw law{};
+    say("%s", header);
+    for (std::int32_t i = 0; i < MAX_OFFSPRING; ++i) {
+        if (i == 1 && form == OffspringEntryForm::p1_fixed_zero) {
+            law.p[1] = 0.0;
+            continue;
+        }
+        char prompt[16];
+        std::snprintf(prompt, sizeof prompt, "%c(%d)=", letter, static_cast<int>(i));
+        law.p[i] = ask_real(prompt, "\t");
+    }
+    double rest = 1.0;
+    for (std::int32_t i = 0; i < MAX_OFFSPRING; ++i)
+        rest = rest - law.p[i];
+    law.p[MAX_OFFSPRING] = rest;
+    say("\n");
+    return law;
+}
+
+double offspring_mean(const OffspringLaw& law)
+{
+    double sum = 0.0;
+    for (std::int32_t i = 1; i <= MAX_OFFSPRING; ++i)
+        sum = sum + static_cast<double>(i) * law.p[i];
+    return sum;
+}
+
+double offspring_variance(const OffspringLaw& law)
+{
+    double sum = 0.0;
+    for (std::int32_t i = 1; i <= MAX_OFFSPRING; ++i)
+        sum = sum + static_cast<double>(i * i) * law.p[i];
+    double m = offspring_mean(law);
+    return sum - m * m;
+}
+
+std::int32_t sample_offspring(const OffspringLaw& law, double x)
+{
+    std::int32_t k = 0;
+    double c = law.p[0];
+    while (k < MAX_OFFSPRING && !(x < c)) {
+        k = k + 1;
+        c = c + law.p[k];
+    }
+    return k;
+}
+
+void write_offspring_block(DataFile& report, const OffspringLaw& law, const char* item_format,
+                           const char* mean_format)
+{
+    write_to(report, " Offspring distribution:\n");
+    for (std::int32_t i = 0; i <= MAX_OFFSPRING; ++i)
+        write_to(report, item_format, static_cast<int>(i), law.p[i]);
+    write_to(report, "\n\n");
+    write_to(report, mean_format, offspring_mean(law));
+}

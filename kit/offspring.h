@@ -1,0 +1,39 @@
+#pragma once
+// The law of the number of offspring (0 to 4) left at one reproduction: four
+// probabilities entered on the console, the fifth derived, its mean and variance,
+// the sampler and its block in the run report.
+
+#include <cstdint>
+
+#include "dialogue.h"
+
+constexpr std::int32_t MAX_OFFSPRING = 4;
+
+// p[i] is the probability of i offspring. Nothing is enforced: entries may be negative
+// or sum to more than 1, and every operation computes with them as they stand.
+struct OffspringLaw {
+    double p[MAX_OFFSPRING + 1];
+};
+
+enum class OffspringEntryForm {
+    p1_fixed_zero, // Markov branching: p(0), p(2), p(3) entered, p(1) = 0
+    p1_entered,    // age-dependent: p(0) to p(3) entered
+};
+
+// Prints the header, asks "<letter>(i)=" for each entered probability (each answer
+// echoed with a tab), derives p(4) and ends with "\n".
+OffspringLaw read_offspring_law(OffspringEntryForm form, const char* header, char letter);
+
+// 1*p(1) + 2*p(2) + 3*p(3) + 4*p(4), summed in that order.
+double offspring_mean(const OffspringLaw& law);
+
+// (1*p(1) + 4*p(2) + 9*p(3) + 16*p(4)) - mean*mean.
+double offspring_variance(const OffspringLaw& law);
+
+// The smallest k in 0..3 with x strictly below p(0) + ... + p(k), else 4. Draws nothing:
+// the caller passes a fresh uniform variate.
+std::int32_t sample_offspring(const OffspringLaw& law, double x);
+
+// " Offspring distribution:", one item per count on one line, a blank line, the mean line.
+void write_offspring_block(DataFile& report, const OffspringLaw& law, const char* item_format,
+                           const char* mean_format);

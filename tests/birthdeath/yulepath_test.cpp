@@ -1,0 +1,115 @@
+// yulepath: the staircase of the simple birth process, and the answers and files it refuses.
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+const char* const PROMPTS[] = {
+    " Birth rate (any positive real number) = ",
+    " Time to be simulated (positive real number<=10) = ",
+    " Initial size of the process (small positive integer) = ",
+    " Random number seed (any integer) = ",
+};
+
+TEST(Yulepath, ReferenceRunForRateOneTimeOneSizeOneSeedOne)
+{
+    // The jump times 0.001, 0.416, 0.487, 0.901, 1.077 and the final size 6 are the
+    // model's reference values for this run.
+    expect_fixture(run_program("yulepath", "1 1 1 1\n"), "birthdeath/fixtures/yulepath/reference");
+}
+
+TEST(Yulepath, NoJumpWhenTheTimeIsNotPositive)
+{
+    for (const char* time : {"0", "-2.5"}) {
+        RunResult run = run_program("yulepath", std::string("1 ") + time + " 4 1");
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(read_file(run.folder / "samplex.dat"), "0.000\t          4\n") << time;
+    }
+}
+
+TEST(Yulepath, AWaitingTimeOfZeroRepeatsThePreviousTime)
+{
+    // Seed 20057 draws the raw value 0 first: U = 1, so the first birth comes at time 0.
+    RunResult run = run_program("yulepath", "1 0.0000001 3 20057");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    std::string path = read_file(run.folder / "samplex.dat");
+    EXPECT_EQ(path.substr(0, 3 * 18), "0.000\t          3\n0.000\t          3\n0.000\t          4\n");
+}
+
+TEST(Yulepath, ZeroSizeAndNoTimeRunsWithoutAJump)
+{
+    RunResult run = run_program("yulepath", "0 0 0 5");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(read_file(run.folder / "samplex.dat"), "0.000\t          0\n");
+}
+
+struct Refusal {
+    const char* answers;
+    const char* named;
+};
+
+TEST(Yulepath, RefusesAnswersWithoutAPositiveBirthRateBeforeAnyFile)
+{
+    const Refusal cases[] = {
+        {"0 1 1 1", "Birth rate 0"},
+        {"-1 1 1 1", "Birth rate -1"},
+        {"nan 1 1 1", "Birth rate nan"},
+        {"inf 1 1 1", "Birth rate inf"},
+        {"1 1 0 1", "Initial size of the process 0"},
+        {"1 0 -3 1", "Initial size of the process -3"},
+    };
+    for (const Refusal& c : cases) {
+        RunResult run = run_program("yulepath", c.answers);
+        EXPECT_EQ(run.status, 2) << c.answers;
+        EXPECT_NE(run.errors.find(c.named), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
+        EXPECT_EQ(files_left(run), "") << c.answers;
+    }
+}
+
+TEST(Yulepath, UnreadableAnswersStopTheDialogueAndTouchNoFile)
+{
+    const Refusal cases[] = {
+        {"abc", "cannot read Birth rate: expected a number, found \"abc\""},
+        {"1 1 x2", "cannot read Initial size of the process: expected an integer, found \"x2\""},
+        {"1 1 99999999999 1", "cannot read Initial size of the process: expected an integer from"},
+        {"1 1 1", "cannot read Random number seed: expected an integer, found the end of input"},
+        {"", "cannot read Birth rate: expected a number, found the end of input"},
+    };
+    for (const Refusal& c : cases) {
+        RunResult run = run_program("yulepath", c.answers, "echo old > datax.dat");
+        EXPECT_EQ(run.status, 2) << c.answers;
+        EXPECT_NE(run.errors.find(c.named), std::string::npos) << run.errors;
+        EXPECT_EQ(read_file(run.folder / "datax.dat"), "old\n") << c.answers;
+        EXPECT_EQ(files_left(run), "datax.dat") << c.answers;
+    }
+}
+
+TEST(Yulepath, TheDialogueShowsEveryPromptWithItsEcho)
+{
+    RunResult run = run_program("yulepath", "1 0 1 7");
+    std::string expected;
+    for (const char* prompt : PROMPTS)
+        expected += std::string(prompt) + "\n";
+    EXPECT_EQ(run.console, expected + "\n");
+}
+
+TEST(Yulepath, FilesThatCannotBeWrittenFailWithTheirName)
+{
+    const Refusal cases[] = {
+        {"mkdir datax.dat", "cannot create datax.dat"},
+        {"mkdir samplex.dat", "cannot create samplex.dat"},
+        {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
+        // A limit of one block lets the report through and stops the path part way.
+        {"ulimit -f 1", "cannot write samplex.dat: File too large"},
+    };
+    for (const Refusal& c : cases) {
+        RunResult run = run_program("yulepath", "1 9 1 1", c.answers);
+        EXPECT_EQ(run.status, 1) << c.answers;
+        EXPECT_NE(run.errors.find(c.named), std::string::npos) << c.answers << ": " << run.errors;
+    }
+}
+
+} // namespace

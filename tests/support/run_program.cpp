@@ -1,0 +1,111 @@
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One scratch folder per test process, removed when the process ends.
+const fs::path& process_scratch()
+{
+    static const fs::path root = [] {
+        std::string base = (fs::temp_directory_path() / "population-tests-XXXXXX").string();
+        std::vector<char> name(base.begin(), base.end());
+        name.push_back('\0');
+        if (mkdtemp(name.data()) == nullptr)
+            throw std::runtime_error("cannot make a scratch folder under " + base);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(process_scratch(), ignored);
+        });
+        return fs::path(name.data());
+    }();
+    return root;
+}
+
+fs::path scratch_root()
+{
+    static int runs = 0;
+    fs::path root = process_scratch() / ("run-" + std::to_string(++runs));
+    fs::create_directory(root);
+    return root;
+}
+
+void write_text(const fs::path& file, const std::string& text)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+}
+
+} // namespace
+
+std::string read_file(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return "<missing " + file.filename().string() + ">";
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+RunResult run_program(const std::string& program, const std::string& answers, const std::string& setup)
+{
+    fs::path root = scratch_root();
+    fs::path folder = root / "run";
+    fs::create_directory(folder);
+    write_text(root / "answers", answers);
+    std::string binary = (fs::path(PROGRAM_DIR) / program).string();
+    std::string script = "cd '" + folder.string() + "' && { " + (setup.empty() ? ":" : setup) + "; '" + binary +
+                         "' < ../answers > ../console 2> ../errors; }";
+    write_text(root / "script", script);
+    int raw = std::system(("sh '" + (root / "script").string() + "'").c_str());
+    RunResult run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    run.console = read_file(root / "console");
+    run.errors = read_file(root / "errors");
+    run.folder = folder;
+    return run;
+}
+
+std::string files_left(const RunResult& run)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(run.folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const auto& name : names)
+        joined += (joined.empty() ? "" : " ") + name;
+    return joined;
+}
+
+void expect_fixture(const RunResult& run, const std::string& fixture)
+{
+    fs::path expected = fs::path(FIXTURE_ROOT) / fixture;
+    ASSERT_TRUE(fs::is_directory(expected)) << "no expected output at " << expected;
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.console, read_file(expected / "console")) << "console of " << fixture;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(expected)) {
+        std::string name = entry.path().filename().string();
+        if (name == "console")
+            continue;
+        names.push_back(name);
+        EXPECT_EQ(read_file(run.folder / name), read_file(entry.path())) << name << " of " << fixture;
+    }
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const auto& name : names)
+        joined += (joined.empty() ? "" : " ") + name;
+    EXPECT_EQ(files_left(run), joined) << "files left by " << fixture;
+}
