@@ -1,12 +1,238 @@
 // The kit: the generator's reference draws, the variates' edge values, the offspring
-// sampler and the time-grid fill rule.
+// law's moments and sampler, and the time-grid fill rule.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "offspring.h"
 #include "random.h"
 #include "timegrid.h"
 
-TEST(Random, Placeholder) { random_seed(1); EXPECT_EQ(random_draw(), 41); }
+namespace {
+
+// Seeds whose first raw value is the smallest and the largest the generator yields.
+constexpr std::int32_t SEED_FIRST_RAW_0 = 20057;
+constexpr std::int32_t SEED_FIRST_RAW_32767 = 30091;
+
+TEST(Random, ReferenceDrawsForSeedsOneZeroAndMinusOne)
+{
+    struct Case {
+        std::int32_t seed;
+        std::int32_t raw[3];
+    };
+    const Case cases[] = {{1, {41, 18467, 6334}}, {0, {38, 7719, 21238}}, {-1, {35, 29739, 3374}}};
+    for (const Case& c : cases) {
+        random_seed(c.seed);
+        for (std::int32_t expected : c.raw)
+            EXPECT_EQ(random_draw(), expected) << "seed " << c.seed;
+    }
+}
+
+TEST(Random, FirstUniformVariatesOfTheReferenceSeeds)
+{
+    random_seed(1);
+    EXPECT_EQ(uniform_variate(), 0.998748779296875);
+    random_seed(0);
+    EXPECT_EQ(uniform_variate(), 0.99884033203125);
+}
+
+TEST(Random, RawValueZeroGivesOneZeroWaitAndFullLifetime)
+{
+    random_seed(SEED_FIRST_RAW_0);
+    EXPECT_EQ(uniform_variate(), 1.0);
+    random_seed(SEED_FIRST_RAW_0);
+    EXPECT_EQ(waiting_time(2.5), 0.0);
+    random_seed(SEED_FIRST_RAW_0);
+    EXPECT_EQ(lifetime_variate(0.3f), 1.0f);
+}
+
+TEST(Random, LargestRawValueGivesTheSmallestVariateAndLongestWait)
+{
+    random_seed(SEED_FIRST_RAW_32767);
+    EXPECT_EQ(uniform_variate(), 1.0 / 32768.0);
+    random_seed(SEED_FIRST_RAW_32767);
+    EXPECT_NEAR(waiting_time(4.0), 15.0 * std::log(2.0) / 4.0, 1e-12);
+    random_seed(SEED_FIRST_RAW_32767);
+    EXPECT_EQ(lifetime_variate(1.5f), static_cast<float>(std::pow(2.0, -15.0 / 1.5)));
+}
+
+TEST(Random, EachVariateAdvancesTheGeneratorOnce)
+{
+    random_seed(1);
+    waiting_time(1.0);
+    lifetime_variate(2.0f);
+    EXPECT_EQ(random_draw(), 6334);
+}
+
+TEST(Random, LifetimeWithExponentOneIsTheUniformNarrowed)
+{
+    for (std::int32_t seed : {1, 0, -1, 123456}) {
+        random_seed(seed);
+        double u = uniform_variate();
+        random_seed(seed);
+        EXPECT_EQ(lifetime_variate(1.0f), static_cast<float>(u)) << seed;
+    }
+}
+
+TEST(Random, WaitingTimeIsMinusLogOverRate)
+{
+    random_seed(1);
+    double expected = -std::log(1.0 - 41 / 32768.0) / 2.8;
+    random_seed(1);
+    EXPECT_EQ(waiting_time(2.8), expected);
+}
+
+OffspringLaw law_of(double p0, double p1, double p2, double p3)
+{
+    return OffspringLaw{{p0, p1, p2, p3, (((1.0 - p0) - p1) - p2) - p3}};
+}
+
+std::string printed(const char* format, double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+TEST(OffspringLaw, MeanAndVarianceAsTheReportShowsThem)
+{
+    OffspringLaw law = law_of(0.25, 0.0, 0.5, 0.25);
+    EXPECT_EQ(law.p[4], 0.0);
+    EXPECT_EQ(offspring_mean(law), 1.75);
+    EXPECT_EQ(printed("%4.3f", offspring_mean(law)), "1.750");
+    EXPECT_EQ(offspring_variance(law), 1.1875);
+    EXPECT_EQ(printed("%5.2f", offspring_variance(law)), " 1.19");
+    EXPECT_EQ(offspring_mean(law_of(0.5, 0.0, 0.5, 0.5)), 0.5);
+    EXPECT_EQ(offspring_mean(law_of(0.2, 0.3, 0.3, 0.2)), 1.5);
+    EXPECT_EQ(printed("%4.3f", offspring_mean(law_of(0, 0, 0, 0))), "4.000");
+}
+
+TEST(OffspringLaw, SamplerSearchesTheCumulativeSumsStrictly)
+{
+    struct Case {
+        OffspringLaw law;
+        double x;
+        std::int32_t count;
+    };
+    const OffspringLaw quarter = law_of(0.25, 0.0, 0.5, 0.25);
+    const OffspringLaw heavy = law_of(0.5, 0.0, 0.5, 0.5); // sums past 1: p(4) = -0.5
+    const OffspringLaw entered = law_of(0.2, 0.3, 0.3, 0.2);
+    const OffspringLaw none = law_of(0.0, 0.0, 0.0, 0.0);
+    const Case cases[] = {
+        {quarter, 0.1, 0},  {quarter, 0.25, 2}, {quarter, 0.74, 2},      {quarter, 0.75, 3},
+        {quarter, 1.0, 4},  {heavy, 0.4999, 0}, {heavy, 0.5, 2},         {heavy, 0.9999, 2},
+        {heavy, 1.0, 3},    {entered, 0.2, 1},  {entered, 0.4999, 1},    {entered, 1.0, 4},
+        {none, 1.0 / 32768, 4}, {none, 1.0, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sample_offspring(c.law, c.x), c.count) << "p(0)=" << c.law.p[0] << " x=" << c.x;
+}
+
+TEST(OffspringLaw, SamplerStaysWithinZeroToFourForOddLaws)
+{
+    const OffspringLaw laws[] = {law_of(-0.5, 2.0, -1.0, 0.3), law_of(1.5, -2.0, 0.0, 0.0),
+                                 law_of(0.0, 0.0, -3.0, 0.0)};
+    for (const OffspringLaw& law : laws)
+        for (std::int32_t r = 0; r < 32768; r += 97) {
+            std::int32_t k = sample_offspring(law, 1.0 - r / 32768.0);
+            EXPECT_TRUE(k >= 0 && k <= 4) << k;
+        }
+}
+
+class TimeGridFill : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        time_grid_reset(grid, 10.0);
+        time_grid_start_sample(grid);
+    }
+    TimeGrid grid;
+};
+
+TEST_F(TimeGridFill, UnitIsATenThousandthOfTheObservationTime)
+{
+    EXPECT_EQ(grid.unit, 10.0 / 10000.0);
+    EXPECT_EQ(grid_time(grid, 10000), 10000 * (10.0 / 10000.0));
+}
+
+TEST_F(TimeGridFill, AnEventFillsTheCellsStrictlyBeforeIt)
+{
+    time_grid_advance(grid, 0.0025, 5);
+    EXPECT_EQ(grid.cells[1], 5u);
+    EXPECT_EQ(grid.cells[2], 5u);
+    EXPECT_EQ(grid.cells[3], 0u);
+    EXPECT_EQ(grid.next_cell, 3);
+}
+
+TEST_F(TimeGridFill, AnEventExactlyAtAGridTimeLeavesThatCellToTheNextEvent)
+{
+    time_grid_advance(grid, 2 * grid.unit, 5);
+    EXPECT_EQ(grid.cells[1], 5u);
+    EXPECT_EQ(grid.cells[2], 0u);
+    time_grid_advance(grid, 0.0031, 6);
+    EXPECT_EQ(grid.cells[2], 6u);
+    EXPECT_EQ(grid.cells[3], 6u);
+    EXPECT_EQ(grid.cells[4], 0u);
+}
+
+TEST_F(TimeGridFill, ASampleThatDiesOutFillsOnlyTheCellsBeforeItsEnd)
+{
+    time_grid_advance(grid, 0.0045, 1);
+    for (std::int32_t k = 1; k <= 4; ++k)
+        EXPECT_EQ(grid.cells[k], 1u) << k;
+    EXPECT_EQ(grid.cells[5], 0u);
+}
+
+TEST_F(TimeGridFill, AnEventPastTheObservationTimeFillsEveryRemainingCellOnce)
+{
+    time_grid_advance(grid, 0.0015, 3);
+    time_grid_advance(grid, 11.0, 7);
+    time_grid_advance(grid, 12.0, 9);
+    EXPECT_EQ(grid.cells[1], 3u);
+    EXPECT_EQ(grid.cells[2], 7u);
+    EXPECT_EQ(grid.cells[10000], 7u);
+    EXPECT_EQ(grid.next_cell, 10001);
+}
+
+TEST_F(TimeGridFill, SumsDoNotWrapAtThirtyTwoBits)
+{
+    for (std::int32_t s = 0; s < 3; ++s) {
+        time_grid_start_sample(grid);
+        time_grid_advance(grid, 20.0, 2000000000);
+    }
+    EXPECT_EQ(grid.cells[1], 6000000000u);
+}
+
+TEST(TimeGridAverage, WritesTheInitialSizeThenEachCellOverTheSamples)
+{
+    TimeGrid grid;
+    time_grid_reset(grid, 10.0);
+    for (std::int32_t s = 0; s < 4; ++s) {
+        time_grid_start_sample(grid);
+        time_grid_advance(grid, s < 2 ? 0.0025 : 10.5, 7); // two die out after cell 2
+    }
+    std::string name = ::testing::TempDir() + "grid-average.dat";
+    time_grid_write_average(grid, name.c_str(), 9, 4);
+    std::FILE* file = std::fopen(name.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    char line[64];
+    std::string lines[4];
+    std::int32_t count = 0;
+    while (std::fgets(line, sizeof line, file)) {
+        if (count < 3 || count == 10000)
+            lines[count == 10000 ? 3 : count] = line;
+        ++count;
+    }
+    std::fclose(file);
+    std::remove(name.c_str());
+    EXPECT_EQ(count, 10001);
+    EXPECT_EQ(lines[0], "0.0\t 9\n");
+    EXPECT_EQ(lines[1], "0.001\t 7.000000\n");
+    EXPECT_EQ(lines[2], "0.002\t 7.000000\n");
+    EXPECT_EQ(lines[3], "10.000\t 3.500000\n");
+}
+
+} // namespace
