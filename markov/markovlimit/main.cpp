@@ -1,0 +1,54 @@
+// markovlimit: the size at the observation time T of the samples of a Markov branching
+// process still alive then, and how many they are.
+
+#include <cstdint>
+
+#include "../branching.h"
+
+int main()
+{
+    double lambda = ask_real(RATE_PROMPT);
+    OffspringLaw law = ask_branching_law();
+    double T = ask_real(TIME_PROMPT);
+    std::int32_t N0 = ask_integer(SIZE_PROMPT);
+    std::int32_t S = ask_integer(SAMPLES_PROMPT);
+    std::int32_t seed = ask_seed();
+
+    refuse_negative_size(N0);
+    refuse_rate_if_deaths(lambda, N0 > 0 && T > 0.0 && S >= 1);
+
+    // The report stays open: the number of samples alive at T is appended after the run.
+    DataFile report = open_report(" << Asymptotic distribution of a CBP >>\n\n");
+    write_to(report, " Rate of an exponential life time =%3.3f\n\n", lambda);
+    write_offspring_block(report, law, LAW_ITEM_FORMAT, LAW_MEAN_FORMAT);
+    write_to(report, " Variance of offspring number = %5.2f\n\n", offspring_variance(law));
+    write_to(report, " Time to be observed =%4.2f\n\n", T);
+    write_to(report, " Initial population size = %d\n\n", N0);
+    write_to(report, " Samples = %d\n\n", S);
+    write_to(report, " Random number seed = %d\n\n", seed);
+
+    DataFile dist = open_file("distx.dat");
+    random_seed(seed);
+    std::int32_t alive_at_T = 0;
+    for (std::int64_t s = 1; s <= S; ++s) {
+        double t = 0.0;
+        std::int32_t n = N0;
+        // Without a death before T the size at T is the initial size.
+        std::int32_t held = N0;
+        while (t < T && n != 0) {
+            t = next_death_time(t, n, lambda);
+            held = n;
+            n = size_after_death(n, sample_offspring(law, uniform_variate()));
+        }
+        say("%d\t", n);
+        // The first death at or after T ends the sample; the size held before it is the size at T.
+        if (t >= T) {
+            write_to(dist, "%d\n", held);
+            alive_at_T = alive_at_T + 1;
+        }
+    }
+    close_file(dist);
+    write_to(report, " Samples not extinct = %d\n", alive_at_T);
+    close_file(report);
+    return 0;
+}

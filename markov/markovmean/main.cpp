@@ -1,0 +1,51 @@
+// markovmean: the mean size of a Markov branching process over S samples, on the
+// 10000 grid times up to the observation time T.
+
+#include <cstdint>
+
+#include "../branching.h"
+#include "timegrid.h"
+
+int main()
+{
+    TimeGrid grid;
+    double lambda = ask_real(RATE_PROMPT);
+    OffspringLaw law = ask_branching_law();
+    double T = ask_real(TIME_PROMPT);
+    time_grid_reset(grid, T);
+    std::int32_t N0 = ask_integer(SIZE_PROMPT);
+    std::int32_t S = ask_integer(SAMPLES_PROMPT);
+    std::int32_t seed = ask_seed();
+
+    refuse_negative_size(N0);
+    refuse_unless(S >= 1, "Samples %d is outside its range: the averages divide by it, so it must be 1 or more", S);
+    refuse_rate_if_deaths(lambda, N0 > 0 && T > 0.0);
+
+    DataFile report = open_report("      << Averaged continuous time branching process >>\n\n");
+    write_to(report, " Rate of an exponential life time =%3.3f\n\n", lambda);
+    write_offspring_block(report, law, LAW_ITEM_FORMAT, LAW_MEAN_FORMAT);
+    write_to(report, " Time to be observed =%4.3f\n\n", T);
+    write_to(report, " Unit of time =%6.5f\n\n", grid.unit);
+    write_to(report, " Initial population size = %d\n\n", N0);
+    write_to(report, " Samples = %d\n\n", S);
+    write_to(report, " Random number seed = %d\n", seed);
+    close_file(report);
+
+    random_seed(seed);
+    for (std::int64_t s = 1; s <= S; ++s) {
+        double t = 0.0;
+        std::int32_t n = N0;
+        // A sample without a death holds its initial size throughout.
+        std::int32_t held = N0;
+        time_grid_start_sample(grid);
+        while (t < T && n != 0) {
+            t = next_death_time(t, n, lambda);
+            held = n;
+            n = size_after_death(n, sample_offspring(law, uniform_variate()));
+            time_grid_advance(grid, t, held);
+        }
+        say("%8d:%7d", static_cast<int>(s), held);
+    }
+    time_grid_write_average(grid, "averagex.dat", N0, S);
+    return 0;
+}

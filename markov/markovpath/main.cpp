@@ -1,0 +1,40 @@
+// markovpath: one sample path of a Markov branching process, written as a staircase up
+// to the first death at or after the observation time T, or to extinction.
+
+#include <cstdint>
+
+#include "../branching.h"
+
+int main()
+{
+    double lambda = ask_real(RATE_PROMPT);
+    OffspringLaw law = ask_branching_law();
+    double T = ask_real(TIME_PROMPT);
+    std::int32_t N0 = ask_integer(SIZE_PROMPT);
+    std::int32_t seed = ask_seed();
+
+    refuse_negative_size(N0);
+    refuse_rate_if_deaths(lambda, N0 > 0 && T > 0.0);
+
+    DataFile report = open_report("      << Continuous time branching process >>\n\n");
+    write_to(report, " Rate of an exponential life time =%3.3f\n\n", lambda);
+    write_offspring_block(report, law, LAW_ITEM_FORMAT, LAW_MEAN_FORMAT);
+    write_to(report, " Time to be observed =%4.2f\n\n", T);
+    write_to(report, " Initial population size = %d\n\n", N0);
+    write_to(report, " Random number seed = %d\n", seed);
+    close_file(report);
+
+    DataFile path = open_file("samplex.dat");
+    random_seed(seed);
+    path_first_line(path, N0);
+    double t = 0.0;
+    std::int32_t n = N0;
+    while (t < T && n != 0) {
+        t = next_death_time(t, n, lambda);
+        std::int32_t before = n;
+        n = size_after_death(n, sample_offspring(law, uniform_variate()));
+        path_jump_lines(path, "%5.3f\t %10d\n", t, before, n);
+    }
+    close_file(path);
+    return 0;
+}
