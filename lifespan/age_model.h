@@ -1,0 +1,53 @@
+#pragma once
+// What the three age-dependent branching programs share: the size of their fixed
+// tables and the answers every one of them starts with (the lifetime exponent, the
+// offspring law, the observation time and the initial size), with the answers that no
+// table run can be made of.
+
+#include <cmath>
+#include <cstdint>
+
+#include "dialogue.h"
+#include "offspring.h"
+
+constexpr std::int32_t TABLE_ENTRIES = 30001;
+// A run stops once more individuals than this are alive.
+constexpr std::int32_t LIVING_LIMIT = 30000;
+constexpr std::int32_t MAX_CHILDREN = MAX_OFFSPRING;
+
+struct AgeDependentModel {
+    float a;    // exponent of the lifetime law P(L <= x) = x^a on (0, 1]
+    OffspringLaw law;
+    float T;    // observation time
+    std::int32_t initial_size;
+};
+
+inline AgeDependentModel ask_age_dependent_model()
+{
+    AgeDependentModel model;
+    model.a = ask_single("Exponent a of life time dist.(a>1 for type I, a=1 for type II, and 0<a<1 for type III)=");
+    model.law = read_offspring_law(OffspringEntryForm::p1_entered, " Offspring distribution:\n\t", 'p');
+    say(" Mean offspring number = %4.3f\n", offspring_mean(model.law));
+    say("\n");
+    model.T = ask_single(" Time to be observed (positive number) = ");
+    model.initial_size = ask_integer(" Initial population size (any positive integer) = ");
+    return model;
+}
+
+// The mean a/(a+1) of the lifetime law, from the single-precision exponent.
+inline double mean_lifetime(float a)
+{
+    return static_cast<double>(a) / (static_cast<double>(a) + 1.0);
+}
+
+inline void refuse_unfit_model(const AgeDependentModel& model)
+{
+    // The shortest lifetime is 2^(-15/a); below a = 0.1 it can round to 0 in single
+    // precision, and a death time of 0 reads as an empty entry that cuts the table short.
+    refuse_unless(static_cast<double>(model.a) >= 0.1 && std::isfinite(model.a),
+                  "Exponent a of life time dist. %g is outside its range: it must be a finite number of at least 0.1",
+                  static_cast<double>(model.a));
+    refuse_unless(model.initial_size >= 0 && model.initial_size <= TABLE_ENTRIES,
+                  "Initial population size %d is outside its range: it must be from 0 to %d",
+                  model.initial_size, TABLE_ENTRIES);
+}

@@ -1,0 +1,81 @@
+#include "brood_table.h"
+
+namespace {
+
+constexpr std::int32_t LAST_ENTRY = TABLE_ENTRIES - 1;
+
+bool is_living(const BroodIndividual& entry)
+{
+    return entry.death < EMPTY_TIME;
+}
+
+// Entry 0 is the first candidate without a test. Every stored time is positive, so the
+// scan reads the whole table, empty entries included.
+float smallest(const BroodTable& table, float BroodIndividual::*field)
+{
+    float m = table.entries[0].*field;
+    for (std::int32_t i = 1; i <= LAST_ENTRY && table.entries[i].*field > 0.0f; ++i)
+        if (m > table.entries[i].*field)
+            m = table.entries[i].*field;
+    return m;
+}
+
+} // namespace
+
+void empty_brood_table(BroodTable& table)
+{
+    for (BroodIndividual& entry : table.entries)
+        entry = BroodIndividual{EMPTY_TIME, EMPTY_TIME, EMPTY_TIME};
+}
+
+float next_childbirth(const BroodTable& table)
+{
+    return smallest(table, &BroodIndividual::childbirth);
+}
+
+float next_death(const BroodTable& table)
+{
+    return smallest(table, &BroodIndividual::death);
+}
+
+void add_children(BroodTable& table, std::int32_t k, const float offsets[MAX_CHILDREN],
+                  const float lifetimes[MAX_CHILDREN])
+{
+    BroodIndividual* entries = table.entries;
+    float m = entries[0].childbirth;
+    std::int32_t p = 0;
+    std::int32_t e = 1;
+    for (; e <= LAST_ENTRY && is_living(entries[e]); ++e)
+        if (m > entries[e].childbirth) {
+            m = entries[e].childbirth;
+            p = e;
+        }
+    entries[p].childbirth = EMPTY_TIME;
+    // e living before the childbirth, e + k after it.
+    if (k <= 0 || e >= TABLE_ENTRIES + 1 - k)
+        return;
+    // From the top down, so that nothing is overwritten before it has moved.
+    for (std::int32_t i = e; i >= p + 2; --i)
+        entries[i - 1 + k] = entries[i - 1];
+    for (std::int32_t j = 1; j <= k; ++j)
+        entries[p + j] = BroodIndividual{m, m + offsets[j - 1], m + lifetimes[j - 1]};
+}
+
+void remove_dead(BroodTable& table)
+{
+    BroodIndividual* entries = table.entries;
+    float m = entries[0].death;
+    std::int32_t p = 0;
+    for (std::int32_t i = 1; i <= LAST_ENTRY && is_living(entries[i]); ++i)
+        if (m > entries[i].death) {
+            m = entries[i].death;
+            p = i;
+        }
+    // The first empty entry follows into the last living position. A full table has no
+    // empty entry to follow, so its last entry is emptied instead.
+    std::int32_t i = p;
+    for (; i < LAST_ENTRY && is_living(entries[i]); ++i)
+        entries[i] = entries[i + 1];
+    if (i == LAST_ENTRY && is_living(entries[i]))
+        entries[i] = BroodIndividual{EMPTY_TIME, EMPTY_TIME, EMPTY_TIME};
+}

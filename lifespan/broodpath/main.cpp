@@ -1,0 +1,101 @@
+// broodpath: one sample path of the general branching process. Each individual lives a
+// power-law lifetime U^(1/a) and has at most one childbirth inside its life, at which it
+// bears 0 to 4 children; at its death it simply leaves. The earlier of the earliest
+// childbirth and the earliest death is carried out, up to the first event at or after
+// the observation time T; then the ages and remaining lifetimes of the individuals in
+// the table are listed.
+
+#include <cstdint>
+
+#include "age_model.h"
+#include "brood_table.h"
+#include "dialogue.h"
+#include "offspring.h"
+#include "random.h"
+
+int main()
+{
+    AgeDependentModel model = ask_age_dependent_model();
+    std::int32_t seed = ask_seed();
+    refuse_unfit_model(model);
+    // Every time of a run stays below T + 2; from EMPTY_TIME on a time reads as a mark.
+    refuse_unless(!(static_cast<double>(model.T) + 2.0 >= static_cast<double>(EMPTY_TIME)),
+                  "Time to be observed %g is outside its range: it must be below %g",
+                  static_cast<double>(model.T), static_cast<double>(EMPTY_TIME) - 2.0);
+    const float a = model.a;
+    const float T = model.T;
+    std::int32_t N = model.initial_size;
+
+    DataFile report = open_report("  << General branching process with Type I,II,or III life time>>\n"
+                                  "   < Age distribution and the distribution of life remaining> \n\n");
+    write_to(report, " Exponent of life time dist. = %4.2f\n\n", static_cast<double>(a));
+    write_to(report, " Mean life time = %4.2f\n\n", mean_lifetime(a));
+    write_to(report, " Time of childbirth is unif. distributed between 0.15 and 0.45\n\n");
+    write_offspring_block(report, model.law, "  p(%d)=%3.3f  ", " Mean offspring number = %4.3f\n\n");
+    write_to(report, " Time to be observed = %4.2f\n\n", static_cast<double>(T));
+    write_to(report, " Initial population size = %d\n\n", N);
+    write_to(report, " Random number seed = %d\n", seed);
+    close_file(report);
+
+    DataFile path = open_file("samplex.dat");
+    random_seed(seed);
+    path_first_line(path, N);
+    BroodTable table;
+    empty_brood_table(table);
+    for (std::int32_t i = 0; i < N; ++i) {
+        BroodIndividual& individual = table.entries[i];
+        individual.birth = 0.0f;
+        individual.death = lifetime_variate(a);
+        // An initial individual gives birth at 0.2 to 0.6 of its lifetime, and not at all
+        // when that falls before the time 0.15.
+        double U = uniform_variate();
+        individual.childbirth = static_cast<float>(((U + U + 1.0) * 0.2) * static_cast<double>(individual.death));
+        if (static_cast<double>(individual.childbirth) < 0.15)
+            individual.childbirth = EMPTY_TIME;
+    }
+    float lifetimes[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float offsets[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float t = 0.0f;
+    // t is the time of the event carried out last, so the first event at or after T is
+    // still carried out.
+    while (t < T && N != 0 && N <= LIVING_LIMIT) {
+        float c = next_childbirth(table);
+        float d = next_death(table);
+        if (d <= c) {
+            // A death at the time of a childbirth comes first; if both are one
+            // individual's, its childbirth is lost.
+            t = d;
+            N = N - 1;
+            write_to(path, "%10.8f\t %10d\n", static_cast<double>(t), N);
+            remove_dead(table);
+        } else {
+            t = c;
+            std::int32_t k = sample_offspring(model.law, uniform_variate());
+            for (std::int32_t j = 0; j < k; ++j) {
+                lifetimes[j] = lifetime_variate(a);
+                // A child gives birth 0.15 to 0.45 after its own birth, and not at all
+                // when it would be dead by then.
+                double U = uniform_variate();
+                offsets[j] = static_cast<float>((U + U + 1.0) * 0.15);
+                if (offsets[j] > lifetimes[j])
+                    offsets[j] = EMPTY_TIME;
+            }
+            // Bounded: at most LIVING_LIMIT + MAX_CHILDREN.
+            N = N + k;
+            write_to(path, "%10.8f\t %10d\n", static_cast<double>(t), N);
+            add_children(table, k, offsets, lifetimes);
+        }
+    }
+    close_file(path);
+
+    DataFile remaining = open_file("liferemainx.dat");
+    DataFile ages = open_file("agex.dat");
+    for (std::int32_t i = 0; i < TABLE_ENTRIES && table.entries[i].death < EMPTY_TIME; ++i) {
+        const BroodIndividual& individual = table.entries[i];
+        write_to(remaining, "%f\n", static_cast<double>(individual.death) - static_cast<double>(T));
+        write_to(ages, "%f\n", static_cast<double>(T) - static_cast<double>(individual.birth));
+    }
+    close_file(remaining);
+    close_file(ages);
+    return 0;
+}

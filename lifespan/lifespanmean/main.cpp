@@ -1,0 +1,77 @@
+// lifespanmean: many samples of the age-dependent branching process from one initial
+// size. Each sample carries out deaths, each replacing the individual by 0 to 4
+// offspring, up to the first death at or after the observation time T. The size each
+// sample held at T goes to the console and "distx.dat"; the sizes at 10000 grid times,
+// averaged over the samples, go to "averagex.dat".
+
+#include <cstdint>
+
+#include "age_model.h"
+#include "dialogue.h"
+#include "individual_table.h"
+#include "offspring.h"
+#include "random.h"
+#include "timegrid.h"
+
+int main()
+{
+    AgeDependentModel model = ask_age_dependent_model();
+    TimeGrid grid;
+    time_grid_reset(grid, static_cast<double>(model.T));
+    std::int32_t S = ask_integer(" Samples(<10000) = ");
+    std::int32_t seed = ask_seed();
+    refuse_unfit_model(model);
+    refuse_unless(S > 0, "Samples %d is outside its range: it must be a positive integer", S);
+    const float a = model.a;
+    const double T = static_cast<double>(model.T);
+    const std::int32_t N0 = model.initial_size;
+
+    DataFile report = open_report(" << Averaged age-dependent branching process with Type I,II, or III life times >>\n"
+                                  "  < Distributions of the process >\n\n");
+    write_to(report, " Exponent of life time dist. = %4.2f\n\n", static_cast<double>(a));
+    write_to(report, " Mean life time = %4.2f\n\n", mean_lifetime(a));
+    write_offspring_block(report, model.law, " p(%d)=%3.3f  ", " Mean offspring number = %4.3f\n\n");
+    write_to(report, " Time to be observed = %4.2f\n\n", T);
+    write_to(report, " Unit of time = %6.5f\n\n", grid.unit);
+    write_to(report, " Initial population size = %d\n\n", N0);
+    write_to(report, " Samples = %d\n\n", S);
+    write_to(report, " Random number seed = %d\n", seed);
+    close_file(report);
+
+    DataFile dist = open_file("distx.dat");
+    random_seed(seed);
+    IndividualTable table;
+    for (std::int64_t s = 1; s <= S; ++s) {
+        empty_table(table);
+        place_initial_individuals(table, N0, a);
+        float lifetimes[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};
+        std::int32_t n = N0;
+        // A sample in which no death is carried out held its initial size throughout.
+        std::int32_t recorded = N0;
+        double t = 0.0;
+        time_grid_start_sample(grid);
+        // T is tested after the death is carried out, so the first death at or after T
+        // still happens: it closes the grid with the size held at T, and its own change
+        // of size is not recorded.
+        while (t < T && n != 0 && n <= LIVING_LIMIT) {
+            t = static_cast<double>(next_death(table));
+            std::int32_t k = sample_offspring(model.law, uniform_variate());
+            for (std::int32_t j = 0; j < k; ++j)
+                lifetimes[j] = lifetime_variate(a);
+            recorded = n;
+            // Bounded: at most LIVING_LIMIT + MAX_CHILDREN - 1.
+            n = n + k - 1;
+            time_grid_advance(grid, t, recorded);
+            // A sample that dies out is recorded as empty, but only after its last
+            // individual has been counted in the cells before its death.
+            if (n == 0)
+                recorded = 0;
+            replace_by_offspring(table, k, lifetimes);
+        }
+        say("%8d:%7d", static_cast<int>(s), recorded);
+        write_to(dist, "%d\n", recorded);
+    }
+    close_file(dist);
+    time_grid_write_average(grid, "averagex.dat", N0, S);
+    return 0;
+}

@@ -1,0 +1,67 @@
+// lifespanpath: one sample path of the age-dependent branching process. Each individual
+// lives a power-law lifetime U^(1/a) and at its death is replaced by 0 to 4 offspring,
+// born at that moment. The earliest death in the table is carried out while it lies
+// before the observation time T; then the ages and remaining lifetimes of the
+// individuals alive at T are listed.
+
+#include <cstdint>
+
+#include "age_model.h"
+#include "dialogue.h"
+#include "individual_table.h"
+#include "offspring.h"
+#include "random.h"
+
+int main()
+{
+    AgeDependentModel model = ask_age_dependent_model();
+    std::int32_t seed = ask_seed();
+    refuse_unfit_model(model);
+    const float a = model.a;
+    const float T = model.T;
+    std::int32_t N = model.initial_size;
+
+    DataFile report = open_report("  << Age-dependent branching process with Type I,II,or III life time >>\n"
+                                  "  <Age distribution and the distribution of life remaining> \n\n");
+    write_to(report, " Exponent of life time dist. =%4.2f\n\n", static_cast<double>(a));
+    write_to(report, " Mean life time =%4.2f\n\n", mean_lifetime(a));
+    write_offspring_block(report, model.law, "  p(%d)=%3.3f  ", " Mean offspring number= %4.3f\n\n");
+    write_to(report, " Time to be observed =%4.2f\n\n", static_cast<double>(T));
+    write_to(report, " Initial population size = %d\n\n", N);
+    write_to(report, " Random number seed = %d\n", seed);
+    close_file(report);
+
+    DataFile path = open_file("samplex.dat");
+    random_seed(seed);
+    path_first_line(path, N);
+    IndividualTable table;
+    empty_table(table);
+    place_initial_individuals(table, N, a);
+    float lifetimes[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float t = next_death(table);
+    // A death at T or later is not carried out: the table then holds the population at T.
+    while (t < T && N != 0 && N <= LIVING_LIMIT) {
+        std::int32_t k = sample_offspring(model.law, uniform_variate());
+        for (std::int32_t j = 0; j < k; ++j)
+            lifetimes[j] = lifetime_variate(a);
+        // Bounded: at most LIVING_LIMIT + MAX_CHILDREN - 1.
+        N = N + k - 1;
+        write_to(path, "%5.3f\t %10d\n", static_cast<double>(t), N);
+        // An event past the size limit is written with its size but left out of the
+        // table, which then still shows the population before it.
+        replace_by_offspring(table, k, lifetimes);
+        t = next_death(table);
+    }
+    close_file(path);
+
+    DataFile remaining = open_file("liferemainx.dat");
+    DataFile ages = open_file("agex.dat");
+    for (std::int32_t i = 0; i < TABLE_ENTRIES && table.entries[i].death > 0.0f; ++i) {
+        const Individual& individual = table.entries[i];
+        write_to(remaining, "%f\n", static_cast<double>(individual.death) - static_cast<double>(T));
+        write_to(ages, "%f\n", static_cast<double>(T) - static_cast<double>(individual.birth));
+    }
+    close_file(remaining);
+    close_file(ages);
+    return 0;
+}
