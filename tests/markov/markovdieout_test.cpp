@@ -1,0 +1,109 @@
+// markovdieout: the extinction times of Markov branching samples stopped at T or at the
+// size limit, and the answers and files it refuses.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "markov_checks.h"
+#include "offspring.h"
+#include "random.h"
+
+namespace {
+
+TEST(Markovdieout, WholeDialogueWithEveryWayASampleCanEnd)
+{
+    // Sample 1 is markovpath's reference path, alive past T = 1: no line. Of the eight
+    // samples (cross-checked with an independent simulation) one dies out at 0.191, one
+    // dies out at 3.121 with the first death after T, one reaches the limit 10 and five
+    // are alive past T.
+    expect_fixture(run_program("markovdieout", "1 0.25 0.5 0.25 1 1 10 8 1\n"),
+                   "markov/fixtures/markovdieout/mixed");
+}
+
+TEST(Markovdieout, RunsThatCannotGoFar)
+{
+    const Case cases[] = {
+        {"1 0.25 0.5 0.25 1 5 5 3 1", ""},                      // starting at the limit
+        {"1 0.25 0.5 0.25 1 6 5 3 1", ""},                      // and above it
+        {"0 0.25 0.5 0.25 1 6 5 3 1", ""},                      // with a rate that is never used
+        {"1 0.25 0.5 0.25 1 0 10 3 1", "0.000\n0.000\n0.000\n"}, // extinct from the start
+        {"1 0.25 0.5 0.25 0 2 10 3 1", ""},                     // no time to observe
+        {"1 0.25 0.5 0.25 -1 2 10 3 1", ""},
+        {"1 0.25 0.5 0.25 1 2 10 0 1", ""},                     // no samples
+        {"0 0.25 0.5 0.25 1 2 10 -3 1", ""},
+        // Seed 1's first death comes at 0.00125, after T: it is carried out and written.
+        {"1 1 0 0 0.001 1 10 1 1", "0.001\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = run_program("markovdieout", c.answers);
+        EXPECT_EQ(run.status, 0) << c.answers << ": " << run.errors;
+        EXPECT_EQ(read_file(run.folder / "extinctx.dat"), c.expected) << c.answers;
+    }
+}
+
+TEST(Markovdieout, ASampleThatReachesTheLimitIsAbandoned)
+{
+    // With one individual and the limit 2, the first death either ends the sample (no
+    // offspring) or takes it to the limit: each sample is one death, two draws, and only
+    // those without offspring leave their time, though the others could still die out.
+    RunResult run = run_program("markovdieout", "1 0.5 0.5 0 100 1 2 60 3");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const OffspringLaw law{{0.5, 0.0, 0.5, 0.0, 0.0}};
+    std::string expected;
+    random_seed(3);
+    for (int s = 1; s <= 60; ++s) {
+        double t = waiting_time(1.0) + 0.0;
+        if (sample_offspring(law, uniform_variate()) == 0) {
+            char line[32];
+            std::snprintf(line, sizeof line, "%5.3f\n", t);
+            expected += line;
+        }
+    }
+    ASSERT_NE(expected, "");
+    EXPECT_EQ(read_file(run.folder / "extinctx.dat"), expected);
+}
+
+TEST(Markovdieout, TheLargestNumberOfSamplesRunsToTheEnd)
+{
+    // Samples that start at the limit end at once, so all 2147483647 run in a moment.
+    RunResult run = run_program("markovdieout", "1 0.25 0.5 0.25 1 5 5 2147483647 1");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(read_file(run.folder / "extinctx.dat"), "");
+}
+
+TEST(Markovdieout, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
+{
+    const Case cases[] = {
+        {"0 0.25 0.5 0.25 1 1 10 5 1", "Rate of an exponential life time 0 is outside its range"},
+        {"-2 0.25 0.5 0.25 1 1 10 5 1", "Rate of an exponential life time -2 is outside its range"},
+        {"inf 0.25 0.5 0.25 1 1 10 5 1", "Rate of an exponential life time inf is outside its range"},
+        {"1 0.25 0.5 0.25 1 -1 10 5 1", "Initial population size -1 is negative"},
+        {"1 0.25 0.5 0.25 1 -1 -10 0 1", "Initial population size -1 is negative"},
+    };
+    for (const Case& c : cases)
+        expect_refused("markovdieout", c);
+}
+
+TEST(Markovdieout, UnreadableAnswersStopTheDialogue)
+{
+    const Case cases[] = {
+        {"1 0.25 0.5 0.25 1 1 big", "cannot read Size limited to a CBP: expected an integer, found \"big\""},
+        {"1 x", "cannot read p(0): expected a number, found \"x\""},
+    };
+    for (const Case& c : cases)
+        expect_unreadable("markovdieout", c);
+}
+
+TEST(Markovdieout, FilesThatCannotBeWrittenFailWithTheirName)
+{
+    const Case cases[] = {
+        {"mkdir datax.dat", "cannot create datax.dat"},
+        {"mkdir extinctx.dat", "cannot create extinctx.dat"},
+        {"ln -s /dev/full extinctx.dat", "cannot write extinctx.dat: No space left on device"},
+    };
+    for (const Case& c : cases)
+        expect_file_failure("markovdieout", "1 0.25 0.5 0.25 1 0 10 20 1", c);
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// markovpath: the staircase of one Markov branching path, and the answers and files it refuses.
+
+#include <gtest/gtest.h>
+
+#include "markov_checks.h"
+
+namespace {
+
+// Lambda 1, the law p(0) = 0.25, p(2) = 0.5, p(3) = 0.25, T 1, N0 1, seed 1.
+const char* const REFERENCE = "1 0.25 0.5 0.25 1 1 1\n";
+
+TEST(Markovpath, ReferenceRun)
+{
+    // The nine lines are the model's reference path: jumps at 0.001 (1 to 2), 0.109
+    // (2 to 1), 0.988 (1 to 2) and 1.204 (2 to 1), the last one beyond T.
+    expect_fixture(run_program("markovpath", REFERENCE), "markov/fixtures/markovpath/reference");
+}
+
+TEST(Markovpath, NoDeathLeavesTheFirstLineOnly)
+{
+    const Case cases[] = {
+        {"1 0.25 0.5 0.25 1 0 1", "0.000\t          0\n"},  // an empty population
+        {"1 0.25 0.5 0.25 0 4 1", "0.000\t          4\n"},  // no time to observe
+        {"1 0.25 0.5 0.25 -2.5 4 1", "0.000\t          4\n"},
+        {"0 0.25 0.5 0.25 0 4 1", "0.000\t          4\n"},  // a rate that is never used
+    };
+    for (const Case& c : cases) {
+        RunResult run = run_program("markovpath", c.answers);
+        EXPECT_EQ(run.status, 0) << c.answers << ": " << run.errors;
+        EXPECT_EQ(read_file(run.folder / "samplex.dat"), c.expected) << c.answers;
+    }
+}
+
+TEST(Markovpath, ALawWithoutOffspringStepsDownToExtinction)
+{
+    // No offspring variate of seed 1 among the first five is exactly 1, so each death
+    // lowers the size by one, whatever its time; the path ends at 0.
+    RunResult run = run_program("markovpath", "1 1 0 0 1000 5 1");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::vector<std::string> lines = lines_of(read_file(run.folder / "samplex.dat"));
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], "0.000\t          5");
+    for (int death = 1; death <= 5; ++death) {
+        const std::string& before = lines[2 * death - 1];
+        const std::string& after = lines[2 * death];
+        EXPECT_EQ(before.substr(0, before.find('\t')), after.substr(0, after.find('\t'))) << "one time per jump";
+        EXPECT_EQ(std::stoi(before.substr(before.find('\t') + 1)), 6 - death);
+        EXPECT_EQ(std::stoi(after.substr(after.find('\t') + 1)), 5 - death);
+    }
+}
+
+TEST(Markovpath, AnOffspringVariateOfOneGivesFourOffspring)
+{
+    // Seed 59255510 draws the raw value 0 second: the first offspring variate is exactly
+    // 1, above every cumulative sum, so the law without offspring still yields 4.
+    RunResult run = run_program("markovpath", "1 1 0 0 1000 1 59255510");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::vector<std::string> lines = lines_of(read_file(run.folder / "samplex.dat"));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(lines[1].find('\t')), "\t          1");
+    EXPECT_EQ(lines[2].substr(lines[2].find('\t')), "\t          4");
+}
+
+TEST(Markovpath, TheSameSeedGivesTheSameFileAndAnotherSeedAnother)
+{
+    const char* answers = "1 0.2 0.5 0.3 3 10 -77";
+    std::string first = read_file(run_program("markovpath", answers).folder / "samplex.dat");
+    EXPECT_EQ(read_file(run_program("markovpath", answers).folder / "samplex.dat"), first);
+    EXPECT_NE(read_file(run_program("markovpath", "1 0.2 0.5 0.3 3 10 -78").folder / "samplex.dat"), first);
+}
+
+TEST(Markovpath, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
+{
+    const Case cases[] = {
+        {"0 0.25 0.5 0.25 1 1 1", "Rate of an exponential life time 0 is outside its range"},
+        {"-1 0.25 0.5 0.25 1 1 1", "Rate of an exponential life time -1 is outside its range"},
+        {"nan 0.25 0.5 0.25 1 1 1", "Rate of an exponential life time nan is outside its range"},
+        {"inf 0.25 0.5 0.25 1 1 1", "Rate of an exponential life time inf is outside its range"},
+        {"1 0.25 0.5 0.25 1 -3 1", "Initial population size -3 is negative"},
+        {"1 0.25 0.5 0.25 0 -3 1", "Initial population size -3 is negative"},
+    };
+    for (const Case& c : cases)
+        expect_refused("markovpath", c);
+}
+
+TEST(Markovpath, UnreadableAnswersStopTheDialogue)
+{
+    const Case cases[] = {
+        {"fast", "cannot read Rate of an exponential life time: expected a number, found \"fast\""},
+        {"1 0.25 half", "cannot read p(2): expected a number, found \"half\""},
+        {"1 0.25 0.5 0.25 1 1", "cannot read Random number seed: expected an integer, found the end of input"},
+    };
+    for (const Case& c : cases)
+        expect_unreadable("markovpath", c);
+}
+
+TEST(Markovpath, FilesThatCannotBeWrittenFailWithTheirName)
+{
+    const Case cases[] = {
+        {"mkdir datax.dat", "cannot create datax.dat"},
+        {"mkdir samplex.dat", "cannot create samplex.dat"},
+        {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
+        {"ulimit -f 1", "cannot write samplex.dat: File too large"},
+    };
+    // A supercritical law over a long time writes far more than one block of path.
+    for (const Case& c : cases)
+        expect_file_failure("markovpath", "1 0 0 0 1.5 10 1", c);
+}
+
+} // namespace
