@@ -1,0 +1,52 @@
+// gainlosspath: one sample path of the linear birth-death process. Each of the n
+// individuals gives birth at rate lambda and dies at rate mu, so the size changes by one
+// at total rate n * (lambda + mu); the staircase runs up to the first jump at or after
+// the time span T, or to extinction.
+
+#include <cmath>
+#include <cstdint>
+
+#include "dialogue.h"
+#include "random.h"
+
+int main()
+{
+    double lambda = ask_real(" Birth rate (any positive real number) = ");
+    double mu = ask_real(" Death rate (any positive real number) = ");
+    double T = ask_real(" Time to be simulated (positive real number<=1000) = ");
+    std::int32_t n = ask_integer(" Initial size of the process (not so large positive integer) = ");
+    std::int32_t seed = ask_seed();
+
+    refuse_unless(n >= 0, "Initial size of the process %d is negative: it must be 0 or more", n);
+    // Only a path that jumps at all needs a total rate; it must be positive and finite.
+    bool jumps = T > 0.0 && n > 0;
+    double s = lambda + mu;
+    refuse_unless(!jumps || std::isfinite(lambda), "Birth rate %g is outside its range: it must be a finite number",
+                  lambda);
+    refuse_unless(!jumps || std::isfinite(mu), "Death rate %g is outside its range: it must be a finite number", mu);
+    refuse_unless(!jumps || (s > 0.0 && std::isfinite(s)),
+                  "Birth rate %g and Death rate %g add up to %g: their sum must be a positive finite number", lambda,
+                  mu, s);
+
+    DataFile report = open_report("      << Linear birth and death process >>\n\n");
+    write_to(report, " Birth rate =%3.3f\n\n", lambda);
+    write_to(report, " Death rate =%3.3f\n\n", mu);
+    write_to(report, " Time to be simulated =%4.2f\n\n", T);
+    write_to(report, " Initial size of the process = %d\n\n", n);
+    write_to(report, " Random number seed = %d\n", seed);
+    close_file(report);
+
+    DataFile path = open_file("samplex.dat");
+    path_first_line(path, n);
+    double p = lambda / s;
+    random_seed(seed);
+    double t = 0.0;
+    while (t < T && n != 0) {
+        t = waiting_time(static_cast<double>(n) * s) + t;
+        std::int32_t before = n;
+        n = uniform_variate() < p ? grow_size(n, 1) : n - 1;
+        path_jump_lines(path, "%5.3f\t %10d\n", t, before, n);
+    }
+    close_file(path);
+    return 0;
+}

@@ -1,0 +1,50 @@
+// logisticpath: one sample path of a pure birth process with carrying capacity K. With n
+// individuals the size grows by one at total rate n * lambda * (1 - n/K), so growth
+// slows near K and stops there; the staircase runs up to the first birth at or after the
+// time span T, or to the birth that reaches K.
+
+#include <cmath>
+#include <cstdint>
+
+#include "dialogue.h"
+#include "random.h"
+
+int main()
+{
+    std::int32_t K = ask_integer(" Carrying capacity (large positive integer) = ");
+    double lambda = ask_real(" Birth rate (any positive number) = ");
+    double T = ask_real(" Time to be simulated (positive number<=10) = ");
+    std::int32_t n = ask_integer(" Initial size of the process (small positive integer) = ");
+    std::int32_t seed = ask_seed();
+
+    refuse_unless(n >= 0, "Initial size of the process %d is negative: it must be 0 or more", n);
+    // A size at or above K never grows; below K the first birth needs a positive rate.
+    bool jumps = T > 0.0 && n < K;
+    refuse_unless(!jumps || n > 0,
+                  "Initial size of the process 0 gives a birth rate of 0: with a positive time and a Carrying "
+                  "capacity above it, it must be 1 or more");
+    refuse_unless(!jumps || (lambda > 0.0 && std::isfinite(lambda)),
+                  "Birth rate %g is outside its range: it must be a positive finite number", lambda);
+
+    DataFile report = open_report("      << Pure birth process with carrying capacity >>\n\n");
+    write_to(report, " Carrying capacity = %d\n\n", K);
+    write_to(report, " Birth rate =%3.3f\n\n", lambda);
+    write_to(report, " Time to be simulated =%4.2f\n\n", T);
+    write_to(report, " Initial size of the process = %d\n\n", n);
+    write_to(report, " Random number seed = %d\n", seed);
+    close_file(report);
+
+    DataFile path = open_file("samplex.dat");
+    path_first_line(path, n);
+    random_seed(seed);
+    double t = 0.0;
+    // The size only grows while it is below K, so it never passes K.
+    while (t < T && n < K) {
+        double R = (static_cast<double>(n) * lambda) * (1.0 - static_cast<double>(n) / static_cast<double>(K));
+        t = waiting_time(R) + t;
+        path_jump_lines(path, "%5.3f\t %10d\n", t, n, n + 1);
+        n = n + 1;
+    }
+    close_file(path);
+    return 0;
+}

@@ -1,0 +1,71 @@
+// outbreakpath: one sample path of the density-dependent birth-death process read as an
+// epidemic. n are infected among the K individuals not yet removed; an infection raises
+// n, a removal lowers n and K. The path runs until nobody is infected, and the K left
+// then, the individuals never infected, closes the run report.
+
+#include <cmath>
+#include <cstdint>
+
+#include "dialogue.h"
+#include "../epidemic.h"
+#include "random.h"
+
+int main()
+{
+    std::int32_t K = ask_integer(" Carrying capacity (large positive integer) = ");
+    double lambda = ask_real(" Birth rate (any positive real number) = ");
+    double mu = ask_real(" Death rate (any positive real number) = ");
+    std::int32_t n = ask_integer(" Initial size of the process (not so large positive integer) = ");
+    std::int32_t seed = ask_seed();
+
+    // Nobody infected means no jump at all; otherwise every state on the way must have a
+    // positive rate. The rate per infected individual is smallest at the largest
+    // uninfected share 1 - 1/K when lambda is negative, and at n = K (just mu) otherwise.
+    if (n > 0) {
+        refuse_unless(K >= n,
+                      "Carrying capacity %d is outside its range: it must be at least the Initial size of the "
+                      "process %d",
+                      K, n);
+        refuse_unless(mu > 0.0 && std::isfinite(mu),
+                      "Death rate %g is outside its range: it must be a positive finite number", mu);
+        refuse_unless(std::isfinite(lambda), "Birth rate %g is outside its range: it must be a finite number", lambda);
+        double lowest = infection_and_removal(1, K, lambda, mu);
+        refuse_unless(lowest > 0.0,
+                      "Birth rate %g is outside its range: with Death rate %g and Carrying capacity %d one "
+                      "infected individual would have the rate %g, which must be positive",
+                      lambda, mu, K, lowest);
+    }
+
+    DataFile report = open_report("      << Density dependent birth and death epidemic process >>\n\n");
+    write_to(report, " Carrying capacity = %d\n\n", K);
+    write_to(report, " Birth rate =%3.3f\n\n", lambda);
+    write_to(report, " Death rate =%3.3f\n\n", mu);
+    write_to(report, " Initial size of the process = %d\n\n", n);
+    write_to(report, " Random number seed = %d\n\n", seed);
+
+    DataFile path = open_file("samplex.dat");
+    path_first_line(path, n);
+    random_seed(seed);
+    double t = 0.0;
+    while (n > 0) {
+        double R = static_cast<double>(n) * infection_and_removal(n, K, lambda, mu);
+        t = waiting_time(R) + t;
+        double U2 = uniform_variate();
+        double q = mu / infection_and_removal(n, K, lambda, mu);
+        std::int32_t before = n;
+        // With everybody left infected there is nobody to infect: the jump is a removal
+        // even for the variate 1, which the strict test would count as an infection.
+        if (n == K || U2 < q) {
+            n = n - 1;
+            K = K - 1;
+        } else {
+            n = n + 1;
+        }
+        path_jump_lines(path, "%10.8lf\t %10d\n", t, before, n);
+    }
+    close_file(path);
+
+    write_to(report, " Final uninfected size = %d\n\n", K);
+    close_file(report);
+    return 0;
+}

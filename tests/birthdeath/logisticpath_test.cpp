@@ -1,0 +1,94 @@
+// logisticpath: the staircase of the pure birth process with a carrying capacity, and
+// the answers and files it refuses.
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+struct Named {
+    const char* answers;
+    const char* expected;
+};
+
+TEST(Logisticpath, ReferenceRunForCapacityTenRateOneTimeTenSizeOneSeedOne)
+{
+    // Carries the model's reference values: 19 lines, jumps at 0.001, 0.520, 0.622,
+    // 1.311, 1.663, 1.935, 2.141, 3.555 and 5.478, the last one reaching the capacity 10.
+    expect_fixture(run_program("logisticpath", "10 1 10 1 1\n"), "birthdeath/fixtures/logisticpath/reference");
+}
+
+TEST(Logisticpath, NoJumpWithoutTimeOrRoomToGrow)
+{
+    // A size at or above the capacity runs as entered, whatever the birth rate.
+    const Named cases[] = {
+        {"10 1 0 1 1", "0.000\t          1\n"},
+        {"10 1 -1 1 1", "0.000\t          1\n"},
+        {"10 1 5 10 1", "0.000\t         10\n"},
+        {"10 0 5 12 1", "0.000\t         12\n"},
+        {"0 0 5 0 1", "0.000\t          0\n"},
+    };
+    for (const Named& c : cases) {
+        RunResult run = run_program("logisticpath", c.answers);
+        EXPECT_EQ(run.status, 0) << c.answers << ": " << run.errors;
+        EXPECT_EQ(read_file(run.folder / "samplex.dat"), c.expected) << c.answers;
+    }
+}
+
+TEST(Logisticpath, TheBirthFromOneBelowTheCapacityIsTheLast)
+{
+    // At size 4 of 5 the rate is 4 * (1 - 4/5) = 0.8; seed 7 draws 61 first, so the
+    // jump lies at -ln(1 - 61/32768) / 0.8 = 0.002, and nothing follows it before T = 1000.
+    RunResult run = run_program("logisticpath", "5 1 1000 4 7");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(read_file(run.folder / "samplex.dat"), "0.000\t          4\n0.002\t          4\n0.002\t          5\n");
+}
+
+TEST(Logisticpath, AWaitingTimeOfZeroRepeatsThePreviousTime)
+{
+    // Seed 20057 draws the raw value 0 first: U = 1, so the first birth comes at time 0.
+    RunResult run = run_program("logisticpath", "10 1 1 3 20057");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(read_file(run.folder / "samplex.dat").substr(0, 3 * 18),
+              "0.000\t          3\n0.000\t          3\n0.000\t          4\n");
+}
+
+TEST(Logisticpath, RefusesAnswersWithoutAPositiveBirthRateBeforeAnyFile)
+{
+    const Named cases[] = {
+        {"10 1 1 -1 1", "Initial size of the process -1"},
+        {"0 1 0 -1 1", "Initial size of the process -1"},
+        {"10 1 1 0 1", "Initial size of the process 0"},
+        {"10 0 1 1 1", "Birth rate 0"},
+        {"10 -2 1 1 1", "Birth rate -2"},
+        {"10 nan 1 1 1", "Birth rate nan"},
+        {"10 inf 1 1 1", "Birth rate inf"},
+        {"ten", "cannot read Carrying capacity"},
+    };
+    for (const Named& c : cases) {
+        RunResult run = run_program("logisticpath", c.answers);
+        EXPECT_EQ(run.status, 2) << c.answers;
+        EXPECT_NE(run.errors.find(c.expected), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
+        EXPECT_EQ(files_left(run), "") << c.answers;
+    }
+}
+
+TEST(Logisticpath, FilesThatCannotBeWrittenFailWithTheirName)
+{
+    const Named cases[] = {
+        {"mkdir datax.dat", "cannot create datax.dat"},
+        {"mkdir samplex.dat", "cannot create samplex.dat"},
+        {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
+        {"ulimit -f 1", "cannot write samplex.dat: File too large"},
+    };
+    for (const Named& c : cases) {
+        // A path of a few hundred births up to the capacity.
+        RunResult run = run_program("logisticpath", "300 1 10 1 1", c.answers);
+        EXPECT_EQ(run.status, 1) << c.answers;
+        EXPECT_NE(run.errors.find(c.expected), std::string::npos) << c.answers << ": " << run.errors;
+    }
+}
+
+} // namespace

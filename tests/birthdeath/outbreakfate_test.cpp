@@ -1,0 +1,111 @@
+// outbreakfate: the epidemic and extinction times of many density-dependent samples, the
+// shares appended to the report, and what it refuses.
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+struct Named {
+    const char* answers;
+    const char* expected;
+};
+
+const char* const REPORT_HEAD = " << Epidemic and extinction time of a density-dependent birth and death process >>\n\n";
+
+TEST(Outbreakfate, TwentySamplesSplitBetweenTheTwoFiles)
+{
+    // The first sample follows the reference epidemic path of rates 2 and 1 among 10 from
+    // one infected with seed 1, which dies out at 1.07202221: 1.072 opens "extinctx.dat".
+    // The two files hold 10 + 10 lines, one per sample, and the shares are 0.500 each.
+    expect_fixture(run_program("outbreakfate", "2 1 1 10 20 1\n"), "birthdeath/fixtures/outbreakfate/mixed-endings");
+}
+
+TEST(Outbreakfate, SamplesStartingAtAnEndingEndThereAtTimeZero)
+{
+    // Rates are not needed, and not refused, when no sample has an event.
+    struct Case {
+        const char* answers;
+        const char* extinct;
+        const char* epidemic;
+        const char* shares;
+    };
+    const Case cases[] = {
+        {"2 1 0 10 3 1", "0.000\n0.000\n0.000\n", "", "1.000\n\n Epidemic probability = 0.000\n\n"},
+        {"0 0 0 -4 2 1", "0.000\n0.000\n", "", "1.000\n\n Epidemic probability = 0.000\n\n"},
+        {"2 1 5 5 3 1", "", "0.000\n0.000\n0.000\n", "0.000\n\n Epidemic probability = 1.000\n\n"},
+        {"nan 0 7 3 2 1", "", "0.000\n0.000\n", "0.000\n\n Epidemic probability = 1.000\n\n"},
+        {"1 1 1 -5 4 1", "", "0.000\n0.000\n0.000\n0.000\n", "0.000\n\n Epidemic probability = 1.000\n\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = run_program("outbreakfate", c.answers);
+        EXPECT_EQ(run.status, 0) << c.answers << ": " << run.errors;
+        EXPECT_EQ(read_file(run.folder / "extinctx.dat"), c.extinct) << c.answers;
+        EXPECT_EQ(read_file(run.folder / "epidemicx.dat"), c.epidemic) << c.answers;
+        std::string report = read_file(run.folder / "datax.dat");
+        EXPECT_TRUE(report.starts_with(REPORT_HEAD)) << report;
+        EXPECT_TRUE(report.ends_with(std::string("\n\n Extinction probability = ") + c.shares)) << report;
+    }
+}
+
+TEST(Outbreakfate, AVariateEqualToTheDeathProbabilityIsABirth)
+{
+    // With 1 infected of 2 the death probability is 1 / ((1 - 1/2) * 2 + 1) = 0.5. Seed
+    // 14116 draws 13367 and then 16384, so U2 = 0.5: a birth, which makes everybody
+    // infected at -ln(1 - 13367/32768) / 2 = 0.262.
+    RunResult run = run_program("outbreakfate", "2 1 1 2 1 14116");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(read_file(run.folder / "extinctx.dat"), "");
+    EXPECT_EQ(read_file(run.folder / "epidemicx.dat"), "0.262\n");
+}
+
+TEST(Outbreakfate, RefusesAnswersWithoutSamplesOrRatesBeforeAnyFile)
+{
+    const Named cases[] = {
+        {"2 1 1 10 0 1", "Samples 0"},
+        {"2 1 1 10 -3 1", "Samples -3"},
+        {"2 1 -1 10 5 1", "Initial size of the process -1"},
+        {"-1 1 1 10 5 1", "Birth rate -1"},
+        {"1 -1 1 10 5 1", "Death rate -1"},
+        {"inf 1 1 10 5 1", "Birth rate inf"},
+        {"1 nan 1 10 5 1", "Death rate nan"},
+        {"0 0 1 10 5 1", "Birth rate 0 and Death rate 0 are both 0"},
+        {"2 1 1 ten", "cannot read Total population size"},
+    };
+    for (const Named& c : cases) {
+        RunResult run = run_program("outbreakfate", c.answers);
+        EXPECT_EQ(run.status, 2) << c.answers;
+        EXPECT_NE(run.errors.find(c.expected), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
+        EXPECT_EQ(files_left(run), "") << c.answers;
+    }
+}
+
+TEST(Outbreakfate, FilesThatCannotBeWrittenFailWithTheirName)
+{
+    // The report stays open for the whole run and is closed first, before the two
+    // result files. A thousand samples with nobody infected write 6000 bytes to
+    // "extinctx.dat", enough to pass a limit of one block; ten write 60.
+    struct Case {
+        const char* setup;
+        const char* samples;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"mkdir datax.dat", "10", "cannot create datax.dat"},
+        {"mkdir extinctx.dat", "10", "cannot create extinctx.dat"},
+        {"mkdir epidemicx.dat", "10", "cannot create epidemicx.dat"},
+        {"ln -s /dev/full datax.dat", "1000", "cannot write datax.dat: No space left on device"},
+        {"ln -s /dev/full extinctx.dat", "1000", "cannot write extinctx.dat: No space left on device"},
+        {"ln -s /dev/full datax.dat && ln -s /dev/full extinctx.dat", "10", "cannot write datax.dat"},
+        {"ulimit -f 1", "1000", "cannot write extinctx.dat: File too large"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = run_program("outbreakfate", std::string("2 1 0 10 ") + c.samples + " 1", c.setup);
+        EXPECT_EQ(run.status, 1) << c.setup;
+        EXPECT_NE(run.errors.find(c.expected), std::string::npos) << c.setup << ": " << run.errors;
+    }
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// outbreakpath: the staircase of the density-dependent epidemic, its final uninfected
+// size, the removal forced when everybody left is infected, and what it refuses.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "run_program.h"
+
+namespace {
+
+struct Named {
+    const char* answers;
+    const char* expected;
+};
+
+TEST(Outbreakpath, ReferenceRunForCapacityTenRatesTwoAndOneSizeOneSeedOne)
+{
+    // Carries the model's reference values: 11 lines, births at 0.00044714 and
+    // 0.35835932, deaths at 0.04175510, 0.44272746 and 1.07202221 (the last to size 0),
+    // and the final uninfected size 7.
+    expect_fixture(run_program("outbreakpath", "10 2 1 1 1\n"), "birthdeath/fixtures/outbreakpath/reference");
+}
+
+TEST(Outbreakpath, AtCapacityAVariateOfOneIsARemoval)
+{
+    // Seed 1207 with capacity 4 and size 2: two infections bring the size to 4, and the
+    // third jump draws the raw value 0 (U2 = 1) for its kind. With everybody infected it
+    // is a removal, so the size never passes 4, stays equal to the capacity on the way
+    // down, and nobody is left uninfected.
+    // A size above the capacity would never die out: the file-size limit ends such a run.
+    expect_fixture(run_program("outbreakpath", "4 20 1 2 1207\n", "ulimit -f 64"),
+                   "birthdeath/fixtures/outbreakpath/removal-at-capacity");
+}
+
+TEST(Outbreakpath, StartingAtCapacityEveryJumpIsARemoval)
+{
+    // Seed 34205 draws 13433 and then the raw value 0: the first kind-of-jump variate is 1.
+    RunResult run = run_program("outbreakpath", "3 2 1 3 34205", "ulimit -f 64");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    std::istringstream path(read_file(run.folder / "samplex.dat"));
+    std::string sizes;
+    for (std::string line; std::getline(path, line);)
+        sizes += line.back();
+    EXPECT_EQ(sizes, "3322110");
+    std::string report = read_file(run.folder / "datax.dat");
+    EXPECT_TRUE(report.ends_with(" Random number seed = 34205\n\n Final uninfected size = 0\n\n")) << report;
+}
+
+TEST(Outbreakpath, AVariateEqualToTheDeathProbabilityIsAnInfection)
+{
+    // With 1 infected of 2 the death probability is 1 / ((1 - 1/2) * 2 + 1) = 0.5. Seed
+    // 14116 draws 13367 and then 16384, so U2 = 0.5: an infection at
+    // -ln(1 - 13367/32768) / 2 = 0.26206391, after which both are removed in turn and
+    // nobody is left uninfected (a removal first would have left 1).
+    RunResult run = run_program("outbreakpath", "2 2 1 1 14116");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(read_file(run.folder / "samplex.dat").starts_with("0.000\t          1\n"
+                                                                   "0.26206391\t          1\n"
+                                                                   "0.26206391\t          2\n"));
+    EXPECT_TRUE(read_file(run.folder / "datax.dat").ends_with(" Final uninfected size = 0\n\n"));
+}
+
+TEST(Outbreakpath, NobodyInfectedEndsAtOnceWithTheEnteredCapacity)
+{
+    // Without infected individuals no answer is refused, whatever the rates and capacity.
+    const Named cases[] = {
+        {"10 2 1 0 1", "10"},
+        {"-5 0 0 -3 1", "-5"},
+        {"0 nan 0 0 1", "0"},
+    };
+    for (const Named& c : cases) {
+        RunResult run = run_program("outbreakpath", c.answers);
+        EXPECT_EQ(run.status, 0) << c.answers << ": " << run.errors;
+        std::string report = read_file(run.folder / "datax.dat");
+        EXPECT_TRUE(report.ends_with(std::string("\n\n Final uninfected size = ") + c.expected + "\n\n")) << report;
+        EXPECT_EQ(read_file(run.folder / "samplex.dat").find('\n'), read_file(run.folder / "samplex.dat").size() - 1)
+            << c.answers;
+    }
+}
+
+TEST(Outbreakpath, ANegativeInfectionRateThatKeepsEveryRatePositiveRuns)
+{
+    // (1 - 1/10) * -1 + 1 = 0.1 is the smallest rate of one infected individual.
+    RunResult run = run_program("outbreakpath", "10 -1 1 1 1");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(read_file(run.folder / "samplex.dat").ends_with("\t          0\n"));
+}
+
+TEST(Outbreakpath, RefusesAnswersWithoutPositiveRatesBeforeAnyFile)
+{
+    const Named cases[] = {
+        {"2 2 1 3 1", "Carrying capacity 2"},
+        {"0 2 1 1 1", "Carrying capacity 0"},
+        {"10 2 0 1 1", "Death rate 0"},
+        {"10 2 -1 1 1", "Death rate -1"},
+        {"10 2 inf 1 1", "Death rate inf"},
+        {"10 nan 1 1 1", "Birth rate nan"},
+        {"10 inf 1 1 1", "Birth rate inf"},
+        {"10 -5 1 1 1", "Birth rate -5"},
+        {"10 2 1 one", "cannot read Initial size of the process"},
+    };
+    for (const Named& c : cases) {
+        RunResult run = run_program("outbreakpath", c.answers);
+        EXPECT_EQ(run.status, 2) << c.answers;
+        EXPECT_NE(run.errors.find(c.expected), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
+        EXPECT_EQ(files_left(run), "") << c.answers;
+    }
+}
+
+TEST(Outbreakpath, FilesThatCannotBeWrittenFailWithTheirName)
+{
+    // The report stays open for the whole run and is closed last, after the path. The
+    // reference path is a few hundred bytes; an epidemic among 300 writes some 27000.
+    struct Case {
+        const char* setup;
+        const char* answers;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"mkdir datax.dat", "10 2 1 1 1", "cannot create datax.dat"},
+        {"mkdir samplex.dat", "10 2 1 1 1", "cannot create samplex.dat"},
+        {"ln -s /dev/full datax.dat", "10 2 1 1 1", "cannot write datax.dat: No space left on device"},
+        {"ln -s /dev/full samplex.dat", "10 2 1 1 1", "cannot write samplex.dat: No space left on device"},
+        {"ln -s /dev/full datax.dat && ln -s /dev/full samplex.dat", "10 2 1 1 1", "cannot write samplex.dat"},
+        {"ulimit -f 1", "300 3 1 1 3", "cannot write samplex.dat: File too large"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = run_program("outbreakpath", c.answers, c.setup);
+        EXPECT_EQ(run.status, 1) << c.setup;
+        EXPECT_NE(run.errors.find(c.expected), std::string::npos) << c.setup << ": " << run.errors;
+    }
+}
+
+} // namespace
