@@ -12,7 +12,8 @@ struct Named {
     const char* expected;
 };
 
-const char* const REPORT_HEAD = " << Epidemic and extinction time of a density-dependent birth and death process >>\n\n";
+const char* const REPORT_HEAD =
+    " << Epidemic and extinction time of a density-dependent birth and death process >>\n\n";
 
 TEST(Outbreakfate, TwentySamplesSplitBetweenTheTwoFiles)
 {
