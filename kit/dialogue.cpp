@@ -11,7 +11,6 @@ namespace {
 
 constexpr const char* REPORT_NAME = "datax.dat";
 constexpr const char* SEED_PROMPT = " Random number seed (any integer) = ";
-constexpr std::size_t FILE_BUFFER_BYTES = 1 << 16;
 constexpr std::size_t SHOWN_ANSWER_CHARS = 40;
 
 [[noreturn]] void fail(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -146,7 +145,6 @@ DataFile open_named(const char* name)
     std::FILE* stream = std::fopen(name, "w");
     if (stream == nullptr)
         file_failed("create", name, errno);
-    std::setvbuf(stream, nullptr, _IOFBF, FILE_BUFFER_BYTES);
     return DataFile{stream, name};
 }
 
