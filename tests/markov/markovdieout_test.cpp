@@ -66,8 +66,9 @@ TEST(Markovdieout, ASampleThatReachesTheLimitIsAbandoned)
 
 TEST(Markovdieout, TheLargestNumberOfSamplesRunsToTheEnd)
 {
-    // Samples that start at the limit end at once, so all 2147483647 run in a moment.
-    RunResult run = run_program("markovdieout", "1 0.25 0.5 0.25 1 5 5 2147483647 1");
+    // Samples that start at the limit end at once, so all 2147483647 run in seconds; a
+    // sample counter that cannot pass the last sample would run on until the CPU limit.
+    RunResult run = run_program("markovdieout", "1 0.25 0.5 0.25 1 5 5 2147483647 1", "ulimit -t 60");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(read_file(run.folder / "extinctx.dat"), "");
 }
