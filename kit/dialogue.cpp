@@ -13,17 +13,22 @@ constexpr const char* REPORT_NAME = "datax.dat";
 constexpr const char* SEED_PROMPT = " Random number seed (any integer) = ";
 constexpr std::size_t SHOWN_ANSWER_CHARS = 40;
 
+// Ends the run with one line on standard error, after what the console already shows.
+[[noreturn]] void fail_with(int status, const char* format, std::va_list args)
+{
+    std::fflush(stdout);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+    std::exit(status);
+}
+
 [[noreturn]] void fail(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 void fail(int status, const char* format, ...)
 {
-    std::fflush(stdout);
     std::va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-    std::exit(status);
+    fail_with(status, format, args);
 }
 
 [[noreturn]] void file_failed(const char* doing, const char* name, int error)
@@ -268,13 +273,9 @@ void refuse_unless(bool acceptable, const char* format, ...)
 {
     if (acceptable)
         return;
-    std::fflush(stdout);
     std::va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-    std::exit(EXIT_BAD_ANSWER);
+    fail_with(EXIT_BAD_ANSWER, format, args);
 }
 
 std::int32_t grow_size(std::int32_t size, std::int32_t change)
