@@ -269,6 +269,13 @@ void path_jump_lines(DataFile& path, const char* format, double time, double bef
 #pragma GCC diagnostic pop
 }
 
+int end_run()
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        file_failed("write", "standard output", errno);
+    return 0;
+}
+
 void refuse_unless(bool acceptable, const char* format, ...)
 {
     if (acceptable)

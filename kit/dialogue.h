@@ -51,6 +51,10 @@ void path_jump_lines(DataFile& path, const char* format, double time, std::int32
 // The same for a path whose sizes are real numbers (a normalised path).
 void path_jump_lines(DataFile& path, const char* format, double time, double before, double after);
 
+// The last step of every run: the console output still buffered must reach its
+// destination too. Returns the exit status 0, or ends the run if it could not be written.
+int end_run();
+
 // Ends the run, before any file is opened, when an answer lies outside the range for
 // which the simulation is defined; the message names the answer and its valid range.
 void refuse_unless(bool acceptable, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -55,5 +55,5 @@ int main()
             write_to(extinct, "%5.3f\n", t);
     }
     close_file(extinct);
-    return 0;
+    return end_run();
 }

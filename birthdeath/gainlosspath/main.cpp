@@ -48,5 +48,5 @@ int main()
         path_jump_lines(path, "%5.3f\t %10d\n", t, before, n);
     }
     close_file(path);
-    return 0;
+    return end_run();
 }

@@ -46,5 +46,5 @@ int main()
         n = n + 1;
     }
     close_file(path);
-    return 0;
+    return end_run();
 }

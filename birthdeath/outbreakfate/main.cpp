@@ -77,5 +77,5 @@ int main()
     close_file(report);
     close_file(extinct);
     close_file(epidemic);
-    return 0;
+    return end_run();
 }

@@ -67,5 +67,5 @@ int main()
 
     write_to(report, " Final uninfected size = %d\n\n", K);
     close_file(report);
-    return 0;
+    return end_run();
 }

@@ -97,5 +97,5 @@ int main()
     }
     close_file(remaining);
     close_file(ages);
-    return 0;
+    return end_run();
 }

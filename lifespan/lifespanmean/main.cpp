@@ -73,5 +73,5 @@ int main()
     }
     close_file(dist);
     time_grid_write_average(grid, "averagex.dat", N0, S);
-    return 0;
+    return end_run();
 }

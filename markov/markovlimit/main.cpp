@@ -50,5 +50,5 @@ int main()
     close_file(dist);
     write_to(report, " Samples not extinct = %d\n", alive_at_T);
     close_file(report);
-    return 0;
+    return end_run();
 }

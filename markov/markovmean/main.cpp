@@ -47,5 +47,5 @@ int main()
         say("%8d:%7d", static_cast<int>(s), held);
     }
     time_grid_write_average(grid, "averagex.dat", N0, S);
-    return 0;
+    return end_run();
 }

@@ -47,5 +47,5 @@ int main()
                         static_cast<double>(n) / (g * static_cast<double>(N0)));
     }
     close_file(path);
-    return 0;
+    return end_run();
 }

@@ -76,5 +76,5 @@ int main()
     close_file(dist);
     write_conditional_average(grid, survivors, "caveragex.dat", N0);
     time_grid_write_average(grid, "averagex.dat", N0, S);
-    return 0;
+    return end_run();
 }
