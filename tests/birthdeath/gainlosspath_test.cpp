@@ -7,11 +7,6 @@
 
 namespace {
 
-struct Named {
-    const char* answers;
-    const char* expected;
-};
-
 TEST(Gainlosspath, ReferenceRunForRatesOneTimeOneSizeOneSeedOne)
 {
     // Carries the model's reference values: 23 lines, births at 0.001 and 0.054, a death
@@ -22,38 +17,33 @@ TEST(Gainlosspath, ReferenceRunForRatesOneTimeOneSizeOneSeedOne)
 TEST(Gainlosspath, NoJumpWithoutTimeOrIndividuals)
 {
     // Rates that could not drive a jump are accepted when no jump is made.
-    const Named cases[] = {
+    const Case cases[] = {
         {"1 1 0 4 1", "0.000\t          4\n"},
         {"1 1 -2.5 4 1", "0.000\t          4\n"},
         {"1 1 5 0 1", "0.000\t          0\n"},
         {"0 0 5 0 1", "0.000\t          0\n"},
         {"nan nan 0 3 1", "0.000\t          3\n"},
     };
-    for (const Named& c : cases) {
-        RunResult run = run_program("gainlosspath", c.answers);
-        EXPECT_EQ(run.status, 0) << c.answers << ": " << run.errors;
-        EXPECT_EQ(read_file(run.folder / "samplex.dat"), c.expected) << c.answers;
-    }
+    for (const Case& c : cases)
+        expect_written("gainlosspath", c.answers, "samplex.dat", c.expected);
 }
 
 TEST(Gainlosspath, WithoutDeathsAVariateOfOneIsStillADeathAndExtinctionEndsThePath)
 {
     // Seed 34205 draws 13433 and then the raw value 0: the first jump comes at
     // -ln(1 - 13433/32768) = 0.528, and U2 = 1 fails the strict test against p = 1.
-    RunResult run = run_program("gainlosspath", "1 0 1 1 34205");
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(read_file(run.folder / "samplex.dat"), "0.000\t          1\n0.528\t          1\n0.528\t          0\n");
+    expect_written("gainlosspath", "1 0 1 1 34205", "samplex.dat",
+                   "0.000\t          1\n0.528\t          1\n0.528\t          0\n");
 }
 
 TEST(Gainlosspath, WithoutBirthsEveryJumpIsADeath)
 {
     // The last two lines share the time of extinction, well before T = 100.
-    RunResult run = run_program("gainlosspath", "0 1 100 3 1");
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(read_file(run.folder / "samplex.dat"), "0.000\t          3\n"
-                                                     "0.000\t          3\n0.000\t          2\n"
-                                                     "0.108\t          2\n0.108\t          1\n"
-                                                     "0.987\t          1\n0.987\t          0\n");
+    expect_written("gainlosspath", "0 1 100 3 1", "samplex.dat",
+                   "0.000\t          3\n"
+                   "0.000\t          3\n0.000\t          2\n"
+                   "0.108\t          2\n0.108\t          1\n"
+                   "0.987\t          1\n0.987\t          0\n");
 }
 
 TEST(Gainlosspath, AWaitingTimeOfZeroRepeatsThePreviousTime)
@@ -67,7 +57,7 @@ TEST(Gainlosspath, AWaitingTimeOfZeroRepeatsThePreviousTime)
 
 TEST(Gainlosspath, RefusesAnswersWithoutAPositiveTotalRateBeforeAnyFile)
 {
-    const Named cases[] = {
+    const Case cases[] = {
         {"1 1 1 -1 1", "Initial size of the process -1"},
         {"1 1 0 -1 1", "Initial size of the process -1"},
         {"0 0 1 1 1", "Birth rate 0 and Death rate 0 add up to 0"},
@@ -77,29 +67,21 @@ TEST(Gainlosspath, RefusesAnswersWithoutAPositiveTotalRateBeforeAnyFile)
         {"1 inf 1 1 1", "Death rate inf"},
         {"1 1 1 1 x", "cannot read Random number seed"},
     };
-    for (const Named& c : cases) {
-        RunResult run = run_program("gainlosspath", c.answers);
-        EXPECT_EQ(run.status, 2) << c.answers;
-        EXPECT_NE(run.errors.find(c.expected), std::string::npos) << run.errors;
-        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
-        EXPECT_EQ(files_left(run), "") << c.answers;
-    }
+    for (const Case& c : cases)
+        expect_refused("gainlosspath", c.answers, c.expected);
 }
 
 TEST(Gainlosspath, FilesThatCannotBeWrittenFailWithTheirName)
 {
-    const Named cases[] = {
+    const FileCase cases[] = {
         {"mkdir datax.dat", "cannot create datax.dat"},
         {"mkdir samplex.dat", "cannot create samplex.dat"},
         {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
         {"ulimit -f 1", "cannot write samplex.dat: File too large"},
     };
-    for (const Named& c : cases) {
-        // A growing path of several hundred jumps.
-        RunResult run = run_program("gainlosspath", "2 1 3 5 1", c.answers);
-        EXPECT_EQ(run.status, 1) << c.answers;
-        EXPECT_NE(run.errors.find(c.expected), std::string::npos) << c.answers << ": " << run.errors;
-    }
+    // A growing path of several hundred jumps.
+    for (const FileCase& c : cases)
+        expect_file_failure("gainlosspath", "2 1 3 5 1", c.setup, c.expected);
 }
 
 } // namespace

@@ -7,11 +7,6 @@
 
 namespace {
 
-struct Named {
-    const char* answers;
-    const char* expected;
-};
-
 TEST(Logisticpath, ReferenceRunForCapacityTenRateOneTimeTenSizeOneSeedOne)
 {
     // Carries the model's reference values: 19 lines, jumps at 0.001, 0.520, 0.622,
@@ -22,27 +17,23 @@ TEST(Logisticpath, ReferenceRunForCapacityTenRateOneTimeTenSizeOneSeedOne)
 TEST(Logisticpath, NoJumpWithoutTimeOrRoomToGrow)
 {
     // A size at or above the capacity runs as entered, whatever the birth rate.
-    const Named cases[] = {
+    const Case cases[] = {
         {"10 1 0 1 1", "0.000\t          1\n"},
         {"10 1 -1 1 1", "0.000\t          1\n"},
         {"10 1 5 10 1", "0.000\t         10\n"},
         {"10 0 5 12 1", "0.000\t         12\n"},
         {"0 0 5 0 1", "0.000\t          0\n"},
     };
-    for (const Named& c : cases) {
-        RunResult run = run_program("logisticpath", c.answers);
-        EXPECT_EQ(run.status, 0) << c.answers << ": " << run.errors;
-        EXPECT_EQ(read_file(run.folder / "samplex.dat"), c.expected) << c.answers;
-    }
+    for (const Case& c : cases)
+        expect_written("logisticpath", c.answers, "samplex.dat", c.expected);
 }
 
 TEST(Logisticpath, TheBirthFromOneBelowTheCapacityIsTheLast)
 {
     // At size 4 of 5 the rate is 4 * (1 - 4/5) = 0.8; seed 7 draws 61 first, so the
     // jump lies at -ln(1 - 61/32768) / 0.8 = 0.002, and nothing follows it before T = 1000.
-    RunResult run = run_program("logisticpath", "5 1 1000 4 7");
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(read_file(run.folder / "samplex.dat"), "0.000\t          4\n0.002\t          4\n0.002\t          5\n");
+    expect_written("logisticpath", "5 1 1000 4 7", "samplex.dat",
+                   "0.000\t          4\n0.002\t          4\n0.002\t          5\n");
 }
 
 TEST(Logisticpath, AWaitingTimeOfZeroRepeatsThePreviousTime)
@@ -56,7 +47,7 @@ TEST(Logisticpath, AWaitingTimeOfZeroRepeatsThePreviousTime)
 
 TEST(Logisticpath, RefusesAnswersWithoutAPositiveBirthRateBeforeAnyFile)
 {
-    const Named cases[] = {
+    const Case cases[] = {
         {"10 1 1 -1 1", "Initial size of the process -1"},
         {"0 1 0 -1 1", "Initial size of the process -1"},
         {"10 1 1 0 1", "Initial size of the process 0"},
@@ -66,29 +57,21 @@ TEST(Logisticpath, RefusesAnswersWithoutAPositiveBirthRateBeforeAnyFile)
         {"10 inf 1 1 1", "Birth rate inf"},
         {"ten", "cannot read Carrying capacity"},
     };
-    for (const Named& c : cases) {
-        RunResult run = run_program("logisticpath", c.answers);
-        EXPECT_EQ(run.status, 2) << c.answers;
-        EXPECT_NE(run.errors.find(c.expected), std::string::npos) << run.errors;
-        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
-        EXPECT_EQ(files_left(run), "") << c.answers;
-    }
+    for (const Case& c : cases)
+        expect_refused("logisticpath", c.answers, c.expected);
 }
 
 TEST(Logisticpath, FilesThatCannotBeWrittenFailWithTheirName)
 {
-    const Named cases[] = {
+    const FileCase cases[] = {
         {"mkdir datax.dat", "cannot create datax.dat"},
         {"mkdir samplex.dat", "cannot create samplex.dat"},
         {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
         {"ulimit -f 1", "cannot write samplex.dat: File too large"},
     };
-    for (const Named& c : cases) {
-        // A path of a few hundred births up to the capacity.
-        RunResult run = run_program("logisticpath", "300 1 10 1 1", c.answers);
-        EXPECT_EQ(run.status, 1) << c.answers;
-        EXPECT_NE(run.errors.find(c.expected), std::string::npos) << c.answers << ": " << run.errors;
-    }
+    // A path of a few hundred births up to the capacity.
+    for (const FileCase& c : cases)
+        expect_file_failure("logisticpath", "300 1 10 1 1", c.setup, c.expected);
 }
 
 } // namespace

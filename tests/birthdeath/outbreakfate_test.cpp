@@ -7,11 +7,6 @@
 
 namespace {
 
-struct Named {
-    const char* answers;
-    const char* expected;
-};
-
 const char* const REPORT_HEAD =
     " << Epidemic and extinction time of a density-dependent birth and death process >>\n\n";
 
@@ -26,20 +21,20 @@ TEST(Outbreakfate, TwentySamplesSplitBetweenTheTwoFiles)
 TEST(Outbreakfate, SamplesStartingAtAnEndingEndThereAtTimeZero)
 {
     // Rates are not needed, and not refused, when no sample has an event.
-    struct Case {
+    struct Ending {
         const char* answers;
         const char* extinct;
         const char* epidemic;
         const char* shares;
     };
-    const Case cases[] = {
+    const Ending cases[] = {
         {"2 1 0 10 3 1", "0.000\n0.000\n0.000\n", "", "1.000\n\n Epidemic probability = 0.000\n\n"},
         {"0 0 0 -4 2 1", "0.000\n0.000\n", "", "1.000\n\n Epidemic probability = 0.000\n\n"},
         {"2 1 5 5 3 1", "", "0.000\n0.000\n0.000\n", "0.000\n\n Epidemic probability = 1.000\n\n"},
         {"nan 0 7 3 2 1", "", "0.000\n0.000\n", "0.000\n\n Epidemic probability = 1.000\n\n"},
         {"1 1 1 -5 4 1", "", "0.000\n0.000\n0.000\n0.000\n", "0.000\n\n Epidemic probability = 1.000\n\n"},
     };
-    for (const Case& c : cases) {
+    for (const Ending& c : cases) {
         RunResult run = run_program("outbreakfate", c.answers);
         EXPECT_EQ(run.status, 0) << c.answers << ": " << run.errors;
         EXPECT_EQ(read_file(run.folder / "extinctx.dat"), c.extinct) << c.answers;
@@ -63,7 +58,7 @@ TEST(Outbreakfate, AVariateEqualToTheDeathProbabilityIsABirth)
 
 TEST(Outbreakfate, RefusesAnswersWithoutSamplesOrRatesBeforeAnyFile)
 {
-    const Named cases[] = {
+    const Case cases[] = {
         {"2 1 1 10 0 1", "Samples 0"},
         {"2 1 1 10 -3 1", "Samples -3"},
         {"2 1 -1 10 5 1", "Initial size of the process -1"},
@@ -74,13 +69,8 @@ TEST(Outbreakfate, RefusesAnswersWithoutSamplesOrRatesBeforeAnyFile)
         {"0 0 1 10 5 1", "Birth rate 0 and Death rate 0 are both 0"},
         {"2 1 1 ten", "cannot read Total population size"},
     };
-    for (const Named& c : cases) {
-        RunResult run = run_program("outbreakfate", c.answers);
-        EXPECT_EQ(run.status, 2) << c.answers;
-        EXPECT_NE(run.errors.find(c.expected), std::string::npos) << run.errors;
-        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
-        EXPECT_EQ(files_left(run), "") << c.answers;
-    }
+    for (const Case& c : cases)
+        expect_refused("outbreakfate", c.answers, c.expected);
 }
 
 TEST(Outbreakfate, FilesThatCannotBeWrittenFailWithTheirName)
@@ -88,12 +78,12 @@ TEST(Outbreakfate, FilesThatCannotBeWrittenFailWithTheirName)
     // The report stays open for the whole run and is closed first, before the two
     // result files. A thousand samples with nobody infected write 6000 bytes to
     // "extinctx.dat", enough to pass a limit of one block; ten write 60.
-    struct Case {
+    struct Failure {
         const char* setup;
         const char* samples;
         const char* expected;
     };
-    const Case cases[] = {
+    const Failure cases[] = {
         {"mkdir datax.dat", "10", "cannot create datax.dat"},
         {"mkdir extinctx.dat", "10", "cannot create extinctx.dat"},
         {"mkdir epidemicx.dat", "10", "cannot create epidemicx.dat"},
@@ -102,11 +92,8 @@ TEST(Outbreakfate, FilesThatCannotBeWrittenFailWithTheirName)
         {"ln -s /dev/full datax.dat && ln -s /dev/full extinctx.dat", "10", "cannot write datax.dat"},
         {"ulimit -f 1", "1000", "cannot write extinctx.dat: File too large"},
     };
-    for (const Case& c : cases) {
-        RunResult run = run_program("outbreakfate", std::string("2 1 0 10 ") + c.samples + " 1", c.setup);
-        EXPECT_EQ(run.status, 1) << c.setup;
-        EXPECT_NE(run.errors.find(c.expected), std::string::npos) << c.setup << ": " << run.errors;
-    }
+    for (const Failure& c : cases)
+        expect_file_failure("outbreakfate", std::string("2 1 0 10 ") + c.samples + " 1", c.setup, c.expected);
 }
 
 } // namespace

@@ -9,11 +9,6 @@
 
 namespace {
 
-struct Named {
-    const char* answers;
-    const char* expected;
-};
-
 TEST(Outbreakpath, ReferenceRunForCapacityTenRatesTwoAndOneSizeOneSeedOne)
 {
     // Carries the model's reference values: 11 lines, births at 0.00044714 and
@@ -64,12 +59,12 @@ TEST(Outbreakpath, AVariateEqualToTheDeathProbabilityIsAnInfection)
 TEST(Outbreakpath, NobodyInfectedEndsAtOnceWithTheEnteredCapacity)
 {
     // Without infected individuals no answer is refused, whatever the rates and capacity.
-    const Named cases[] = {
+    const Case cases[] = {
         {"10 2 1 0 1", "10"},
         {"-5 0 0 -3 1", "-5"},
         {"0 nan 0 0 1", "0"},
     };
-    for (const Named& c : cases) {
+    for (const Case& c : cases) {
         RunResult run = run_program("outbreakpath", c.answers);
         EXPECT_EQ(run.status, 0) << c.answers << ": " << run.errors;
         std::string report = read_file(run.folder / "datax.dat");
@@ -89,7 +84,7 @@ TEST(Outbreakpath, ANegativeInfectionRateThatKeepsEveryRatePositiveRuns)
 
 TEST(Outbreakpath, RefusesAnswersWithoutPositiveRatesBeforeAnyFile)
 {
-    const Named cases[] = {
+    const Case cases[] = {
         {"2 2 1 3 1", "Carrying capacity 2"},
         {"0 2 1 1 1", "Carrying capacity 0"},
         {"10 2 0 1 1", "Death rate 0"},
@@ -100,25 +95,20 @@ TEST(Outbreakpath, RefusesAnswersWithoutPositiveRatesBeforeAnyFile)
         {"10 -5 1 1 1", "Birth rate -5"},
         {"10 2 1 one", "cannot read Initial size of the process"},
     };
-    for (const Named& c : cases) {
-        RunResult run = run_program("outbreakpath", c.answers);
-        EXPECT_EQ(run.status, 2) << c.answers;
-        EXPECT_NE(run.errors.find(c.expected), std::string::npos) << run.errors;
-        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
-        EXPECT_EQ(files_left(run), "") << c.answers;
-    }
+    for (const Case& c : cases)
+        expect_refused("outbreakpath", c.answers, c.expected);
 }
 
 TEST(Outbreakpath, FilesThatCannotBeWrittenFailWithTheirName)
 {
     // The report stays open for the whole run and is closed last, after the path. The
     // reference path is a few hundred bytes; an epidemic among 300 writes some 27000.
-    struct Case {
+    struct Failure {
         const char* setup;
         const char* answers;
         const char* expected;
     };
-    const Case cases[] = {
+    const Failure cases[] = {
         {"mkdir datax.dat", "10 2 1 1 1", "cannot create datax.dat"},
         {"mkdir samplex.dat", "10 2 1 1 1", "cannot create samplex.dat"},
         {"ln -s /dev/full datax.dat", "10 2 1 1 1", "cannot write datax.dat: No space left on device"},
@@ -126,11 +116,8 @@ TEST(Outbreakpath, FilesThatCannotBeWrittenFailWithTheirName)
         {"ln -s /dev/full datax.dat && ln -s /dev/full samplex.dat", "10 2 1 1 1", "cannot write samplex.dat"},
         {"ulimit -f 1", "300 3 1 1 3", "cannot write samplex.dat: File too large"},
     };
-    for (const Case& c : cases) {
-        RunResult run = run_program("outbreakpath", c.answers, c.setup);
-        EXPECT_EQ(run.status, 1) << c.setup;
-        EXPECT_NE(run.errors.find(c.expected), std::string::npos) << c.setup << ": " << run.errors;
-    }
+    for (const Failure& c : cases)
+        expect_file_failure("outbreakpath", c.answers, c.setup, c.expected);
 }
 
 } // namespace

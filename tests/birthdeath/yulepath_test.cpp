@@ -22,11 +22,8 @@ TEST(Yulepath, ReferenceRunForRateOneTimeOneSizeOneSeedOne)
 
 TEST(Yulepath, NoJumpWhenTheTimeIsNotPositive)
 {
-    for (const char* time : {"0", "-2.5"}) {
-        RunResult run = run_program("yulepath", std::string("1 ") + time + " 4 1");
-        EXPECT_EQ(run.status, 0) << run.errors;
-        EXPECT_EQ(read_file(run.folder / "samplex.dat"), "0.000\t          4\n") << time;
-    }
+    for (const char* time : {"0", "-2.5"})
+        expect_written("yulepath", std::string("1 ") + time + " 4 1", "samplex.dat", "0.000\t          4\n");
 }
 
 TEST(Yulepath, AWaitingTimeOfZeroRepeatsThePreviousTime)
@@ -40,19 +37,12 @@ TEST(Yulepath, AWaitingTimeOfZeroRepeatsThePreviousTime)
 
 TEST(Yulepath, ZeroSizeAndNoTimeRunsWithoutAJump)
 {
-    RunResult run = run_program("yulepath", "0 0 0 5");
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(read_file(run.folder / "samplex.dat"), "0.000\t          0\n");
+    expect_written("yulepath", "0 0 0 5", "samplex.dat", "0.000\t          0\n");
 }
-
-struct Refusal {
-    const char* answers;
-    const char* named;
-};
 
 TEST(Yulepath, RefusesAnswersWithoutAPositiveBirthRateBeforeAnyFile)
 {
-    const Refusal cases[] = {
+    const Case cases[] = {
         {"0 1 1 1", "Birth rate 0"},
         {"-1 1 1 1", "Birth rate -1"},
         {"nan 1 1 1", "Birth rate nan"},
@@ -60,31 +50,21 @@ TEST(Yulepath, RefusesAnswersWithoutAPositiveBirthRateBeforeAnyFile)
         {"1 1 0 1", "Initial size of the process 0"},
         {"1 0 -3 1", "Initial size of the process -3"},
     };
-    for (const Refusal& c : cases) {
-        RunResult run = run_program("yulepath", c.answers);
-        EXPECT_EQ(run.status, 2) << c.answers;
-        EXPECT_NE(run.errors.find(c.named), std::string::npos) << run.errors;
-        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
-        EXPECT_EQ(files_left(run), "") << c.answers;
-    }
+    for (const Case& c : cases)
+        expect_refused("yulepath", c.answers, c.expected);
 }
 
 TEST(Yulepath, UnreadableAnswersStopTheDialogueAndTouchNoFile)
 {
-    const Refusal cases[] = {
+    const Case cases[] = {
         {"abc", "cannot read Birth rate: expected a number, found \"abc\""},
         {"1 1 x2", "cannot read Initial size of the process: expected an integer, found \"x2\""},
         {"1 1 99999999999 1", "cannot read Initial size of the process: expected an integer from"},
         {"1 1 1", "cannot read Random number seed: expected an integer, found the end of input"},
         {"", "cannot read Birth rate: expected a number, found the end of input"},
     };
-    for (const Refusal& c : cases) {
-        RunResult run = run_program("yulepath", c.answers, "echo old > datax.dat");
-        EXPECT_EQ(run.status, 2) << c.answers;
-        EXPECT_NE(run.errors.find(c.named), std::string::npos) << run.errors;
-        EXPECT_EQ(read_file(run.folder / "datax.dat"), "old\n") << c.answers;
-        EXPECT_EQ(files_left(run), "datax.dat") << c.answers;
-    }
+    for (const Case& c : cases)
+        expect_unreadable("yulepath", c.answers, c.expected);
 }
 
 TEST(Yulepath, TheDialogueShowsEveryPromptWithItsEcho)
@@ -98,18 +78,15 @@ TEST(Yulepath, TheDialogueShowsEveryPromptWithItsEcho)
 
 TEST(Yulepath, FilesThatCannotBeWrittenFailWithTheirName)
 {
-    const Refusal cases[] = {
+    const FileCase cases[] = {
         {"mkdir datax.dat", "cannot create datax.dat"},
         {"mkdir samplex.dat", "cannot create samplex.dat"},
         {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
         // A limit of one block lets the report through and stops the path part way.
         {"ulimit -f 1", "cannot write samplex.dat: File too large"},
     };
-    for (const Refusal& c : cases) {
-        RunResult run = run_program("yulepath", "1 9 1 1", c.answers);
-        EXPECT_EQ(run.status, 1) << c.answers;
-        EXPECT_NE(run.errors.find(c.named), std::string::npos) << c.answers << ": " << run.errors;
-    }
+    for (const FileCase& c : cases)
+        expect_file_failure("yulepath", "1 9 1 1", c.setup, c.expected);
 }
 
 } // namespace

@@ -61,10 +61,6 @@ TEST(Broodpath, AnInitialChildbirthIsFormedInTheOrderWrittenAndDroppedBelow015)
     // With a = 1 the only individual lives U1 and gives birth at ((U2 + U2 + 1) * 0.2) * U1,
     // rounded to single precision at the end, unless that is below 0.15; its childbirth
     // has no children (p(0) = 1). The raw values of each seed are given.
-    struct Case {
-        const char* answers;
-        const char* path;
-    };
     const Case cases[] = {
         // 3353, 5608: lifetime 0.897674560546875, childbirth 0.47715262; grouping 0.2
         // with the lifetime, or working in single precision, gives 0.47715259.
@@ -74,29 +70,26 @@ TEST(Broodpath, AnInitialChildbirthIsFormedInTheOrderWrittenAndDroppedBelow015)
         // 13156, 28612: lifetime 0.5985107421875, childbirth 0.15006605, kept.
         {"1 1 0 0 0 1 1 4017", "0.000\t          1\n0.15006605\t          1\n0.59851074\t          0\n"},
     };
-    for (const Case& c : cases) {
-        RunResult run = run_program("broodpath", c.answers);
-        EXPECT_EQ(run.status, 0) << run.errors;
-        EXPECT_EQ(read_file(run.folder / "samplex.dat"), c.path) << c.answers;
-    }
+    for (const Case& c : cases)
+        expect_written("broodpath", c.answers, "samplex.dat", c.expected);
 }
 
 TEST(Broodpath, RunsWithoutAnEvent)
 {
     // An exponent of 1e30 makes every lifetime exactly 1.
-    struct Case {
+    struct NoEvent {
         const char* answers;
         const char* path;
         std::string remaining;
         std::string ages;
     };
-    const Case cases[] = {
+    const NoEvent cases[] = {
         {"1 0.5 0 0.5 0 1 0 1", "0.000\t          0\n", "", ""},
         {"1e30 0.5 0 0.5 0 0 2 1", "0.000\t          2\n", repeated("1.000000\n", 2), repeated("0.000000\n", 2)},
         // The largest observation time whose events all stay below EMPTY_TIME.
         {"1 0.5 0 0.5 0 99997.99 0 1", "0.000\t          0\n", "", ""},
     };
-    for (const Case& c : cases) {
+    for (const NoEvent& c : cases) {
         RunResult run = run_program("broodpath", c.answers);
         EXPECT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(read_file(run.folder / "samplex.dat"), c.path) << c.answers;
@@ -161,40 +154,24 @@ TEST(Broodpath, ChildbirthsAtTheSizeLimit)
     EXPECT_EQ(read_file(four.folder / "agex.dat"), repeated(initial_age, size));
 }
 
-struct Failure {
-    const char* answers;
-    const char* setup;
-    int status;
-    const char* message;
-};
-
 TEST(Broodpath, RefusalsAndFileFailures)
 {
-    const Failure cases[] = {
-        {"1 0.5 0 0.5 0 99998 3 1", "", 2, "Time to be observed 99998 is outside its range: it must be below 99998"},
-        {"1 0.5 0 0.5 0 1e6 3 1", "", 2, "Time to be observed 1e+06 is outside its range"},
-        {"1 0.5 0 0.5 0 inf 3 1", "", 2, "Time to be observed inf is outside its range"},
-        {"-1 0.5 0 0.5 0 1 3 1", "", 2, "Exponent a of life time dist. -1 is outside its range"},
-        {"1 0.5 0 0.5 0 1 30002 1", "", 2, "Initial population size 30002 is outside its range"},
-        {"1 0.5 0 0.5 0 1 3", "", 2, "cannot read Random number seed: expected an integer, found the end of input"},
+    const Case cases[] = {
+        {"1 0.5 0 0.5 0 99998 3 1", "Time to be observed 99998 is outside its range: it must be below 99998"},
+        {"1 0.5 0 0.5 0 1e6 3 1", "Time to be observed 1e+06 is outside its range"},
+        {"1 0.5 0 0.5 0 inf 3 1", "Time to be observed inf is outside its range"},
+        {"-1 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. -1 is outside its range"},
+        {"1 0.5 0 0.5 0 1 30002 1", "Initial population size 30002 is outside its range"},
+        {"1 0.5 0 0.5 0 1 3", "cannot read Random number seed: expected an integer, found the end of input"},
     };
-    for (const Failure& c : cases) {
-        RunResult run = run_program("broodpath", c.answers);
-        EXPECT_EQ(run.status, c.status) << c.answers;
-        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
-        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
-        EXPECT_EQ(files_left(run), "") << c.answers;
-    }
-    const Failure files[] = {
-        {"1.5 0.25 0.25 0.25 0.25 0.9 3 122", "ln -s /dev/full samplex.dat", 1,
-         "cannot write samplex.dat: No space left on device"},
-        {"1.5 0.25 0.25 0.25 0.25 0.9 3 122", "mkdir liferemainx.dat", 1, "cannot create liferemainx.dat"},
+    for (const Case& c : cases)
+        expect_refused("broodpath", c.answers, c.expected);
+    const FileCase files[] = {
+        {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
+        {"mkdir liferemainx.dat", "cannot create liferemainx.dat"},
     };
-    for (const Failure& c : files) {
-        RunResult run = run_program("broodpath", c.answers, c.setup);
-        EXPECT_EQ(run.status, c.status) << c.setup;
-        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.setup << ": " << run.errors;
-    }
+    for (const FileCase& c : files)
+        expect_file_failure("broodpath", "1.5 0.25 0.25 0.25 0.25 0.9 3 122", c.setup, c.expected);
 }
 
 } // namespace

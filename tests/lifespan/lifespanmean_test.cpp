@@ -3,22 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "run_program.h"
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 TEST(Lifespanmean, ThreeSamplesEndingInTheThreeWays)
 {
@@ -27,8 +17,57 @@ TEST(Lifespanmean, ThreeSamplesEndingInTheThreeWays)
     // in the grid up to T), sample 2 with a death after T (recorded 4, the size at T),
     // sample 3 dies out at 0.139. Every byte was worked out from the generator, the
     // lifetime law, the table rules and the grid rule by an independent calculation.
-    expect_fixture(run_program("lifespanmean", "0.5 0.25 0.25 0.25 0.25 0.6 2 3 61\n"),
-                   "lifespan/fixtures/lifespanmean/three_samples");
+    RunResult run = run_program("lifespanmean", "0.5 0.25 0.25 0.25 0.25 0.6 2 3 61\n");
+    expect_fixture(run, "lifespan/fixtures/lifespanmean/three_samples", {"averagex.dat"});
+    // The average is the sum of the three sizes divided by 3, each size taken just after
+    // the deaths before the cell's time k * 0.00006, so a death at t moves the average
+    // from cell ceil(t / 0.00006) on. The deaths (from the same calculation): sample 1
+    // goes from 2 to 1 at 0.57077 and dies out after T; sample 2 goes to 4 at 0.10897,
+    // 3 at 0.27925, 2 at 0.32434, 4 at 0.36995, 6 at 0.37367, 5 at 0.40577 and 4 at
+    // 0.42662 and holds 4 up to T; sample 3 goes to 1 at 0.13172 and dies out at 0.13907.
+    std::string average = read_file(run.folder / "averagex.dat");
+    expect_step_grid(average, "0.0\t 2",
+                     {{1, "2.000000"},
+                      {1817, "2.666667"},
+                      {2196, "2.333333"},
+                      {2318, "2.000000"},
+                      {4655, "1.666667"},
+                      {5406, "1.333333"},
+                      {6166, "2.000000"},
+                      {6228, "2.666667"},
+                      {6763, "2.333333"},
+                      {7111, "2.000000"},
+                      {9513, "1.666667"}});
+    std::vector<std::string> lines = lines_of(average);
+    ASSERT_EQ(lines.size(), 10001u);
+    EXPECT_EQ(lines[1], "0.000\t 2.000000");
+    EXPECT_EQ(lines[1816], "0.109\t 2.000000");
+    EXPECT_EQ(lines[1817], "0.109\t 2.666667");
+    EXPECT_EQ(lines[10000], "0.600\t 1.666667");
+}
+
+TEST(Lifespanmean, DeathsAtWholeTimesGiveAStepAverage)
+{
+    // An exponent of 1e30 makes every lifetime exactly 1, so the two initial individuals
+    // of each sample die at 1 and their offspring at 2 = T. Seed 5 gives them 2 + 0,
+    // 3 + 3 and 0 + 0 offspring (cross-checked with an independent simulation): the
+    // samples record 2, 6 and 0.
+    RunResult run = run_program("lifespanmean", "1e30 0.25 0.25 0.25 0.25 2 2 3 5");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.console.substr(run.console.rfind("\n\n") + 2), "       1:      2       2:      6       3:      0");
+    EXPECT_EQ(read_file(run.folder / "distx.dat"), "2\n6\n0\n");
+    // Cells before 1 hold 2 in every sample; cell 5000 stands at exactly 1, after the
+    // deaths there, so from it on the cells hold (2 + 6 + 0) / 3, the extinct sample
+    // adding nothing; cell 10000 stands at exactly T, and the death at T that ends each
+    // surviving sample fills only the cells strictly before it.
+    std::string average = read_file(run.folder / "averagex.dat");
+    expect_step_grid(average, "0.0\t 2", {{1, "2.000000"}, {5000, "2.666667"}, {10000, "0.000000"}});
+    std::vector<std::string> lines = lines_of(average);
+    ASSERT_EQ(lines.size(), 10001u);
+    EXPECT_EQ(lines[4999], "1.000\t 2.000000");
+    EXPECT_EQ(lines[5000], "1.000\t 2.666667");
+    EXPECT_EQ(lines[9999], "2.000\t 2.666667");
+    EXPECT_EQ(lines[10000], "2.000\t 0.000000");
 }
 
 struct Ending {
@@ -77,38 +116,23 @@ TEST(Lifespanmean, WhatASampleRecordsAndPoursIntoTheGrid)
     }
 }
 
-struct Failure {
-    const char* answers;
-    const char* setup;
-    int status;
-    const char* message;
-};
-
 TEST(Lifespanmean, RefusalsAndFileFailures)
 {
-    const Failure cases[] = {
-        {"1 0.5 0 0.5 0 1 3 0 1", "", 2, "Samples 0 is outside its range: it must be a positive integer"},
-        {"1 0.5 0 0.5 0 1 3 -4 1", "", 2, "Samples -4 is outside its range"},
-        {"0.05 0.5 0 0.5 0 1 3 2 1", "", 2, "Exponent a of life time dist. 0.05 is outside its range"},
-        {"1 0.5 0 0.5 0 1 40000 2 1", "", 2, "Initial population size 40000 is outside its range"},
-        {"1 0.5 0 0.5 0 1 3 many 1", "", 2, "cannot read Samples: expected an integer, found \"many\""},
+    const Case cases[] = {
+        {"1 0.5 0 0.5 0 1 3 0 1", "Samples 0 is outside its range: it must be a positive integer"},
+        {"1 0.5 0 0.5 0 1 3 -4 1", "Samples -4 is outside its range"},
+        {"0.05 0.5 0 0.5 0 1 3 2 1", "Exponent a of life time dist. 0.05 is outside its range"},
+        {"1 0.5 0 0.5 0 1 40000 2 1", "Initial population size 40000 is outside its range"},
+        {"1 0.5 0 0.5 0 1 3 many 1", "cannot read Samples: expected an integer, found \"many\""},
     };
-    for (const Failure& c : cases) {
-        RunResult run = run_program("lifespanmean", c.answers);
-        EXPECT_EQ(run.status, c.status) << c.answers;
-        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
-        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
-        EXPECT_EQ(files_left(run), "") << c.answers;
-    }
-    const Failure files[] = {
-        {"1 0.5 0 0.5 0 1 3 2 1", "mkdir distx.dat", 1, "cannot create distx.dat"},
-        {"1 0.5 0 0.5 0 1 3 2 1", "mkdir averagex.dat", 1, "cannot create averagex.dat"},
+    for (const Case& c : cases)
+        expect_refused("lifespanmean", c.answers, c.expected);
+    const FileCase files[] = {
+        {"mkdir distx.dat", "cannot create distx.dat"},
+        {"mkdir averagex.dat", "cannot create averagex.dat"},
     };
-    for (const Failure& c : files) {
-        RunResult run = run_program("lifespanmean", c.answers, c.setup);
-        EXPECT_EQ(run.status, c.status) << c.setup;
-        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.setup << ": " << run.errors;
-    }
+    for (const FileCase& c : files)
+        expect_file_failure("lifespanmean", "1 0.5 0 0.5 0 1 3 2 1", c.setup, c.expected);
 }
 
 } // namespace

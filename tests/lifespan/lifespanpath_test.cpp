@@ -116,48 +116,32 @@ TEST(Lifespanpath, AFullTableAtTheStartCarriesOutNoEvent)
                     repeated("2.000000\n", size)});
 }
 
-struct Failure {
-    const char* answers;
-    const char* setup;
-    int status;
-    const char* message;
-};
-
 TEST(Lifespanpath, RefusesAnswersNoTableRunCanBeMadeOfBeforeAnyFile)
 {
-    const Failure cases[] = {
-        {"0 0.5 0 0.5 0 1 3 1", "", 2, "Exponent a of life time dist. 0 is outside its range"},
-        {"-2 0.5 0 0.5 0 1 3 1", "", 2, "Exponent a of life time dist. -2 is outside its range"},
-        {"0.09 0.5 0 0.5 0 1 3 1", "", 2, "Exponent a of life time dist. 0.09 is outside its range"},
-        {"nan 0.5 0 0.5 0 1 3 1", "", 2, "Exponent a of life time dist. nan is outside its range"},
-        {"inf 0.5 0 0.5 0 1 3 1", "", 2, "Exponent a of life time dist. inf is outside its range"},
-        {"1 0.5 0 0.5 0 1 -1 1", "", 2, "Initial population size -1 is outside its range: it must be from 0 to 30001"},
-        {"1 0.5 0 0.5 0 1 30002 1", "", 2, "Initial population size 30002 is outside its range"},
-        {"1 0.5 0 x 0 1 3 1", "", 2, "cannot read p(2): expected a number, found \"x\""},
+    const Case cases[] = {
+        {"0 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. 0 is outside its range"},
+        {"-2 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. -2 is outside its range"},
+        {"0.09 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. 0.09 is outside its range"},
+        {"nan 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. nan is outside its range"},
+        {"inf 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. inf is outside its range"},
+        {"1 0.5 0 0.5 0 1 -1 1", "Initial population size -1 is outside its range: it must be from 0 to 30001"},
+        {"1 0.5 0 0.5 0 1 30002 1", "Initial population size 30002 is outside its range"},
+        {"1 0.5 0 x 0 1 3 1", "cannot read p(2): expected a number, found \"x\""},
     };
-    for (const Failure& c : cases) {
-        RunResult run = run_program("lifespanpath", c.answers);
-        EXPECT_EQ(run.status, c.status) << c.answers;
-        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
-        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
-        EXPECT_EQ(files_left(run), "") << c.answers;
-    }
+    for (const Case& c : cases)
+        expect_refused("lifespanpath", c.answers, c.expected);
     // The smallest exponent accepted.
     EXPECT_EQ(run_program("lifespanpath", "0.1 0.5 0 0.5 0 1 3 1").status, 0);
 }
 
 TEST(Lifespanpath, FilesThatCannotBeWrittenFailWithTheirName)
 {
-    const Failure cases[] = {
-        {"2 0.25 0.25 0.25 0.25 1.25 3 6", "ln -s /dev/full samplex.dat", 1,
-         "cannot write samplex.dat: No space left on device"},
-        {"2 0.25 0.25 0.25 0.25 1.25 3 6", "mkdir agex.dat", 1, "cannot create agex.dat"},
+    const FileCase cases[] = {
+        {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
+        {"mkdir agex.dat", "cannot create agex.dat"},
     };
-    for (const Failure& c : cases) {
-        RunResult run = run_program("lifespanpath", c.answers, c.setup);
-        EXPECT_EQ(run.status, c.status) << c.setup;
-        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.setup << ": " << run.errors;
-    }
+    for (const FileCase& c : cases)
+        expect_file_failure("lifespanpath", "2 0.25 0.25 0.25 0.25 1.25 3 6", c.setup, c.expected);
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "markov_checks.h"
 #include "offspring.h"
 #include "random.h"
+#include "run_program.h"
 
 namespace {
 
@@ -35,11 +35,8 @@ TEST(Markovdieout, RunsThatCannotGoFar)
         // Seed 1's first death comes at 0.00125, after T: it is carried out and written.
         {"1 1 0 0 0.001 1 10 1 1", "0.001\n"},
     };
-    for (const Case& c : cases) {
-        RunResult run = run_program("markovdieout", c.answers);
-        EXPECT_EQ(run.status, 0) << c.answers << ": " << run.errors;
-        EXPECT_EQ(read_file(run.folder / "extinctx.dat"), c.expected) << c.answers;
-    }
+    for (const Case& c : cases)
+        expect_written("markovdieout", c.answers, "extinctx.dat", c.expected);
 }
 
 TEST(Markovdieout, ASampleThatReachesTheLimitIsAbandoned)
@@ -83,7 +80,7 @@ TEST(Markovdieout, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
         {"1 0.25 0.5 0.25 1 -1 -10 0 1", "Initial population size -1 is negative"},
     };
     for (const Case& c : cases)
-        expect_refused("markovdieout", c);
+        expect_refused("markovdieout", c.answers, c.expected);
 }
 
 TEST(Markovdieout, UnreadableAnswersStopTheDialogue)
@@ -93,18 +90,18 @@ TEST(Markovdieout, UnreadableAnswersStopTheDialogue)
         {"1 x", "cannot read p(0): expected a number, found \"x\""},
     };
     for (const Case& c : cases)
-        expect_unreadable("markovdieout", c);
+        expect_unreadable("markovdieout", c.answers, c.expected);
 }
 
 TEST(Markovdieout, FilesThatCannotBeWrittenFailWithTheirName)
 {
-    const Case cases[] = {
+    const FileCase cases[] = {
         {"mkdir datax.dat", "cannot create datax.dat"},
         {"mkdir extinctx.dat", "cannot create extinctx.dat"},
         {"ln -s /dev/full extinctx.dat", "cannot write extinctx.dat: No space left on device"},
     };
-    for (const Case& c : cases)
-        expect_file_failure("markovdieout", "1 0.25 0.5 0.25 1 0 10 20 1", c);
+    for (const FileCase& c : cases)
+        expect_file_failure("markovdieout", "1 0.25 0.5 0.25 1 0 10 20 1", c.setup, c.expected);
 }
 
 } // namespace

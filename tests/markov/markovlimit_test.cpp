@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "markov_checks.h"
+#include "run_program.h"
 
 namespace {
 
@@ -53,10 +53,9 @@ TEST(Markovlimit, TheReportStaysOpenUntilTheEnd)
 {
     // A report that cannot be written fails only when it is closed, after the count:
     // by then every sample has run and distx.dat is complete.
-    RunResult run = expect_file_failure("markovlimit", EIGHT_SAMPLES,
-                                        {"ln -s /dev/full datax.dat", "cannot write datax.dat: No space left on device"});
-    EXPECT_EQ(read_file(run.folder / "distx.dat"),
-              read_file(std::filesystem::path(MARKOV_FIXTURES) / "markovlimit/mixed/distx.dat"));
+    RunResult run = expect_file_failure("markovlimit", EIGHT_SAMPLES, "ln -s /dev/full datax.dat",
+                                        "cannot write datax.dat: No space left on device");
+    EXPECT_EQ(read_file(run.folder / "distx.dat"), read_fixture("markov/fixtures/markovlimit/mixed/distx.dat"));
 }
 
 TEST(Markovlimit, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
@@ -67,7 +66,7 @@ TEST(Markovlimit, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
         {"1 0.25 0.5 0.25 1 -7 5 1", "Initial population size -7 is negative"},
     };
     for (const Case& c : cases)
-        expect_refused("markovlimit", c);
+        expect_refused("markovlimit", c.answers, c.expected);
 }
 
 TEST(Markovlimit, UnreadableAnswersStopTheDialogue)
@@ -77,18 +76,18 @@ TEST(Markovlimit, UnreadableAnswersStopTheDialogue)
         {"1 0.25 0.5 0.25 1 1 five", "cannot read Samples: expected an integer, found \"five\""},
     };
     for (const Case& c : cases)
-        expect_unreadable("markovlimit", c);
+        expect_unreadable("markovlimit", c.answers, c.expected);
 }
 
 TEST(Markovlimit, FilesThatCannotBeWrittenFailWithTheirName)
 {
-    const Case cases[] = {
+    const FileCase cases[] = {
         {"mkdir datax.dat", "cannot create datax.dat"},
         {"mkdir distx.dat", "cannot create distx.dat"},
         {"ln -s /dev/full distx.dat", "cannot write distx.dat: No space left on device"},
     };
-    for (const Case& c : cases)
-        expect_file_failure("markovlimit", EIGHT_SAMPLES, c);
+    for (const FileCase& c : cases)
+        expect_file_failure("markovlimit", EIGHT_SAMPLES, c.setup, c.expected);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "markov_checks.h"
+#include "run_program.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST(Markovmean, WholeDialogueWithEverySampleHoldingItsInitialSize)
     // about 43.6, lies beyond T = 10, and seed 1 draws no raw 0 for a waiting time: each
     // sample holds 7 at every grid time, and the grid times run 0.001 to 10.000.
     RunResult run = run_program("markovmean", "1e-7 0.25 0.5 0.25 10 7 3 1\n");
-    expect_small_files(run, "markovmean/constant", {"averagex.dat"});
+    expect_fixture(run, "markov/fixtures/markovmean/constant", {"averagex.dat"});
     std::string average = read_file(run.folder / "averagex.dat");
     expect_constant_grid(average, "0.0\t 7", "7.000000");
     std::vector<std::string> lines = lines_of(average);
@@ -108,7 +108,7 @@ TEST(Markovmean, RefusesAnswersForWhichTheRunIsUndefined)
         {"1 0.25 0.5 0.25 0 0 -4 1", "Samples -4 is outside its range"},
     };
     for (const Case& c : cases)
-        expect_refused("markovmean", c);
+        expect_refused("markovmean", c.answers, c.expected);
 }
 
 TEST(Markovmean, UnreadableAnswersStopTheDialogue)
@@ -118,20 +118,20 @@ TEST(Markovmean, UnreadableAnswersStopTheDialogue)
         {"1 0.25 0.5 0.25 1 1 5", "cannot read Random number seed: expected an integer, found the end of input"},
     };
     for (const Case& c : cases)
-        expect_unreadable("markovmean", c);
+        expect_unreadable("markovmean", c.answers, c.expected);
 }
 
 TEST(Markovmean, FilesThatCannotBeWrittenFailWithTheirName)
 {
     const char* answers = "1 0.25 0.5 0.25 1 1 3 1";
-    expect_file_failure("markovmean", answers, {"mkdir datax.dat", "cannot create datax.dat"});
+    expect_file_failure("markovmean", answers, "mkdir datax.dat", "cannot create datax.dat");
     // The average is written after the last sample, whose item is already on the console.
-    const Case late[] = {
+    const FileCase late[] = {
         {"mkdir averagex.dat", "cannot create averagex.dat"},
         {"ln -s /dev/full averagex.dat", "cannot write averagex.dat: No space left on device"},
     };
-    for (const Case& c : late) {
-        RunResult run = expect_file_failure("markovmean", answers, c);
+    for (const FileCase& c : late) {
+        RunResult run = expect_file_failure("markovmean", answers, c.setup, c.expected);
         EXPECT_NE(run.console.find("       3:"), std::string::npos) << run.console;
     }
 }

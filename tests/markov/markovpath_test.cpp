@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "markov_checks.h"
+#include "run_program.h"
 
 namespace {
 
@@ -24,11 +24,8 @@ TEST(Markovpath, NoDeathLeavesTheFirstLineOnly)
         {"1 0.25 0.5 0.25 -2.5 4 1", "0.000\t          4\n"},
         {"0 0.25 0.5 0.25 0 4 1", "0.000\t          4\n"},  // a rate that is never used
     };
-    for (const Case& c : cases) {
-        RunResult run = run_program("markovpath", c.answers);
-        EXPECT_EQ(run.status, 0) << c.answers << ": " << run.errors;
-        EXPECT_EQ(read_file(run.folder / "samplex.dat"), c.expected) << c.answers;
-    }
+    for (const Case& c : cases)
+        expect_written("markovpath", c.answers, "samplex.dat", c.expected);
 }
 
 TEST(Markovpath, ALawWithoutOffspringStepsDownToExtinction)
@@ -80,7 +77,7 @@ TEST(Markovpath, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
         {"1 0.25 0.5 0.25 0 -3 1", "Initial population size -3 is negative"},
     };
     for (const Case& c : cases)
-        expect_refused("markovpath", c);
+        expect_refused("markovpath", c.answers, c.expected);
 }
 
 TEST(Markovpath, UnreadableAnswersStopTheDialogue)
@@ -91,20 +88,20 @@ TEST(Markovpath, UnreadableAnswersStopTheDialogue)
         {"1 0.25 0.5 0.25 1 1", "cannot read Random number seed: expected an integer, found the end of input"},
     };
     for (const Case& c : cases)
-        expect_unreadable("markovpath", c);
+        expect_unreadable("markovpath", c.answers, c.expected);
 }
 
 TEST(Markovpath, FilesThatCannotBeWrittenFailWithTheirName)
 {
-    const Case cases[] = {
+    const FileCase cases[] = {
         {"mkdir datax.dat", "cannot create datax.dat"},
         {"mkdir samplex.dat", "cannot create samplex.dat"},
         {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
         {"ulimit -f 1", "cannot write samplex.dat: File too large"},
     };
     // A supercritical law over a long time writes far more than one block of path.
-    for (const Case& c : cases)
-        expect_file_failure("markovpath", "1 0 0 0 1.5 10 1", c);
+    for (const FileCase& c : cases)
+        expect_file_failure("markovpath", "1 0 0 0 1.5 10 1", c.setup, c.expected);
 }
 
 } // namespace

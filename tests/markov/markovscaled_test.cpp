@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "markov_checks.h"
+#include "run_program.h"
 
 namespace {
 
@@ -33,11 +33,8 @@ TEST(Markovscaled, NoJumpLeavesTheFirstLineOnly)
         {"1 0.25 0.5 0.25 0 3 1", "0.000\t          3\n"},
         {"0 0.25 0.5 0.25 -1 3 1", "0.000\t          3\n"}, // a rate that is never used
     };
-    for (const Case& c : cases) {
-        RunResult run = run_program("markovscaled", c.answers);
-        EXPECT_EQ(run.status, 0) << c.answers << ": " << run.errors;
-        EXPECT_EQ(read_file(run.folder / "samplex.dat"), c.expected) << c.answers;
-    }
+    for (const Case& c : cases)
+        expect_written("markovscaled", c.answers, "samplex.dat", c.expected);
 }
 
 TEST(Markovscaled, AnExtinctionWritesBothLinesAndEndsThePath)
@@ -108,7 +105,7 @@ TEST(Markovscaled, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
         {"1 0.25 0.5 0.25 1 -1 1", "Initial population size -1 is negative"},
     };
     for (const Case& c : cases)
-        expect_refused("markovscaled", c);
+        expect_refused("markovscaled", c.answers, c.expected);
 }
 
 TEST(Markovscaled, UnreadableAnswersStopTheDialogue)
@@ -118,18 +115,18 @@ TEST(Markovscaled, UnreadableAnswersStopTheDialogue)
         {"1 0.25 0.5", "cannot read p(3): expected a number, found the end of input"},
     };
     for (const Case& c : cases)
-        expect_unreadable("markovscaled", c);
+        expect_unreadable("markovscaled", c.answers, c.expected);
 }
 
 TEST(Markovscaled, FilesThatCannotBeWrittenFailWithTheirName)
 {
-    const Case cases[] = {
+    const FileCase cases[] = {
         {"mkdir datax.dat", "cannot create datax.dat"},
         {"mkdir samplex.dat", "cannot create samplex.dat"},
         {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
     };
-    for (const Case& c : cases)
-        expect_file_failure("markovscaled", "1 0.25 0.5 0.25 1 1 1", c);
+    for (const FileCase& c : cases)
+        expect_file_failure("markovscaled", "1 0.25 0.5 0.25 1 1 1", c.setup, c.expected);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "markov_checks.h"
+#include "run_program.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST(Twolawmean, WholeDialogueWithEverySampleHoldingItsInitialSize)
     // markovmean), and seed 1 draws no raw 0 for one: each sample holds 7 throughout,
     // none dies out, and both averages are 7 at every grid time.
     RunResult run = run_program("twolawmean", "5 1e-7 0.25 0.5 0.25 0.5 0.25 0.25 10 7 3 1\n");
-    expect_small_files(run, "twolawmean/constant", {"averagex.dat", "caveragex.dat"});
+    expect_fixture(run, "markov/fixtures/twolawmean/constant", {"averagex.dat", "caveragex.dat"});
     std::string average = read_file(run.folder / "averagex.dat");
     expect_constant_grid(average, "0.0\t 7", "7.000000");
     EXPECT_EQ(lines_of(average)[10000], "10.000\t 7.000000");
@@ -144,7 +144,7 @@ TEST(Twolawmean, RefusesAnswersForWhichTheRunIsUndefined)
         {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 0 0 -1 1", "Samples -1 is outside its range"},
     };
     for (const Case& c : cases)
-        expect_refused("twolawmean", c);
+        expect_refused("twolawmean", c.answers, c.expected);
 }
 
 TEST(Twolawmean, UnreadableAnswersStopTheDialogue)
@@ -154,27 +154,27 @@ TEST(Twolawmean, UnreadableAnswersStopTheDialogue)
         {"5 1 0.25 0.5 0.25 0.5 ?", "cannot read q(2): expected a number, found \"?\""},
     };
     for (const Case& c : cases)
-        expect_unreadable("twolawmean", c);
+        expect_unreadable("twolawmean", c.answers, c.expected);
 }
 
 TEST(Twolawmean, FilesThatCannotBeWrittenFailWithTheirName)
 {
     const char* answers = "3 1 0.45 0.3 0.15 0.45 0.3 0.15 3 2 40 5";
-    const Case cases[] = {
+    const FileCase cases[] = {
         {"mkdir datax.dat", "cannot create datax.dat"},
         {"mkdir distx.dat", "cannot create distx.dat"},
         {"ln -s /dev/full distx.dat", "cannot write distx.dat: No space left on device"},
     };
-    for (const Case& c : cases)
-        expect_file_failure("twolawmean", answers, c);
+    for (const FileCase& c : cases)
+        expect_file_failure("twolawmean", answers, c.setup, c.expected);
     // The two averages are written after the last sample, the survivors' first.
-    const Case late[] = {
+    const FileCase late[] = {
         {"mkdir caveragex.dat", "cannot create caveragex.dat"},
         {"ln -s /dev/full averagex.dat", "cannot write averagex.dat: No space left on device"},
     };
-    for (const Case& c : late) {
-        RunResult run = expect_file_failure("twolawmean", answers, c);
-        EXPECT_EQ(lines_of(read_file(run.folder / "distx.dat")).size(), 40u) << c.answers;
+    for (const FileCase& c : late) {
+        RunResult run = expect_file_failure("twolawmean", answers, c.setup, c.expected);
+        EXPECT_EQ(lines_of(read_file(run.folder / "distx.dat")).size(), 40u) << c.setup;
     }
 }
 

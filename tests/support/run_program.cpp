@@ -88,14 +88,28 @@ std::string files_left(const RunResult& run)
     return joined;
 }
 
-void expect_fixture(const RunResult& run, const std::string& fixture)
+std::string read_fixture(const std::string& file)
+{
+    return read_file(fs::path(FIXTURE_ROOT) / file);
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+void expect_fixture(const RunResult& run, const std::string& fixture, const std::vector<std::string>& derived)
 {
     fs::path expected = fs::path(FIXTURE_ROOT) / fixture;
     ASSERT_TRUE(fs::is_directory(expected)) << "no expected output at " << expected;
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.console, read_file(expected / "console")) << "console of " << fixture;
-    std::vector<std::string> names;
+    std::vector<std::string> names = derived;
     for (const auto& entry : fs::directory_iterator(expected)) {
         std::string name = entry.path().filename().string();
         if (name == "console")
@@ -108,4 +122,64 @@ void expect_fixture(const RunResult& run, const std::string& fixture)
     for (const auto& name : names)
         joined += (joined.empty() ? "" : " ") + name;
     EXPECT_EQ(files_left(run), joined) << "files left by " << fixture;
+}
+
+void expect_refused(const std::string& program, const std::string& answers, const std::string& named)
+{
+    RunResult run = run_program(program, answers);
+    EXPECT_EQ(run.status, 2) << program << " " << answers;
+    EXPECT_NE(run.errors.find(named), std::string::npos) << answers << ": " << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << "one line: " << run.errors;
+    EXPECT_TRUE(run.errors.ends_with('\n')) << "one line: " << run.errors;
+    EXPECT_EQ(files_left(run), "") << answers;
+}
+
+void expect_unreadable(const std::string& program, const std::string& answers, const std::string& named)
+{
+    RunResult run = run_program(program, answers, "echo old > datax.dat");
+    EXPECT_EQ(run.status, 2) << program << " " << answers;
+    EXPECT_NE(run.errors.find(named), std::string::npos) << answers << ": " << run.errors;
+    EXPECT_EQ(read_file(run.folder / "datax.dat"), "old\n") << answers;
+    EXPECT_EQ(files_left(run), "datax.dat") << answers;
+}
+
+RunResult expect_file_failure(const std::string& program, const std::string& answers, const std::string& setup,
+                              const std::string& named)
+{
+    RunResult run = run_program(program, answers, setup);
+    EXPECT_EQ(run.status, 1) << program << " " << setup;
+    EXPECT_NE(run.errors.find(named), std::string::npos) << setup << ": " << run.errors;
+    return run;
+}
+
+RunResult expect_written(const std::string& program, const std::string& answers, const std::string& file,
+                         const std::string& expected)
+{
+    RunResult run = run_program(program, answers);
+    EXPECT_EQ(run.status, 0) << program << " " << answers << ": " << run.errors;
+    EXPECT_EQ(read_file(run.folder / file), expected) << file << " of " << answers;
+    return run;
+}
+
+void expect_step_grid(const std::string& text, const std::string& first,
+                      const std::vector<std::pair<int, std::string>>& steps)
+{
+    ASSERT_FALSE(steps.empty());
+    ASSERT_EQ(steps.front().first, 1) << "the first step must start at cell 1";
+    std::vector<std::string> lines = lines_of(text);
+    ASSERT_EQ(lines.size(), 10001u);
+    EXPECT_EQ(lines[0], first);
+    std::size_t step = 0;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        while (step + 1 < steps.size() && static_cast<std::size_t>(steps[step + 1].first) <= k)
+            ++step;
+        std::size_t tab = lines[k].find("\t ");
+        ASSERT_NE(tab, std::string::npos) << lines[k];
+        ASSERT_EQ(lines[k].substr(tab + 2), steps[step].second) << "cell " << k << ", line " << k + 1;
+    }
+}
+
+void expect_constant_grid(const std::string& text, const std::string& first, const std::string& value)
+{
+    expect_step_grid(text, first, {{1, value}});
 }

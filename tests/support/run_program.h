@@ -1,14 +1,31 @@
 #pragma once
-// Whole-dialogue runs of the suite's programs for the tests.
+// Whole-dialogue runs of the suite's programs for the tests, and the checks that every
+// subsystem's tests make of them.
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct RunResult {
     int status;                  // the program's exit status
     std::string console;         // everything it wrote to standard output
     std::string errors;          // everything it wrote to standard error
     std::filesystem::path folder; // the scratch folder it ran in, with the files it left
+};
+
+// A row of a table of runs: a line of answers and what the run must show for them (a
+// part of its message, or the bytes of a file it writes).
+struct Case {
+    const char* answers;
+    const char* expected;
+};
+
+// A row of a table of file failures: shell text that makes a file fail, and a part of
+// the message that must name it.
+struct FileCase {
+    const char* setup;
+    const char* expected;
 };
 
 // Runs `program` in a fresh scratch folder with `answers` on standard input. `setup` is
@@ -20,11 +37,46 @@ RunResult run_program(const std::string& program, const std::string& answers,
 // The bytes of a file, or "<missing NAME>" when it does not exist.
 std::string read_file(const std::filesystem::path& file);
 
+// The bytes of a file kept beside the tests, named from tests/ on
+// (for example "markov/fixtures/markovlimit/mixed/distx.dat").
+std::string read_fixture(const std::string& file);
+
 // The names of the files a run left in its folder, sorted and joined by blanks.
 std::string files_left(const RunResult& run);
 
+// The lines of a text, without their line breaks.
+std::vector<std::string> lines_of(const std::string& text);
+
 // Compares a run with the expected output kept in tests/<fixture>/: the file "console"
 // there holds the expected standard output, every other file the expected bytes of the
-// file of the same name; the run must leave exactly those files, exit 0 and write
-// nothing to standard error.
-void expect_fixture(const RunResult& run, const std::string& fixture);
+// file of the same name; the run must exit 0, write nothing to standard error and leave
+// exactly those files and the `derived` ones, whose bytes the caller checks itself.
+void expect_fixture(const RunResult& run, const std::string& fixture,
+                    const std::vector<std::string>& derived = {});
+
+// Refused after the dialogue: exit 2, one line on standard error containing `named`,
+// and no file touched.
+void expect_refused(const std::string& program, const std::string& answers, const std::string& named);
+
+// An answer that cannot be read stops the dialogue before any file is opened: exit 2,
+// a message containing `named`, and an earlier run's "datax.dat" left as it was.
+void expect_unreadable(const std::string& program, const std::string& answers, const std::string& named);
+
+// A file that cannot be created, written or closed ends the run with exit 1 and a
+// message containing `named`. The run is returned for checks of what it left.
+RunResult expect_file_failure(const std::string& program, const std::string& answers, const std::string& setup,
+                              const std::string& named);
+
+// A run that exits 0 and leaves `file` with exactly the bytes `expected`. The run is
+// returned for further checks.
+RunResult expect_written(const std::string& program, const std::string& answers, const std::string& file,
+                         const std::string& expected);
+
+// A grid file ("averagex.dat" and its kin) has the line `first` for time 0 and then one
+// line "time\t value" for each cell 1 to 10000. `steps` lists, by increasing cell, the
+// cell from which each value holds, up to the next step or the last cell.
+void expect_step_grid(const std::string& text, const std::string& first,
+                      const std::vector<std::pair<int, std::string>>& steps);
+
+// Every grid line carries `value`.
+void expect_constant_grid(const std::string& text, const std::string& first, const std::string& value);
