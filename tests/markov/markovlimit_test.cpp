@@ -90,4 +90,13 @@ TEST(Markovlimit, FilesThatCannotBeWrittenFailWithTheirName)
         expect_file_failure("markovlimit", EIGHT_SAMPLES, c.setup, c.expected);
 }
 
+TEST(Markovlimit, ConsoleItemsThatCannotBeWrittenAreNotASuccess)
+{
+    // 600 items "0\t" stay in the console buffer until the run ends; under a limit of
+    // one kilobyte their final write fails, with every result file already complete.
+    RunResult run = expect_file_failure("markovlimit", "1 0.5 0.5 0 1 0 600 1", "ulimit -f 1",
+                                        "cannot write standard output: File too large");
+    EXPECT_EQ(read_file(run.folder / "distx.dat"), "");
+}
+
 } // namespace
