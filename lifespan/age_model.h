@@ -40,6 +40,22 @@ inline double mean_lifetime(float a)
     return static_cast<double>(a) / (static_cast<double>(a) + 1.0);
 }
 
+// The remaining lifetime (death - T) and the age (T - birth) of every individual of the
+// living block, in entry order, so that line j of both files is the same individual;
+// both differences are formed in double from the single-precision times.
+template <typename Entry>
+void write_remaining_lifetimes_and_ages(const Entry (&entries)[TABLE_ENTRIES], float T)
+{
+    DataFile remaining = open_file("liferemainx.dat");
+    DataFile ages = open_file("agex.dat");
+    for (std::int32_t i = 0; i < TABLE_ENTRIES && is_living(entries[i]); ++i) {
+        write_to(remaining, "%f\n", static_cast<double>(entries[i].death) - static_cast<double>(T));
+        write_to(ages, "%f\n", static_cast<double>(T) - static_cast<double>(entries[i].birth));
+    }
+    close_file(remaining);
+    close_file(ages);
+}
+
 inline void refuse_unfit_model(const AgeDependentModel& model)
 {
     // The shortest lifetime is 2^(-15/a); below a = 0.1 it can round to 0 in single

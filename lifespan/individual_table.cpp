@@ -6,11 +6,6 @@ namespace {
 
 constexpr std::int32_t LAST_ENTRY = TABLE_ENTRIES - 1;
 
-bool is_living(const Individual& entry)
-{
-    return entry.death > 0.0f;
-}
-
 } // namespace
 
 void empty_table(IndividualTable& table)

@@ -24,6 +24,11 @@ struct IndividualTable {
     Individual entries[TABLE_ENTRIES];
 };
 
+inline bool is_living(const Individual& entry)
+{
+    return entry.death > 0.0f;
+}
+
 // Every entry empty.
 void empty_table(IndividualTable& table);
 

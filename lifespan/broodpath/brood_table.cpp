@@ -4,11 +4,6 @@ namespace {
 
 constexpr std::int32_t LAST_ENTRY = TABLE_ENTRIES - 1;
 
-bool is_living(const BroodIndividual& entry)
-{
-    return entry.death < EMPTY_TIME;
-}
-
 // Entry 0 is the first candidate without a test. Every stored time is positive, so the
 // scan reads the whole table, empty entries included.
 float smallest(const BroodTable& table, float BroodIndividual::*field)

@@ -25,6 +25,11 @@ struct BroodTable {
     BroodIndividual entries[TABLE_ENTRIES];
 };
 
+inline bool is_living(const BroodIndividual& entry)
+{
+    return entry.death < EMPTY_TIME;
+}
+
 void empty_brood_table(BroodTable& table);
 
 // The smallest pending childbirth, and the smallest death, over the whole table: empty

@@ -88,14 +88,6 @@ int main()
     }
     close_file(path);
 
-    DataFile remaining = open_file("liferemainx.dat");
-    DataFile ages = open_file("agex.dat");
-    for (std::int32_t i = 0; i < TABLE_ENTRIES && table.entries[i].death < EMPTY_TIME; ++i) {
-        const BroodIndividual& individual = table.entries[i];
-        write_to(remaining, "%f\n", static_cast<double>(individual.death) - static_cast<double>(T));
-        write_to(ages, "%f\n", static_cast<double>(T) - static_cast<double>(individual.birth));
-    }
-    close_file(remaining);
-    close_file(ages);
+    write_remaining_lifetimes_and_ages(table.entries, T);
     return end_run();
 }
