@@ -59,5 +59,11 @@ int end_run();
 // which the simulation is defined; the message names the answer and its valid range.
 void refuse_unless(bool acceptable, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// The two refusals most answers share: a negative size has no meaning (and its
+// waiting times would run backwards); a rate that a jump carried out needs (`needed`)
+// must be a positive finite number, while a rate no jump uses is left alone.
+void refuse_negative_size(const char* name, std::int32_t size);
+void refuse_unless_positive_rate(const char* name, double rate, bool needed);
+
 // The size after a jump of `change`; a size beyond the 32-bit range ends the run.
 std::int32_t grow_size(std::int32_t size, std::int32_t change);

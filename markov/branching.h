@@ -4,7 +4,6 @@
 // next death comes at total rate n * lambda and changes the size by the offspring
 // number minus one.
 
-#include <cmath>
 #include <cstdint>
 
 #include "dialogue.h"
@@ -31,16 +30,14 @@ inline OffspringLaw ask_branching_law()
 // A negative population has no meaning, and its waiting times would run backwards.
 inline void refuse_negative_size(std::int32_t initial_size)
 {
-    refuse_unless(initial_size >= 0, "Initial population size %d is negative: it must be 0 or more", initial_size);
+    refuse_negative_size("Initial population size", initial_size);
 }
 
 // The total rate n * lambda of a death that is carried out must be positive, or the
 // clock stands still or runs backwards; a rate that is never used is left alone.
 inline void refuse_rate_if_deaths(double lambda, bool deaths_carried_out)
 {
-    refuse_unless(!deaths_carried_out || (lambda > 0.0 && std::isfinite(lambda)),
-                  "Rate of an exponential life time %g is outside its range: it must be a positive finite number",
-                  lambda);
+    refuse_unless_positive_rate("Rate of an exponential life time", lambda, deaths_carried_out);
 }
 
 // The time of the next death among n individuals, after the clock time t.

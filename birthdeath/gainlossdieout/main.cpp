@@ -3,9 +3,9 @@
 // sample that dies out writes the time of its last jump, one that survives the time span
 // T or reaches the size limit L writes nothing.
 
-#include <cmath>
 #include <cstdint>
 
+#include "../birth_death.h"
 #include "dialogue.h"
 #include "random.h"
 
@@ -19,16 +19,10 @@ int main()
     std::int32_t S = ask_integer(" Samples = ");
     std::int32_t seed = ask_seed();
 
-    refuse_unless(N0 >= 0, "Initial size of the process %d is negative: it must be 0 or more", N0);
+    refuse_negative_size("Initial size of the process", N0);
     // Only samples that jump at all need a total rate; it must be positive and finite.
     bool jumps = S > 0 && T > 0.0 && N0 > 0 && N0 < L;
-    double s = lambda + mu;
-    refuse_unless(!jumps || std::isfinite(lambda), "Birth rate %g is outside its range: it must be a finite number",
-                  lambda);
-    refuse_unless(!jumps || std::isfinite(mu), "Death rate %g is outside its range: it must be a finite number", mu);
-    refuse_unless(!jumps || (s > 0.0 && std::isfinite(s)),
-                  "Birth rate %g and Death rate %g add up to %g: their sum must be a positive finite number", lambda,
-                  mu, s);
+    refuse_birth_death_rates(lambda, mu, jumps);
 
     DataFile report = open_report("   << Extinction time of linear birth and death process >>\n\n");
     write_to(report, " Birth rate =%3.3f\n\n", lambda);
@@ -41,6 +35,7 @@ int main()
     close_file(report);
 
     DataFile extinct = open_file("extinctx.dat");
+    double s = lambda + mu;
     double p = lambda / s;
     random_seed(seed);
     for (std::int64_t i = 1; i <= S; ++i) {

@@ -3,9 +3,9 @@
 // at total rate n * (lambda + mu); the staircase runs up to the first jump at or after
 // the time span T, or to extinction.
 
-#include <cmath>
 #include <cstdint>
 
+#include "../birth_death.h"
 #include "dialogue.h"
 #include "random.h"
 
@@ -17,16 +17,10 @@ int main()
     std::int32_t n = ask_integer(" Initial size of the process (not so large positive integer) = ");
     std::int32_t seed = ask_seed();
 
-    refuse_unless(n >= 0, "Initial size of the process %d is negative: it must be 0 or more", n);
+    refuse_negative_size("Initial size of the process", n);
     // Only a path that jumps at all needs a total rate; it must be positive and finite.
     bool jumps = T > 0.0 && n > 0;
-    double s = lambda + mu;
-    refuse_unless(!jumps || std::isfinite(lambda), "Birth rate %g is outside its range: it must be a finite number",
-                  lambda);
-    refuse_unless(!jumps || std::isfinite(mu), "Death rate %g is outside its range: it must be a finite number", mu);
-    refuse_unless(!jumps || (s > 0.0 && std::isfinite(s)),
-                  "Birth rate %g and Death rate %g add up to %g: their sum must be a positive finite number", lambda,
-                  mu, s);
+    refuse_birth_death_rates(lambda, mu, jumps);
 
     DataFile report = open_report("      << Linear birth and death process >>\n\n");
     write_to(report, " Birth rate =%3.3f\n\n", lambda);
@@ -38,6 +32,7 @@ int main()
 
     DataFile path = open_file("samplex.dat");
     path_first_line(path, n);
+    double s = lambda + mu;
     double p = lambda / s;
     random_seed(seed);
     double t = 0.0;

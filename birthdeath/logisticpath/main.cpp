@@ -3,7 +3,6 @@
 // slows near K and stops there; the staircase runs up to the first birth at or after the
 // time span T, or to the birth that reaches K.
 
-#include <cmath>
 #include <cstdint>
 
 #include "dialogue.h"
@@ -17,14 +16,13 @@ int main()
     std::int32_t n = ask_integer(" Initial size of the process (small positive integer) = ");
     std::int32_t seed = ask_seed();
 
-    refuse_unless(n >= 0, "Initial size of the process %d is negative: it must be 0 or more", n);
+    refuse_negative_size("Initial size of the process", n);
     // A size at or above K never grows; below K the first birth needs a positive rate.
     bool jumps = T > 0.0 && n < K;
     refuse_unless(!jumps || n > 0,
                   "Initial size of the process 0 gives a birth rate of 0: with a positive time and a Carrying "
                   "capacity above it, it must be 1 or more");
-    refuse_unless(!jumps || (lambda > 0.0 && std::isfinite(lambda)),
-                  "Birth rate %g is outside its range: it must be a positive finite number", lambda);
+    refuse_unless_positive_rate("Birth rate", lambda, jumps);
 
     DataFile report = open_report("      << Pure birth process with carrying capacity >>\n\n");
     write_to(report, " Carrying capacity = %d\n\n", K);

@@ -21,7 +21,7 @@ int main()
     std::int32_t seed = ask_seed();
 
     refuse_unless(S > 0, "Samples %d is outside its range: it must be 1 or more", S);
-    refuse_unless(n0 >= 0, "Initial size of the process %d is negative: it must be 0 or more", n0);
+    refuse_negative_size("Initial size of the process", n0);
     // Only samples that start between the two endings have events, and every state on
     // the way then has 1 - n/M > 0, so non-negative rates with a positive sum suffice.
     if (n0 > 0 && n0 < N) {

@@ -26,8 +26,7 @@ int main()
                       "Carrying capacity %d is outside its range: it must be at least the Initial size of the "
                       "process %d",
                       K, n);
-        refuse_unless(mu > 0.0 && std::isfinite(mu),
-                      "Death rate %g is outside its range: it must be a positive finite number", mu);
+        refuse_unless_positive_rate("Death rate", mu, true);
         refuse_unless(std::isfinite(lambda), "Birth rate %g is outside its range: it must be a finite number", lambda);
         double lowest = infection_and_removal(1, K, lambda, mu);
         refuse_unless(lowest > 0.0,

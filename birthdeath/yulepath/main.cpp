@@ -2,7 +2,6 @@
 // gives birth at rate lambda, so the size grows by one at total rate n * lambda; the
 // staircase runs up to the first birth at or after the time span T.
 
-#include <cmath>
 #include <cstdint>
 
 #include "dialogue.h"
@@ -15,13 +14,12 @@ int main()
     std::int32_t n = ask_integer(" Initial size of the process (small positive integer) = ");
     std::int32_t seed = ask_seed();
 
-    refuse_unless(n >= 0, "Initial size of the process %d is negative: it must be 0 or more", n);
+    refuse_negative_size("Initial size of the process", n);
     // With T > 0 the first birth is carried out, and its rate n * lambda must be positive.
     bool jumps = T > 0.0;
     refuse_unless(!jumps || n > 0,
                   "Initial size of the process 0 gives a birth rate of 0: with a positive time it must be 1 or more");
-    refuse_unless(!jumps || (lambda > 0.0 && std::isfinite(lambda)),
-                  "Birth rate %g is outside its range: it must be a positive finite number", lambda);
+    refuse_unless_positive_rate("Birth rate", lambda, jumps);
 
     DataFile report = open_report("         << Simple birth process >>\n\n");
     write_to(report, " Birth rate =%3.3f\n\n", lambda);
