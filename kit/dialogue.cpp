@@ -10,32 +10,8 @@
 
 namespace {
 
-constexpr const char* REPORT_NAME = "datax.dat";
 constexpr const char* SEED_PROMPT = " Random number seed (any integer) = ";
 constexpr std::size_t SHOWN_ANSWER_CHARS = 40;
-
-// Ends the run with one line on standard error, after what the console already shows.
-[[noreturn]] void fail_with(int status, const char* format, std::va_list args)
-{
-    std::fflush(stdout);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    std::exit(status);
-}
-
-[[noreturn]] void fail(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void fail(int status, const char* format, ...)
-{
-    std::va_list args;
-    va_start(args, format);
-    fail_with(status, format, args);
-}
-
-[[noreturn]] void file_failed(const char* doing, const char* name, int error)
-{
-    fail(EXIT_FILE_FAILED, "cannot %s %s: %s", doing, name, std::strerror(error ? error : EIO));
-}
 
 // The value a prompt asks for, as messages name it: the prompt without its leading
 // blanks, its closing "=" and its hint in parentheses (" Samples(<10000) = " names
@@ -142,25 +118,6 @@ std::int32_t read_integer(const char* prompt)
     return static_cast<std::int32_t>(value);
 }
 
-DataFile open_named(const char* name)
-{
-#ifdef SIGXFSZ
-    // A write past the file-size limit must fail with an error we can report, not kill the run.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
-    std::FILE* stream = std::fopen(name, "w");
-    if (stream == nullptr)
-        file_failed("create", name, errno);
-    return DataFile{stream, name};
-}
-
-void write_args(DataFile& file, const char* format, std::va_list args)
-{
-    errno = 0;
-    if (std::vfprintf(file.stream, format, args) < 0)
-        file_failed("write", file.name, errno);
-}
-
 } // namespace
 
 double ask_real(const char* prompt, const char* echo)
@@ -209,98 +166,3 @@ void say(const char* format, ...)
         file_failed("write", "standard output", errno);
 }
 
-DataFile open_file(const char* name)
-{
-    return open_named(name);
-}
-
-void write_to(DataFile& file, const char* format, ...)
-{
-    std::va_list args;
-    va_start(args, format);
-    write_args(file, format, args);
-    va_end(args);
-}
-
-void close_file(DataFile& file)
-{
-    errno = 0;
-    bool failed = std::ferror(file.stream) != 0;
-    if (std::fflush(file.stream) != 0)
-        failed = true;
-    int error = errno;
-    if (std::fclose(file.stream) != 0) {
-        failed = true;
-        if (error == 0)
-            error = errno;
-    }
-    file.stream = nullptr;
-    if (failed)
-        file_failed("write", file.name, error);
-}
-
-DataFile open_report(const char* title)
-{
-    DataFile report = open_named(REPORT_NAME);
-    write_to(report, "%s", title);
-    return report;
-}
-
-void path_first_line(DataFile& path, std::int32_t size)
-{
-    write_to(path, "%5.3f\t %10d\n", 0.0, size);
-}
-
-void path_jump_lines(DataFile& path, const char* format, double time, std::int32_t before,
-                     std::int32_t after)
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    write_to(path, format, time, before);
-    write_to(path, format, time, after);
-#pragma GCC diagnostic pop
-}
-
-void path_jump_lines(DataFile& path, const char* format, double time, double before, double after)
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    write_to(path, format, time, before);
-    write_to(path, format, time, after);
-#pragma GCC diagnostic pop
-}
-
-int end_run()
-{
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        file_failed("write", "standard output", errno);
-    return 0;
-}
-
-void refuse_unless(bool acceptable, const char* format, ...)
-{
-    if (acceptable)
-        return;
-    std::va_list args;
-    va_start(args, format);
-    fail_with(EXIT_BAD_ANSWER, format, args);
-}
-
-void refuse_negative_size(const char* name, std::int32_t size)
-{
-    refuse_unless(size >= 0, "%s %d is negative: it must be 0 or more", name, size);
-}
-
-void refuse_unless_positive_rate(const char* name, double rate, bool needed)
-{
-    refuse_unless(!needed || (rate > 0.0 && std::isfinite(rate)),
-                  "%s %g is outside its range: it must be a positive finite number", name, rate);
-}
-
-std::int32_t grow_size(std::int32_t size, std::int32_t change)
-{
-    std::int64_t grown = static_cast<std::int64_t>(size) + change;
-    if (grown > INT32_MAX || grown < INT32_MIN)
-        fail(EXIT_BAD_ANSWER, "the population size passed %d, the largest size a run can hold", INT32_MAX);
-    return static_cast<std::int32_t>(grown);
-}

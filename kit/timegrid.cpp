@@ -1,6 +1,6 @@
 #include "timegrid.h"
 
-#include "dialogue.h"
+#include "files.h"
 
 void time_grid_reset(TimeGrid& grid, double observation_time)
 {

@@ -1,0 +1,21 @@
+#pragma once
+// How a run ends when it cannot go on: one line on standard error, after what the
+// console already shows, and an exit status that says why. A run that ends this way
+// leaves the folder as it was.
+
+#include <cstdarg>
+
+constexpr int EXIT_BAD_ANSWER = 2;
+constexpr int EXIT_FILE_FAILED = 1;
+
+[[noreturn]] void fail(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The same with the arguments already gathered.
+[[noreturn]] void fail_with(int status, const char* format, std::va_list args);
+
+// A file (or "standard output") that cannot be created, written or closed, with the
+// system's reason for `error` (an errno value; 0 reads as an input/output error).
+[[noreturn]] void file_failed(const char* doing, const char* name, int error);
+
+// One line on standard error after a run that ended well, for what its files cannot show.
+void tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
