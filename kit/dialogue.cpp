@@ -2,9 +2,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cmath>
-#include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,25 +41,49 @@ void value_name(const char* prompt, char* name, std::size_t size)
     name[length] = '\0';
 }
 
-// Ends the run on an answer that cannot be read, showing what stood in its place.
-[[noreturn]] void unreadable(const char* prompt, const char* expected, const char* read_so_far)
+// One answer: a whitespace-separated item, read whole. Longer items than this are
+// kept only in part, to be shown in the message that refuses them.
+constexpr std::size_t ITEM_CHARS = 512;
+
+struct Item {
+    char text[ITEM_CHARS + 1];
+    std::size_t length; // 0 at the end of input
+    bool cut;           // longer than ITEM_CHARS
+};
+
+bool is_blank(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+Item read_item()
+{
+    Item item{};
+    int c = std::getchar();
+    while (c != EOF && is_blank(c))
+        c = std::getchar();
+    while (c != EOF && !is_blank(c)) {
+        if (item.length < ITEM_CHARS)
+            item.text[item.length++] = static_cast<char>(c);
+        else
+            item.cut = true;
+        c = std::getchar();
+    }
+    item.text[item.length] = '\0';
+    return item;
+}
+
+// Ends the run on an answer that cannot be read, naming the prompt's value and showing
+// the item that stood in its place.
+[[noreturn]] void unreadable(const char* prompt, const char* expected, const Item& item)
 {
     char name[128];
     value_name(prompt, name, sizeof name);
-    char shown[SHOWN_ANSWER_CHARS + 1];
-    std::size_t length = std::strlen(read_so_far);
-    if (length > SHOWN_ANSWER_CHARS)
-        length = SHOWN_ANSWER_CHARS;
-    std::memcpy(shown, read_so_far, length);
-    int c = std::getchar();
-    while (c != EOF && length < SHOWN_ANSWER_CHARS && !std::strchr(" \t\n\v\f\r", c)) {
-        shown[length++] = static_cast<char>(c);
-        c = std::getchar();
-    }
-    shown[length] = '\0';
-    if (length == 0)
+    if (item.length == 0)
         fail(EXIT_BAD_ANSWER, "cannot read %s: expected %s, found the end of input", name, expected);
-    fail(EXIT_BAD_ANSWER, "cannot read %s: expected %s, found \"%s\"", name, expected, shown);
+    bool shortened = item.cut || item.length > SHOWN_ANSWER_CHARS;
+    fail(EXIT_BAD_ANSWER, "cannot read %s: expected %s, found \"%.*s%s\"", name, expected,
+         static_cast<int>(SHOWN_ANSWER_CHARS), item.text, shortened ? "..." : "");
 }
 
 void prompt_for(const char* prompt)
@@ -70,52 +93,41 @@ void prompt_for(const char* prompt)
         file_failed("write", "standard output", errno);
 }
 
-// Reads a decimal integer with an optional sign after optional white space, as "%d"
-// does, but ends the run instead of wrapping when it does not fit 32 bits.
+// An integer answer is an optional sign and decimal digits, nothing else, and must fit
+// 32 bits.
 std::int32_t read_integer(const char* prompt)
 {
-    constexpr const char* EXPECTED = "an integer";
-    char text[SHOWN_ANSWER_CHARS + 1];
-    std::size_t length = 0;
-    int c = std::getchar();
-    while (c != EOF && std::strchr(" \t\n\v\f\r", c))
-        c = std::getchar();
-    bool negative = false;
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        text[length++] = static_cast<char>(c);
-        c = std::getchar();
-    }
-    std::int64_t magnitude = 0;
-    bool digits = false;
-    bool too_large = false;
-    while (c >= '0' && c <= '9') {
-        digits = true;
-        if (length < SHOWN_ANSWER_CHARS)
-            text[length++] = static_cast<char>(c);
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > static_cast<std::int64_t>(INT32_MAX) + 1) {
-            too_large = true;
-            magnitude = static_cast<std::int64_t>(INT32_MAX) + 1;
-        }
-        c = std::getchar();
-    }
-    text[length] = '\0';
-    if (!digits) {
-        if (c != EOF)
-            std::ungetc(c, stdin);
-        unreadable(prompt, EXPECTED, text);
-    }
-    std::int64_t value = negative ? -magnitude : magnitude;
-    if (too_large || value > INT32_MAX) {
+    Item item = read_item();
+    const char* digits = item.text;
+    if (*digits == '+' || *digits == '-')
+        ++digits;
+    bool well_formed = *digits != '\0' && !item.cut;
+    for (const char* c = digits; *c != '\0'; ++c)
+        well_formed = well_formed && *c >= '0' && *c <= '9';
+    if (!well_formed)
+        unreadable(prompt, "an integer", item);
+    errno = 0;
+    long long value = std::strtoll(item.text, nullptr, 10);
+    if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
         char name[128];
         value_name(prompt, name, sizeof name);
-        fail(EXIT_BAD_ANSWER, "cannot read %s: expected an integer from %d to %d, found \"%s\"", name,
-             INT32_MIN, INT32_MAX, text);
+        fail(EXIT_BAD_ANSWER, "cannot read %s: expected an integer from %d to %d, found \"%.*s\"", name,
+             INT32_MIN, INT32_MAX, static_cast<int>(SHOWN_ANSWER_CHARS), item.text);
     }
-    if (c != EOF)
-        std::ungetc(c, stdin);
     return static_cast<std::int32_t>(value);
+}
+
+// A real answer is exactly what the conversion accepts as the whole item (so hex and
+// infinity forms keep their meaning); "1,5" or "2x" is refused, never read in part.
+template <typename Real>
+Real read_real(const char* prompt, Real (*convert)(const char*, char**))
+{
+    Item item = read_item();
+    char* end = nullptr;
+    Real value = item.length == 0 || item.cut ? Real(0) : convert(item.text, &end);
+    if (item.length == 0 || item.cut || end != item.text + item.length)
+        unreadable(prompt, "a number", item);
+    return value;
 }
 
 } // namespace
@@ -123,9 +135,7 @@ std::int32_t read_integer(const char* prompt)
 double ask_real(const char* prompt, const char* echo)
 {
     prompt_for(prompt);
-    double value = 0.0;
-    if (std::scanf("%lf", &value) != 1)
-        unreadable(prompt, "a number", "");
+    double value = read_real<double>(prompt, std::strtod);
     say("%s", echo);
     return value;
 }
@@ -133,9 +143,8 @@ double ask_real(const char* prompt, const char* echo)
 float ask_single(const char* prompt)
 {
     prompt_for(prompt);
-    float value = 0.0f;
-    if (std::scanf("%f", &value) != 1)
-        unreadable(prompt, "a number", "");
+    // Read in single precision directly, as "%f" does, not narrowed from a double.
+    float value = read_real<float>(prompt, std::strtof);
     say("\n");
     return value;
 }

@@ -4,14 +4,16 @@
 // exit status 2, before any file is touched. The run's files are in "files.h".
 
 #include <cstdint>
+#include <cstdio>
 
 #include "failure.h"
 #include "files.h"
 #include "refusals.h"
 
-// Writes the prompt, reads one answer ("%lf", "%f" or "%d"), writes the echo ("\n",
-// or "\t" between the answers of an offspring law). An answer that cannot be read ends
-// the run naming the prompt's value.
+// Writes the prompt, reads one answer (a whitespace-separated item, read whole: a real,
+// a single-precision real or an integer), writes the echo ("\n", or "\t" between the
+// answers of an offspring law). An answer that cannot be read ends the run naming the
+// prompt's value and the item found.
 double ask_real(const char* prompt, const char* echo = "\n");
 float ask_single(const char* prompt);
 std::int32_t ask_integer(const char* prompt);

@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files.h"
+
 void fail_with(int status, const char* format, std::va_list args)
 {
     std::fflush(stdout);
     std::vfprintf(stderr, format, args);
     std::fputc('\n', stderr);
+    discard_run_files();
     std::exit(status);
 }
 

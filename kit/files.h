@@ -3,23 +3,37 @@
 // output goes through these helpers, so that buffering and the checks on every open,
 // write and close live in one place. A file that cannot be created, written or closed
 // ends the run with one line on standard error naming it, exit status 1.
+//
+// A run completes or leaves the folder as it was. Every file is written under a hidden
+// temporary name beside its own ("datax.dat" as ".datax.dat.run-PID") and all of them
+// take their own names only when the run ends well (end_run), the report last. A run
+// that fails or is interrupted removes its temporary files and leaves every earlier file
+// untouched. A name that is a symbolic link is written through it; a name that is not a
+// regular file (a device, a pipe) is written directly. While a run writes its files it
+// holds an exclusive lock on its folder, so that two runs never mix their files.
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
-// An output file of the run: the open stream and the name used in messages.
+constexpr std::size_t FILE_BUFFER_BYTES = 1 << 16;
+
+// An output file of the run: where its bytes go, the name used in messages, and the
+// bytes formatted but not yet written.
 struct DataFile {
-    std::FILE* stream;
     const char* name;
+    int descriptor; // -1 once closed
+    std::size_t used;
+    char buffer[FILE_BUFFER_BYTES];
 };
 
-// Creates or truncates a result file in the current directory.
+// Creates (or, at the end of the run, replaces) a result file in the current directory.
 DataFile open_file(const char* name);
 
 // One formatted write to an open file.
 void write_to(DataFile& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Flushes and closes; a write that failed on the way is reported here at the latest.
+// Writes what is buffered and closes; a write that failed on the way is reported here at
+// the latest. The file takes its own name when the run ends.
 void close_file(DataFile& file);
 
 // Creates "datax.dat" and writes the program's title line or lines.
@@ -35,5 +49,9 @@ void path_jump_lines(DataFile& path, const char* format, double time, std::int32
 void path_jump_lines(DataFile& path, const char* format, double time, double before, double after);
 
 // The last step of every run: the console output still buffered must reach its
-// destination too. Returns the exit status 0, or ends the run if it could not be written.
+// destination, and every file of the run takes its own name, the report last. Returns the
+// exit status 0, or ends the run if anything could not be written.
 int end_run();
+
+// Removes the temporary files of a run that cannot complete; the failure exits call it.
+void discard_run_files();

@@ -1,5 +1,7 @@
 #include "offspring.h"
 
+#include <cstdio>
+
 OffspringLaw read_offspring_law(OffspringEntryForm form, const char* header, char letter)
 {
     OffspringLaw law{};

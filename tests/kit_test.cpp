@@ -216,6 +216,7 @@ TEST(TimeGridAverage, WritesTheInitialSizeThenEachCellOverTheSamples)
     }
     std::string name = ::testing::TempDir() + "grid-average.dat";
     time_grid_write_average(grid, name.c_str(), 9, 4);
+    end_run(); // the file takes its name when the run ends
     std::FILE* file = std::fopen(name.c_str(), "r");
     ASSERT_NE(file, nullptr);
     char line[64];

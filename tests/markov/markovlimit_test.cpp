@@ -52,10 +52,10 @@ TEST(Markovlimit, SamplesWithFewOrNoDeaths)
 TEST(Markovlimit, TheReportStaysOpenUntilTheEnd)
 {
     // A report that cannot be written fails only when it is closed, after the count:
-    // by then every sample has run and distx.dat is complete.
-    RunResult run = expect_file_failure("markovlimit", EIGHT_SAMPLES, "ln -s /dev/full datax.dat",
+    // by then every sample has run, but a failed run leaves no result of its own.
+    RunResult run = expect_file_failure("markovlimit", EIGHT_SAMPLES, "echo old > distx.dat; ln -s /dev/full datax.dat",
                                         "cannot write datax.dat: No space left on device");
-    EXPECT_EQ(read_file(run.folder / "distx.dat"), read_fixture("markov/fixtures/markovlimit/mixed/distx.dat"));
+    EXPECT_EQ(read_file(run.folder / "distx.dat"), "old\n");
 }
 
 TEST(Markovlimit, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
@@ -93,10 +93,11 @@ TEST(Markovlimit, FilesThatCannotBeWrittenFailWithTheirName)
 TEST(Markovlimit, ConsoleItemsThatCannotBeWrittenAreNotASuccess)
 {
     // 600 items "0\t" stay in the console buffer until the run ends; under a limit of
-    // one kilobyte their final write fails, with every result file already complete.
+    // one kilobyte their final write fails after every result file is complete, and the
+    // files do not take their names.
     RunResult run = expect_file_failure("markovlimit", "1 0.5 0.5 0 1 0 600 1", "ulimit -f 1",
                                         "cannot write standard output: File too large");
-    EXPECT_EQ(read_file(run.folder / "distx.dat"), "");
+    EXPECT_EQ(files_left(run), "");
 }
 
 } // namespace

@@ -167,14 +167,15 @@ TEST(Twolawmean, FilesThatCannotBeWrittenFailWithTheirName)
     };
     for (const FileCase& c : cases)
         expect_file_failure("twolawmean", answers, c.setup, c.expected);
-    // The two averages are written after the last sample, the survivors' first.
+    // The two averages are written after the last sample, the survivors' first; by then
+    // distx.dat is complete, but a failed run leaves no result of its own.
     const FileCase late[] = {
         {"mkdir caveragex.dat", "cannot create caveragex.dat"},
         {"ln -s /dev/full averagex.dat", "cannot write averagex.dat: No space left on device"},
     };
     for (const FileCase& c : late) {
         RunResult run = expect_file_failure("twolawmean", answers, c.setup, c.expected);
-        EXPECT_EQ(lines_of(read_file(run.folder / "distx.dat")).size(), 40u) << c.setup;
+        EXPECT_EQ(read_file(run.folder / "distx.dat"), "<missing distx.dat>") << c.setup;
     }
 }
 

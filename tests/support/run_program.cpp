@@ -13,28 +13,53 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One scratch folder per test process, removed when the process ends.
-const fs::path& process_scratch()
+// One scratch folder per test process, made when a test first runs a program. Each
+// test's runs are removed when the test ends, and the folder itself when the process
+// ends, so nothing is left in the temporary directory.
+struct Scratch {
+    fs::path root;
+    int runs = 0;
+};
+
+Scratch& scratch()
 {
-    static const fs::path root = [] {
+    static Scratch folder;
+    if (folder.root.empty()) {
         std::string base = (fs::temp_directory_path() / "population-tests-XXXXXX").string();
         std::vector<char> name(base.begin(), base.end());
         name.push_back('\0');
         if (mkdtemp(name.data()) == nullptr)
             throw std::runtime_error("cannot make a scratch folder under " + base);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(process_scratch(), ignored);
-        });
-        return fs::path(name.data());
-    }();
-    return root;
+        folder.root = name.data();
+    }
+    return folder;
 }
+
+class ScratchCleanup : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        Scratch& folder = scratch();
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(folder.root, ignored))
+            fs::remove_all(entry.path(), ignored);
+    }
+
+    void OnTestProgramEnd(const ::testing::UnitTest&) override
+    {
+        std::error_code ignored;
+        fs::remove_all(scratch().root, ignored);
+    }
+};
+
+const bool scratch_cleanup_registered = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ScratchCleanup);
+    return true;
+}();
 
 fs::path scratch_root()
 {
-    static int runs = 0;
-    fs::path root = process_scratch() / ("run-" + std::to_string(++runs));
+    Scratch& folder = scratch();
+    fs::path root = folder.root / ("run-" + std::to_string(++folder.runs));
     fs::create_directory(root);
     return root;
 }
@@ -149,6 +174,7 @@ RunResult expect_file_failure(const std::string& program, const std::string& ans
     RunResult run = run_program(program, answers, setup);
     EXPECT_EQ(run.status, 1) << program << " " << setup;
     EXPECT_NE(run.errors.find(named), std::string::npos) << setup << ": " << run.errors;
+    EXPECT_EQ(files_left(run).find(".run-"), std::string::npos) << "temporary files left: " << files_left(run);
     return run;
 }
 

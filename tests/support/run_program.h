@@ -63,7 +63,8 @@ void expect_refused(const std::string& program, const std::string& answers, cons
 void expect_unreadable(const std::string& program, const std::string& answers, const std::string& named);
 
 // A file that cannot be created, written or closed ends the run with exit 1 and a
-// message containing `named`. The run is returned for checks of what it left.
+// message containing `named`, and leaves no temporary file. The run is returned for
+// checks of what it left.
 RunResult expect_file_failure(const std::string& program, const std::string& answers, const std::string& setup,
                               const std::string& named);
 
