@@ -56,13 +56,22 @@ const bool scratch_cleanup_registered = [] {
     return true;
 }();
 
-fs::path scratch_root()
+} // namespace
+
+fs::path scratch_folder()
 {
     Scratch& folder = scratch();
     fs::path root = folder.root / ("run-" + std::to_string(++folder.runs));
     fs::create_directory(root);
     return root;
 }
+
+std::string program_path(const std::string& program)
+{
+    return (fs::path(PROGRAM_DIR) / program).string();
+}
+
+namespace {
 
 void write_text(const fs::path& file, const std::string& text)
 {
@@ -84,11 +93,11 @@ std::string read_file(const fs::path& file)
 
 RunResult run_program(const std::string& program, const std::string& answers, const std::string& setup)
 {
-    fs::path root = scratch_root();
+    fs::path root = scratch_folder();
     fs::path folder = root / "run";
     fs::create_directory(folder);
     write_text(root / "answers", answers);
-    std::string binary = (fs::path(PROGRAM_DIR) / program).string();
+    std::string binary = program_path(program);
     std::string script = "cd '" + folder.string() + "' && { " + (setup.empty() ? ":" : setup) + "; '" + binary +
                          "' < ../answers > ../console 2> ../errors; }";
     write_text(root / "script", script);

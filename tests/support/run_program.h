@@ -28,6 +28,12 @@ struct FileCase {
     const char* expected;
 };
 
+// A fresh empty folder in the test's scratch space, removed when the test ends.
+std::filesystem::path scratch_folder();
+
+// Where the built program of that name lies.
+std::string program_path(const std::string& program);
+
 // Runs `program` in a fresh scratch folder with `answers` on standard input. `setup` is
 // shell text run in that folder first, in the same shell (for example "mkdir samplex.dat"
 // or "ulimit -f 1"), to prepare the ways a file can fail.
