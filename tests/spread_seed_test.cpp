@@ -47,7 +47,9 @@ TEST(SpreadSeed, FirstDrawsLookIndependent)
 // Runs the tool with `arguments`, its output into `out`; returns the raw wait status.
 int run_tool(const std::string& arguments, const std::string& out)
 {
-    std::string command = "'" + program_path("spreadseeds") + "' ";
+    std::string command = "'";
+    command += program_path("spreadseeds");
+    command += "' ";
     command += arguments;
     command += " > '";
     command += out;
