@@ -9,37 +9,7 @@
 
 namespace {
 
-constexpr const char* SEED_PROMPT = " Random number seed (any integer) = ";
 constexpr std::size_t SHOWN_ANSWER_CHARS = 40;
-
-// The value a prompt asks for, as messages name it: the prompt without its leading
-// blanks, its closing "=" and its hint in parentheses (" Samples(<10000) = " names
-// "Samples"); an index such as the one of "p(2)=" is part of the name.
-void value_name(const char* prompt, char* name, std::size_t size)
-{
-    while (*prompt == ' ')
-        ++prompt;
-    std::size_t length = std::strlen(prompt);
-    while (length > 0 && (prompt[length - 1] == ' ' || prompt[length - 1] == '='))
-        --length;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (prompt[i] != '(')
-            continue;
-        std::size_t j = i + 1;
-        while (j < length && prompt[j] >= '0' && prompt[j] <= '9')
-            ++j;
-        if (j < length && prompt[j] == ')' && j > i + 1)
-            continue;
-        length = i;
-        while (length > 0 && prompt[length - 1] == ' ')
-            --length;
-        break;
-    }
-    if (length >= size)
-        length = size - 1;
-    std::memcpy(name, prompt, length);
-    name[length] = '\0';
-}
 
 // One answer: a whitespace-separated item, read whole. Longer items than this are
 // kept only in part, to be shown in the message that refuses them.
@@ -78,7 +48,7 @@ Item read_item()
 [[noreturn]] void unreadable(const char* prompt, const char* expected, const Item& item)
 {
     char name[128];
-    value_name(prompt, name, sizeof name);
+    answer_name(prompt, name, sizeof name);
     if (item.length == 0)
         fail(EXIT_BAD_ANSWER, "cannot read %s: expected %s, found the end of input", name, expected);
     bool shortened = item.cut || item.length > SHOWN_ANSWER_CHARS;
@@ -110,7 +80,7 @@ std::int32_t read_integer(const char* prompt)
     long long value = std::strtoll(item.text, nullptr, 10);
     if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
         char name[128];
-        value_name(prompt, name, sizeof name);
+        answer_name(prompt, name, sizeof name);
         fail(EXIT_BAD_ANSWER, "cannot read %s: expected an integer from %d to %d, found \"%.*s\"", name,
              INT32_MIN, INT32_MAX, static_cast<int>(SHOWN_ANSWER_CHARS), item.text);
     }
@@ -132,6 +102,34 @@ Real read_real(const char* prompt, Real (*convert)(const char*, char**))
 
 } // namespace
 
+// " Samples(<10000) = " names "Samples"; an index such as the one of "p(2)=" is part of
+// the name.
+void answer_name(const char* prompt, char* name, std::size_t size)
+{
+    while (*prompt == ' ')
+        ++prompt;
+    std::size_t length = std::strlen(prompt);
+    while (length > 0 && (prompt[length - 1] == ' ' || prompt[length - 1] == '='))
+        --length;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (prompt[i] != '(')
+            continue;
+        std::size_t j = i + 1;
+        while (j < length && prompt[j] >= '0' && prompt[j] <= '9')
+            ++j;
+        if (j < length && prompt[j] == ')' && j > i + 1)
+            continue;
+        length = i;
+        while (length > 0 && prompt[length - 1] == ' ')
+            --length;
+        break;
+    }
+    if (length >= size)
+        length = size - 1;
+    std::memcpy(name, prompt, length);
+    name[length] = '\0';
+}
+
 double ask_real(const char* prompt, const char* echo)
 {
     prompt_for(prompt);
@@ -140,27 +138,32 @@ double ask_real(const char* prompt, const char* echo)
     return value;
 }
 
-float ask_single(const char* prompt)
+double ask_real(const Prompt& prompt)
 {
-    prompt_for(prompt);
+    return ask_real(prompt.text, "\n");
+}
+
+float ask_single(const Prompt& prompt)
+{
+    prompt_for(prompt.text);
     // Read in single precision directly, as "%f" does, not narrowed from a double.
-    float value = read_real<float>(prompt, std::strtof);
+    float value = read_real<float>(prompt.text, std::strtof);
     say("\n");
     return value;
 }
 
-std::int32_t ask_integer(const char* prompt)
+std::int32_t ask_integer(const Prompt& prompt)
 {
-    prompt_for(prompt);
-    std::int32_t value = read_integer(prompt);
+    prompt_for(prompt.text);
+    std::int32_t value = read_integer(prompt.text);
     say("\n");
     return value;
 }
 
 std::int32_t ask_seed()
 {
-    prompt_for(SEED_PROMPT);
-    std::int32_t seed = read_integer(SEED_PROMPT);
+    prompt_for(SEED_PROMPT.text);
+    std::int32_t seed = read_integer(SEED_PROMPT.text);
     say("\n\n");
     return seed;
 }

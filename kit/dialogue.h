@@ -3,23 +3,31 @@
 // run. An answer that cannot be read ends the run with one line on standard error and
 // exit status 2, before any file is touched. The run's files are in "files.h".
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "failure.h"
 #include "files.h"
+#include "program.h"
 #include "refusals.h"
 
 // Writes the prompt, reads one answer (a whitespace-separated item, read whole: a real,
 // a single-precision real or an integer), writes the echo ("\n", or "\t" between the
 // answers of an offspring law). An answer that cannot be read ends the run naming the
 // prompt's value and the item found.
-double ask_real(const char* prompt, const char* echo = "\n");
-float ask_single(const char* prompt);
-std::int32_t ask_integer(const char* prompt);
+double ask_real(const Prompt& prompt);
+float ask_single(const Prompt& prompt);
+std::int32_t ask_integer(const Prompt& prompt);
+// The same for a prompt formed on the way (the probabilities of an offspring law).
+double ask_real(const char* prompt, const char* echo);
 
 // The last answer of every dialogue, echoed with "\n\n".
 std::int32_t ask_seed();
+
+// The value a prompt asks for, as messages and the usage name it: the prompt without
+// its leading blanks, its closing "=" and its hint in parentheses.
+void answer_name(const char* prompt, char* name, std::size_t size);
 
 // One formatted write to the console.
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));

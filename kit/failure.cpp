@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "files.h"
+#include "progress.h"
 
 void fail_with(int status, const char* format, std::va_list args)
 {
     std::fflush(stdout);
+    progress_clear();
     std::vfprintf(stderr, format, args);
     std::fputc('\n', stderr);
     discard_run_files();
@@ -33,6 +35,7 @@ void tell(const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);
+    progress_clear();
     std::vfprintf(stderr, format, args);
     va_end(args);
     std::fputc('\n', stderr);

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "failure.h"
+#include "progress.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void remove_temporaries()
 extern "C" void on_fatal_signal(int signal_number)
 {
     remove_temporaries();
+    progress_clear();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -346,6 +348,7 @@ void path_jump_lines(DataFile& path, const char* format, double time, double bef
 
 int end_run()
 {
+    progress_clear();
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         file_failed("write", "standard output", errno);
     // From the first rename to the last an interruption would leave a mixed folder.

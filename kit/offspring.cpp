@@ -23,6 +23,13 @@ OffspringLaw read_offspring_law(OffspringEntryForm form, const char* header, cha
     return law;
 }
 
+OffspringLaw ask_offspring_law(const Prompt& law, const char* header)
+{
+    OffspringEntryForm form =
+        law.kind == AnswerKind::law_with_p1 ? OffspringEntryForm::p1_entered : OffspringEntryForm::p1_fixed_zero;
+    return read_offspring_law(form, header, law.letter);
+}
+
 double offspring_mean(const OffspringLaw& law)
 {
     double sum = 0.0;

@@ -24,6 +24,10 @@ enum class OffspringEntryForm {
 // echoed with a tab), derives p(4) and ends with "\n".
 OffspringLaw read_offspring_law(OffspringEntryForm form, const char* header, char letter);
 
+// The same for the law a program's dialogue table names (its kind gives the entry form,
+// its letter the prompts).
+OffspringLaw ask_offspring_law(const Prompt& law, const char* header);
+
 // 1*p(1) + 2*p(2) + 3*p(3) + 4*p(4), summed in that order.
 double offspring_mean(const OffspringLaw& law);
 

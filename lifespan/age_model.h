@@ -15,6 +15,13 @@ constexpr std::int32_t TABLE_ENTRIES = 30001;
 constexpr std::int32_t LIVING_LIMIT = 30000;
 constexpr std::int32_t MAX_CHILDREN = MAX_OFFSPRING;
 
+inline constexpr Prompt EXPONENT_PROMPT{
+    "Exponent a of life time dist.(a>1 for type I, a=1 for type II, and 0<a<1 for type III)=", AnswerKind::single,
+    '\0'};
+inline constexpr Prompt LAW_PROMPT{"the offspring law", AnswerKind::law_with_p1, 'p'};
+inline constexpr Prompt TIME_PROMPT{" Time to be observed (positive number) = ", AnswerKind::single, '\0'};
+inline constexpr Prompt SIZE_PROMPT{" Initial population size (any positive integer) = ", AnswerKind::integer, '\0'};
+
 struct AgeDependentModel {
     float a;    // exponent of the lifetime law P(L <= x) = x^a on (0, 1]
     OffspringLaw law;
@@ -25,12 +32,12 @@ struct AgeDependentModel {
 inline AgeDependentModel ask_age_dependent_model()
 {
     AgeDependentModel model;
-    model.a = ask_single("Exponent a of life time dist.(a>1 for type I, a=1 for type II, and 0<a<1 for type III)=");
-    model.law = read_offspring_law(OffspringEntryForm::p1_entered, " Offspring distribution:\n\t", 'p');
+    model.a = ask_single(EXPONENT_PROMPT);
+    model.law = ask_offspring_law(LAW_PROMPT, " Offspring distribution:\n\t");
     say(" Mean offspring number = %4.3f\n", offspring_mean(model.law));
     say("\n");
-    model.T = ask_single(" Time to be observed (positive number) = ");
-    model.initial_size = ask_integer(" Initial population size (any positive integer) = ");
+    model.T = ask_single(TIME_PROMPT);
+    model.initial_size = ask_integer(SIZE_PROMPT);
     return model;
 }
 

@@ -10,10 +10,11 @@
 #include "offspring.h"
 #include "random.h"
 
-inline constexpr const char* RATE_PROMPT = " Rate of an exponential life time (any positive number) = ";
-inline constexpr const char* TIME_PROMPT = " Time to be observed (positive number) = ";
-inline constexpr const char* SIZE_PROMPT = " Initial population size (any positive integer) = ";
-inline constexpr const char* SAMPLES_PROMPT = " Samples = ";
+inline constexpr Prompt RATE_PROMPT{" Rate of an exponential life time (any positive number) = ", AnswerKind::real,
+                                    '\0'};
+inline constexpr Prompt LAW_PROMPT{"the offspring law", AnswerKind::law_without_p1, 'p'};
+inline constexpr Prompt TIME_PROMPT{" Time to be observed (positive number) = ", AnswerKind::real, '\0'};
+inline constexpr Prompt SIZE_PROMPT{" Initial population size (any positive integer) = ", AnswerKind::integer, '\0'};
 
 inline constexpr const char* LAW_HEADER = " Offspring distribution:\n\t";
 inline constexpr const char* LAW_ITEM_FORMAT = "\tp(%d)=%3.3f";
@@ -22,7 +23,7 @@ inline constexpr const char* LAW_MEAN_FORMAT = " Mean offspring number= %4.3f\n\
 // The law with p(1) fixed at 0, followed on the console by its mean.
 inline OffspringLaw ask_branching_law()
 {
-    OffspringLaw law = read_offspring_law(OffspringEntryForm::p1_fixed_zero, LAW_HEADER, 'p');
+    OffspringLaw law = ask_offspring_law(LAW_PROMPT, LAW_HEADER);
     say(" Mean offspring number = %4.3f\n\n", offspring_mean(law));
     return law;
 }

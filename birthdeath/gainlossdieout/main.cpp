@@ -7,16 +7,34 @@
 
 #include "../birth_death.h"
 #include "dialogue.h"
+#include "../prompts.h"
+#include "progress.h"
 #include "random.h"
 
-int main()
+namespace {
+
+constexpr Prompt TIME_PROMPT{" Time to be simulated (positive number<=1000) = ", AnswerKind::real, '\0'};
+constexpr Prompt LIMIT_PROMPT{" Limited size for a birth and death process (large positive integer) = ",
+                             AnswerKind::integer, '\0'};
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&BIRTH_RATE_PROMPT, &DEATH_RATE_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
+                                      &LIMIT_PROMPT, &SAMPLES_PROMPT, &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "extinctx.dat"};
+constexpr Program PROGRAM{"gainlossdieout",
+                          "the extinction times of many samples of the linear birth-death process",
+                          ANSWERS, FILES, false};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
-    double lambda = ask_real(" Birth rate (any positive real number) = ");
-    double mu = ask_real(" Death rate (any positive real number) = ");
-    double T = ask_real(" Time to be simulated (positive number<=1000) = ");
-    std::int32_t N0 = ask_integer(" Initial size of the process (not so large positive integer) = ");
-    std::int32_t L = ask_integer(" Limited size for a birth and death process (large positive integer) = ");
-    std::int32_t S = ask_integer(" Samples = ");
+    start_program(PROGRAM, argc, argv);
+    double lambda = ask_real(BIRTH_RATE_PROMPT);
+    double mu = ask_real(DEATH_RATE_PROMPT);
+    double T = ask_real(TIME_PROMPT);
+    std::int32_t N0 = ask_integer(SIZE_PROMPT);
+    std::int32_t L = ask_integer(LIMIT_PROMPT);
+    std::int32_t S = ask_integer(SAMPLES_PROMPT);
     std::int32_t seed = ask_seed();
 
     refuse_negative_size("Initial size of the process", N0);
@@ -38,6 +56,7 @@ int main()
     double s = lambda + mu;
     double p = lambda / s;
     random_seed(seed);
+    Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
     for (std::int64_t i = 1; i <= S; ++i) {
         std::int32_t n = N0;
         double t = 0.0;
@@ -48,6 +67,7 @@ int main()
         }
         if (n == 0)
             write_to(extinct, "%5.3f\n", t);
+        progress_step(progress, static_cast<double>(i));
     }
     close_file(extinct);
     return end_run();

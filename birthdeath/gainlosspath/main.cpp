@@ -7,14 +7,27 @@
 
 #include "../birth_death.h"
 #include "dialogue.h"
+#include "../prompts.h"
+#include "progress.h"
 #include "random.h"
 
-int main()
+namespace {
+
+constexpr Prompt TIME_PROMPT{" Time to be simulated (positive real number<=1000) = ", AnswerKind::real, '\0'};
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&BIRTH_RATE_PROMPT, &DEATH_RATE_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "samplex.dat"};
+constexpr Program PROGRAM{"gainlosspath", "one sample path of the linear birth-death process", ANSWERS, FILES, false};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
-    double lambda = ask_real(" Birth rate (any positive real number) = ");
-    double mu = ask_real(" Death rate (any positive real number) = ");
-    double T = ask_real(" Time to be simulated (positive real number<=1000) = ");
-    std::int32_t n = ask_integer(" Initial size of the process (not so large positive integer) = ");
+    start_program(PROGRAM, argc, argv);
+    double lambda = ask_real(BIRTH_RATE_PROMPT);
+    double mu = ask_real(DEATH_RATE_PROMPT);
+    double T = ask_real(TIME_PROMPT);
+    std::int32_t n = ask_integer(SIZE_PROMPT);
     std::int32_t seed = ask_seed();
 
     refuse_negative_size("Initial size of the process", n);
@@ -36,11 +49,13 @@ int main()
     double p = lambda / s;
     random_seed(seed);
     double t = 0.0;
+    Progress progress = progress_start(ProgressOf::clock, T, PROGRAM.console_items);
     while (t < T && n != 0) {
         t = waiting_time(static_cast<double>(n) * s) + t;
         std::int32_t before = n;
         n = uniform_variate() < p ? grow_size(n, 1) : n - 1;
         path_jump_lines(path, "%5.3f\t %10d\n", t, before, n);
+        progress_step(progress, t);
     }
     close_file(path);
     return end_run();

@@ -6,14 +6,30 @@
 #include <cstdint>
 
 #include "dialogue.h"
+#include "../prompts.h"
+#include "progress.h"
 #include "random.h"
 
-int main()
+namespace {
+
+constexpr Prompt RATE_PROMPT{" Birth rate (any positive number) = ", AnswerKind::real, '\0'};
+constexpr Prompt TIME_PROMPT{" Time to be simulated (positive number<=10) = ", AnswerKind::real, '\0'};
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&CAPACITY_PROMPT, &RATE_PROMPT, &TIME_PROMPT, &SMALL_SIZE_PROMPT, &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "samplex.dat"};
+constexpr Program PROGRAM{"logisticpath",
+                          "one sample path of a pure birth process with a carrying capacity",
+                          ANSWERS, FILES, false};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
-    std::int32_t K = ask_integer(" Carrying capacity (large positive integer) = ");
-    double lambda = ask_real(" Birth rate (any positive number) = ");
-    double T = ask_real(" Time to be simulated (positive number<=10) = ");
-    std::int32_t n = ask_integer(" Initial size of the process (small positive integer) = ");
+    start_program(PROGRAM, argc, argv);
+    std::int32_t K = ask_integer(CAPACITY_PROMPT);
+    double lambda = ask_real(RATE_PROMPT);
+    double T = ask_real(TIME_PROMPT);
+    std::int32_t n = ask_integer(SMALL_SIZE_PROMPT);
     std::int32_t seed = ask_seed();
 
     refuse_negative_size("Initial size of the process", n);
@@ -37,10 +53,12 @@ int main()
     random_seed(seed);
     double t = 0.0;
     // The size only grows while it is below K, so it never passes K.
+    Progress progress = progress_start(ProgressOf::clock, T, PROGRAM.console_items);
     while (t < T && n < K) {
         double R = (static_cast<double>(n) * lambda) * (1.0 - static_cast<double>(n) / static_cast<double>(K));
         t = waiting_time(R) + t;
         path_jump_lines(path, "%5.3f\t %10d\n", t, n, n + 1);
+        progress_step(progress, t);
         n = n + 1;
     }
     close_file(path);

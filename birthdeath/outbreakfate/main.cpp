@@ -8,16 +8,32 @@
 #include <cstdint>
 
 #include "dialogue.h"
+#include "../prompts.h"
+#include "progress.h"
 #include "../epidemic.h"
 #include "random.h"
 
-int main()
+namespace {
+
+constexpr Prompt TOTAL_PROMPT{" Total population size(>initial size) = ", AnswerKind::integer, '\0'};
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&BIRTH_RATE_PROMPT, &DEATH_RATE_PROMPT, &SIZE_PROMPT, &TOTAL_PROMPT,
+                                      &SAMPLES_PROMPT, &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "extinctx.dat", "epidemicx.dat"};
+constexpr Program PROGRAM{"outbreakfate",
+                          "how samples of the density-dependent epidemic end (extinction or epidemic) and when",
+                          ANSWERS, FILES, false};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
-    double b = ask_real(" Birth rate (any positive real number) = ");
-    double d = ask_real(" Death rate (any positive real number) = ");
-    std::int32_t n0 = ask_integer(" Initial size of the process (not so large positive integer) = ");
-    std::int32_t N = ask_integer(" Total population size(>initial size) = ");
-    std::int32_t S = ask_integer(" Samples = ");
+    start_program(PROGRAM, argc, argv);
+    double b = ask_real(BIRTH_RATE_PROMPT);
+    double d = ask_real(DEATH_RATE_PROMPT);
+    std::int32_t n0 = ask_integer(SIZE_PROMPT);
+    std::int32_t N = ask_integer(TOTAL_PROMPT);
+    std::int32_t S = ask_integer(SAMPLES_PROMPT);
     std::int32_t seed = ask_seed();
 
     refuse_unless(S > 0, "Samples %d is outside its range: it must be 1 or more", S);
@@ -46,6 +62,7 @@ int main()
     random_seed(seed);
     std::int32_t extinctions = 0;
     std::int32_t epidemics = 0;
+    Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
     for (std::int64_t k = 1; k <= S; ++k) {
         std::int32_t n = n0;
         std::int32_t M = N;
@@ -70,6 +87,7 @@ int main()
             epidemics = epidemics + 1;
             write_to(epidemic, "%5.3f\n", t);
         }
+        progress_step(progress, static_cast<double>(k));
     }
 
     write_to(report, " Extinction probability = %3.3f\n\n", static_cast<double>(extinctions) / static_cast<double>(S));

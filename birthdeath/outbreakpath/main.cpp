@@ -7,15 +7,30 @@
 #include <cstdint>
 
 #include "dialogue.h"
+#include "../prompts.h"
+#include "progress.h"
 #include "../epidemic.h"
 #include "random.h"
 
-int main()
+namespace {
+
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&CAPACITY_PROMPT, &BIRTH_RATE_PROMPT, &DEATH_RATE_PROMPT, &SIZE_PROMPT,
+                                      &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "samplex.dat"};
+constexpr Program PROGRAM{"outbreakpath",
+                          "one epidemic of the density-dependent birth-death process, followed to its end",
+                          ANSWERS, FILES, false};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
-    std::int32_t K = ask_integer(" Carrying capacity (large positive integer) = ");
-    double lambda = ask_real(" Birth rate (any positive real number) = ");
-    double mu = ask_real(" Death rate (any positive real number) = ");
-    std::int32_t n = ask_integer(" Initial size of the process (not so large positive integer) = ");
+    start_program(PROGRAM, argc, argv);
+    std::int32_t K = ask_integer(CAPACITY_PROMPT);
+    double lambda = ask_real(BIRTH_RATE_PROMPT);
+    double mu = ask_real(DEATH_RATE_PROMPT);
+    std::int32_t n = ask_integer(SIZE_PROMPT);
     std::int32_t seed = ask_seed();
 
     // Nobody infected means no jump at all; otherwise every state on the way must have a
@@ -46,6 +61,7 @@ int main()
     path_first_line(path, n);
     random_seed(seed);
     double t = 0.0;
+    Progress progress = progress_start(ProgressOf::events, 0.0, PROGRAM.console_items);
     while (n > 0) {
         double R = static_cast<double>(n) * infection_and_removal(n, K, lambda, mu);
         t = waiting_time(R) + t;
@@ -61,6 +77,7 @@ int main()
             n = n + 1;
         }
         path_jump_lines(path, "%10.8lf\t %10d\n", t, before, n);
+        progress_step(progress, t);
     }
     close_file(path);
 

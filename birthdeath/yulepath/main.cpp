@@ -5,13 +5,26 @@
 #include <cstdint>
 
 #include "dialogue.h"
+#include "../prompts.h"
+#include "progress.h"
 #include "random.h"
 
-int main()
+namespace {
+
+constexpr Prompt TIME_PROMPT{" Time to be simulated (positive real number<=10) = ", AnswerKind::real, '\0'};
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&BIRTH_RATE_PROMPT, &TIME_PROMPT, &SMALL_SIZE_PROMPT, &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "samplex.dat"};
+constexpr Program PROGRAM{"yulepath", "one sample path of the simple pure birth process", ANSWERS, FILES, false};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
-    double lambda = ask_real(" Birth rate (any positive real number) = ");
-    double T = ask_real(" Time to be simulated (positive real number<=10) = ");
-    std::int32_t n = ask_integer(" Initial size of the process (small positive integer) = ");
+    start_program(PROGRAM, argc, argv);
+    double lambda = ask_real(BIRTH_RATE_PROMPT);
+    double T = ask_real(TIME_PROMPT);
+    std::int32_t n = ask_integer(SMALL_SIZE_PROMPT);
     std::int32_t seed = ask_seed();
 
     refuse_negative_size("Initial size of the process", n);
@@ -32,11 +45,13 @@ int main()
     path_first_line(path, n);
     random_seed(seed);
     double t = 0.0;
+    Progress progress = progress_start(ProgressOf::clock, T, PROGRAM.console_items);
     while (t < T) {
         t = waiting_time(static_cast<double>(n) * lambda) + t;
         std::int32_t before = n;
         n = grow_size(n, 1);
         path_jump_lines(path, "%5.3f\t %10d\n", t, before, n);
+        progress_step(progress, t);
     }
     close_file(path);
     return end_run();

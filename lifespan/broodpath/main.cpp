@@ -10,11 +10,24 @@
 #include "age_model.h"
 #include "brood_table.h"
 #include "dialogue.h"
+#include "progress.h"
 #include "offspring.h"
 #include "random.h"
 
-int main()
+namespace {
+
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&EXPONENT_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "samplex.dat", "liferemainx.dat", "agex.dat"};
+constexpr Program PROGRAM{"broodpath",
+                          "one path of a branching process with childbirth times, and the ages and lifetimes at its end",
+                          ANSWERS, FILES, false};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
+    start_program(PROGRAM, argc, argv);
     AgeDependentModel model = ask_age_dependent_model();
     std::int32_t seed = ask_seed();
     refuse_unfit_model(model);
@@ -58,6 +71,7 @@ int main()
     float t = 0.0f;
     // t is the time of the event carried out last, so the first event at or after T is
     // still carried out.
+    Progress progress = progress_start(ProgressOf::clock, T, PROGRAM.console_items);
     while (t < T && N != 0 && N <= LIVING_LIMIT) {
         float c = next_childbirth(table);
         float d = next_death(table);
@@ -85,6 +99,7 @@ int main()
             write_to(path, "%10.8f\t %10d\n", static_cast<double>(t), N);
             add_children(table, k, offsets, lifetimes);
         }
+        progress_step(progress, static_cast<double>(t));
     }
     close_file(path);
 

@@ -8,17 +8,32 @@
 
 #include "age_model.h"
 #include "dialogue.h"
+#include "progress.h"
 #include "individual_table.h"
 #include "offspring.h"
 #include "random.h"
 #include "timegrid.h"
 
-int main()
+namespace {
+
+constexpr Prompt SAMPLES_BELOW_10000_PROMPT{" Samples(<10000) = ", AnswerKind::integer, '\0'};
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&EXPONENT_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
+                                      &SAMPLES_BELOW_10000_PROMPT, &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "distx.dat", "averagex.dat"};
+constexpr Program PROGRAM{"lifespanmean",
+                          "the mean size of an age-dependent branching process over many samples, on 10000 grid times",
+                          ANSWERS, FILES, true};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
+    start_program(PROGRAM, argc, argv);
     AgeDependentModel model = ask_age_dependent_model();
     TimeGrid grid;
     time_grid_reset(grid, static_cast<double>(model.T));
-    std::int32_t S = ask_integer(" Samples(<10000) = ");
+    std::int32_t S = ask_integer(SAMPLES_BELOW_10000_PROMPT);
     std::int32_t seed = ask_seed();
     refuse_unfit_model(model);
     refuse_unless(S > 0, "Samples %d is outside its range: it must be a positive integer", S);
@@ -41,6 +56,7 @@ int main()
     DataFile dist = open_file("distx.dat");
     random_seed(seed);
     IndividualTable table;
+    Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
     for (std::int64_t s = 1; s <= S; ++s) {
         empty_table(table);
         place_initial_individuals(table, N0, a);
@@ -70,6 +86,7 @@ int main()
         }
         say("%8d:%7d", static_cast<int>(s), recorded);
         write_to(dist, "%d\n", recorded);
+        progress_step(progress, static_cast<double>(s));
     }
     close_file(dist);
     time_grid_write_average(grid, "averagex.dat", N0, S);

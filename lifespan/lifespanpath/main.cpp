@@ -8,12 +8,25 @@
 
 #include "age_model.h"
 #include "dialogue.h"
+#include "progress.h"
 #include "individual_table.h"
 #include "offspring.h"
 #include "random.h"
 
-int main()
+namespace {
+
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&EXPONENT_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "samplex.dat", "liferemainx.dat", "agex.dat"};
+constexpr Program PROGRAM{"lifespanpath",
+                          "one path of an age-dependent branching process, and the ages and lifetimes left at its end",
+                          ANSWERS, FILES, false};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
+    start_program(PROGRAM, argc, argv);
     AgeDependentModel model = ask_age_dependent_model();
     std::int32_t seed = ask_seed();
     refuse_unfit_model(model);
@@ -40,6 +53,7 @@ int main()
     float lifetimes[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};
     float t = next_death(table);
     // A death at T or later is not carried out: the table then holds the population at T.
+    Progress progress = progress_start(ProgressOf::clock, T, PROGRAM.console_items);
     while (t < T && N != 0 && N <= LIVING_LIMIT) {
         std::int32_t k = sample_offspring(model.law, uniform_variate());
         for (std::int32_t j = 0; j < k; ++j)
@@ -47,6 +61,7 @@ int main()
         // Bounded: at most LIVING_LIMIT + MAX_CHILDREN - 1.
         N = N + k - 1;
         write_to(path, "%5.3f\t %10d\n", static_cast<double>(t), N);
+        progress_step(progress, static_cast<double>(t));
         // An event past the size limit is written with its size but left out of the
         // table, which then still shows the population before it.
         replace_by_offspring(table, k, lifetimes);

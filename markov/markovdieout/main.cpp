@@ -5,14 +5,29 @@
 #include <cstdint>
 
 #include "../branching.h"
+#include "progress.h"
 
-int main()
+namespace {
+
+constexpr Prompt LIMIT_PROMPT{" Size limited to a CBP (large positive integer) = ", AnswerKind::integer, '\0'};
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
+                                      &LIMIT_PROMPT, &SAMPLES_PROMPT, &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "extinctx.dat"};
+constexpr Program PROGRAM{"markovdieout",
+                          "the extinction times of many samples of a Markov branching process",
+                          ANSWERS, FILES, false};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
+    start_program(PROGRAM, argc, argv);
     double lambda = ask_real(RATE_PROMPT);
     OffspringLaw law = ask_branching_law();
     double T = ask_real(TIME_PROMPT);
     std::int32_t N0 = ask_integer(SIZE_PROMPT);
-    std::int32_t L = ask_integer(" Size limited to a CBP (large positive integer) = ");
+    std::int32_t L = ask_integer(LIMIT_PROMPT);
     std::int32_t S = ask_integer(SAMPLES_PROMPT);
     std::int32_t seed = ask_seed();
 
@@ -31,6 +46,7 @@ int main()
 
     DataFile extinct = open_file("extinctx.dat");
     random_seed(seed);
+    Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
     for (std::int64_t s = 1; s <= S; ++s) {
         double t = 0.0;
         std::int32_t n = N0;
@@ -40,6 +56,7 @@ int main()
         }
         if (n == 0)
             write_to(extinct, "%5.3f\n", t);
+        progress_step(progress, static_cast<double>(s));
     }
     close_file(extinct);
     return end_run();

@@ -4,9 +4,23 @@
 #include <cstdint>
 
 #include "../branching.h"
+#include "progress.h"
 
-int main()
+namespace {
+
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
+                                      &SAMPLES_PROMPT, &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "distx.dat"};
+constexpr Program PROGRAM{"markovlimit",
+                          "the size at the observation time of many samples of a Markov branching process",
+                          ANSWERS, FILES, true};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
+    start_program(PROGRAM, argc, argv);
     double lambda = ask_real(RATE_PROMPT);
     OffspringLaw law = ask_branching_law();
     double T = ask_real(TIME_PROMPT);
@@ -30,6 +44,7 @@ int main()
     DataFile dist = open_file("distx.dat");
     random_seed(seed);
     std::int32_t alive_at_T = 0;
+    Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
     for (std::int64_t s = 1; s <= S; ++s) {
         double t = 0.0;
         std::int32_t n = N0;
@@ -44,6 +59,7 @@ int main()
         // The first death at or after T ends the sample; the size held before it is the size at T.
         if (t >= T) {
             write_to(dist, "%d\n", held);
+        progress_step(progress, static_cast<double>(s));
             alive_at_T = alive_at_T + 1;
         }
     }

@@ -4,10 +4,24 @@
 #include <cstdint>
 
 #include "../branching.h"
+#include "progress.h"
 #include "timegrid.h"
 
-int main()
+namespace {
+
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
+                                      &SAMPLES_PROMPT, &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "averagex.dat"};
+constexpr Program PROGRAM{"markovmean",
+                          "the mean size of a Markov branching process over many samples, on 10000 grid times",
+                          ANSWERS, FILES, true};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
+    start_program(PROGRAM, argc, argv);
     TimeGrid grid;
     double lambda = ask_real(RATE_PROMPT);
     OffspringLaw law = ask_branching_law();
@@ -32,6 +46,7 @@ int main()
     close_file(report);
 
     random_seed(seed);
+    Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
     for (std::int64_t s = 1; s <= S; ++s) {
         double t = 0.0;
         std::int32_t n = N0;
@@ -45,6 +60,7 @@ int main()
             time_grid_advance(grid, t, held);
         }
         say("%8d:%7d", static_cast<int>(s), held);
+        progress_step(progress, static_cast<double>(s));
     }
     time_grid_write_average(grid, "averagex.dat", N0, S);
     return end_run();

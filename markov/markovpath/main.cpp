@@ -4,9 +4,20 @@
 #include <cstdint>
 
 #include "../branching.h"
+#include "progress.h"
 
-int main()
+namespace {
+
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "samplex.dat"};
+constexpr Program PROGRAM{"markovpath", "one sample path of a Markov branching process", ANSWERS, FILES, false};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
+    start_program(PROGRAM, argc, argv);
     double lambda = ask_real(RATE_PROMPT);
     OffspringLaw law = ask_branching_law();
     double T = ask_real(TIME_PROMPT);
@@ -29,11 +40,13 @@ int main()
     path_first_line(path, N0);
     double t = 0.0;
     std::int32_t n = N0;
+    Progress progress = progress_start(ProgressOf::clock, T, PROGRAM.console_items);
     while (t < T && n != 0) {
         t = next_death_time(t, n, lambda);
         std::int32_t before = n;
         n = size_after_death(n, sample_offspring(law, uniform_variate()));
         path_jump_lines(path, "%5.3f\t %10d\n", t, before, n);
+        progress_step(progress, t);
     }
     close_file(path);
     return end_run();

@@ -5,10 +5,23 @@
 #include <cstdint>
 
 #include "../branching.h"
+#include "progress.h"
 #include "normalising_growth.h"
 
-int main()
+namespace {
+
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "samplex.dat"};
+constexpr Program PROGRAM{"markovscaled",
+                          "one sample path of a Markov branching process divided by its expected growth",
+                          ANSWERS, FILES, false};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
+    start_program(PROGRAM, argc, argv);
     double lambda = ask_real(RATE_PROMPT);
     OffspringLaw law = ask_branching_law();
     double m = offspring_mean(law);
@@ -34,6 +47,7 @@ int main()
     path_first_line(path, N0);
     double t = 0.0;
     std::int32_t n = N0;
+    Progress progress = progress_start(ProgressOf::clock, T, PROGRAM.console_items);
     while (t < T && n != 0) {
         t = next_death_time(t, n, lambda);
         double g = normalising_growth(t, lambda, m, sigma2);
@@ -45,6 +59,7 @@ int main()
         n = size_after_death(n, sample_offspring(law, uniform_variate()));
         path_jump_lines(path, "%f\t %f\n", t, static_cast<double>(before) / (g * static_cast<double>(N0)),
                         static_cast<double>(n) / (g * static_cast<double>(N0)));
+        progress_step(progress, t);
     }
     close_file(path);
     return end_run();

@@ -5,21 +5,38 @@
 #include <cstdint>
 
 #include "../branching.h"
+#include "progress.h"
 #include "timegrid.h"
 #include "twolaw.h"
 
-int main()
+namespace {
+
+constexpr Prompt CAPACITY_PROMPT{" Carrying capacity (any positive integer) = ", AnswerKind::integer, '\0'};
+constexpr Prompt LAW_BELOW_PROMPT{"the offspring law below the capacity", AnswerKind::law_without_p1, 'p'};
+constexpr Prompt LAW_OVER_PROMPT{"the offspring law from the capacity on", AnswerKind::law_without_p1, 'q'};
+// The dialogue in the order asked, and what the run writes: --help is written from these.
+constexpr const Prompt* ANSWERS[] = {&CAPACITY_PROMPT, &RATE_PROMPT, &LAW_BELOW_PROMPT, &LAW_OVER_PROMPT,
+                                      &TIME_PROMPT, &SIZE_PROMPT, &SAMPLES_PROMPT, &SEED_PROMPT};
+constexpr const char* FILES[] = {"datax.dat", "distx.dat", "caveragex.dat", "averagex.dat"};
+constexpr Program PROGRAM{"twolawmean",
+                          "the mean size of a branching process with two offspring laws switched at a capacity",
+                          ANSWERS, FILES, true};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
+    start_program(PROGRAM, argc, argv);
     TimeGrid grid;
     SurvivorCounts survivors;
-    std::int32_t K = ask_integer(" Carrying capacity (any positive integer) = ");
+    std::int32_t K = ask_integer(CAPACITY_PROMPT);
     double lambda = ask_real(RATE_PROMPT);
     char header[96];
     std::snprintf(header, sizeof header, " Offspring distribution below %d :\n\t", K);
-    OffspringLaw p = read_offspring_law(OffspringEntryForm::p1_fixed_zero, header, 'p');
+    OffspringLaw p = ask_offspring_law(LAW_BELOW_PROMPT, header);
     say(" Mean offspring number below %d = %4.3f\n\n", K, offspring_mean(p));
     std::snprintf(header, sizeof header, " Offspring distribution over %d :\n\t", K);
-    OffspringLaw q = read_offspring_law(OffspringEntryForm::p1_fixed_zero, header, 'q');
+    OffspringLaw q = ask_offspring_law(LAW_OVER_PROMPT, header);
     say(" Mean offspring number over %d = %4.3f\n\n", K, offspring_mean(q));
     double T = ask_real(TIME_PROMPT);
     time_grid_reset(grid, T);
@@ -54,6 +71,7 @@ int main()
     DataFile dist = open_file("distx.dat");
     random_seed(seed);
     survivors_reset(survivors, S);
+    Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
     for (std::int64_t s = 1; s <= S; ++s) {
         double t = 0.0;
         std::int32_t n = N0;
@@ -72,6 +90,7 @@ int main()
         }
         say("%8d:%7d", static_cast<int>(s), held);
         write_to(dist, "%d\n", held);
+        progress_step(progress, static_cast<double>(s));
     }
     close_file(dist);
     write_conditional_average(grid, survivors, "caveragex.dat", N0);

@@ -91,7 +91,8 @@ std::string read_file(const fs::path& file)
     return bytes.str();
 }
 
-RunResult run_program(const std::string& program, const std::string& answers, const std::string& setup)
+RunResult run_program(const std::string& program, const std::string& answers, const std::string& setup,
+                      const std::string& arguments)
 {
     fs::path root = scratch_folder();
     fs::path folder = root / "run";
@@ -99,7 +100,7 @@ RunResult run_program(const std::string& program, const std::string& answers, co
     write_text(root / "answers", answers);
     std::string binary = program_path(program);
     std::string script = "cd '" + folder.string() + "' && { " + (setup.empty() ? ":" : setup) + "; '" + binary +
-                         "' < ../answers > ../console 2> ../errors; }";
+                         "' " + arguments + " < ../answers > ../console 2> ../errors; }";
     write_text(root / "script", script);
     int raw = std::system(("sh '" + (root / "script").string() + "'").c_str());
     RunResult run;

@@ -36,9 +36,10 @@ std::string program_path(const std::string& program);
 
 // Runs `program` in a fresh scratch folder with `answers` on standard input. `setup` is
 // shell text run in that folder first, in the same shell (for example "mkdir samplex.dat"
-// or "ulimit -f 1"), to prepare the ways a file can fail.
+// or "ulimit -f 1"), to prepare the ways a file can fail. `arguments` is shell text
+// put after the program's name (none for a plain run).
 RunResult run_program(const std::string& program, const std::string& answers,
-                      const std::string& setup = "");
+                      const std::string& setup = "", const std::string& arguments = "");
 
 // The bytes of a file, or "<missing NAME>" when it does not exist.
 std::string read_file(const std::filesystem::path& file);
