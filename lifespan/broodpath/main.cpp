@@ -20,7 +20,7 @@ namespace {
 constexpr const Prompt* ANSWERS[] = {&EXPONENT_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
 constexpr const char* FILES[] = {"datax.dat", "samplex.dat", "liferemainx.dat", "agex.dat"};
 constexpr Program PROGRAM{"broodpath",
-                          "one path of a branching process with childbirth times, and the ages and lifetimes at the end",
+                          "a path of a branching process with childbirth times, and the ages and lifetimes at the end",
                           ANSWERS, FILES, false};
 
 } // namespace
