@@ -1,0 +1,68 @@
+#include "validation_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "random.h"
+
+RunResult run_dialogue(const std::string& program, const std::string& answers)
+{
+    RunResult run = run_program(program, answers);
+    EXPECT_EQ(run.status, 0) << program << " " << answers << ": " << run.errors;
+    EXPECT_EQ(run.errors, "") << program << " " << answers;
+    return run;
+}
+
+std::vector<std::vector<double>> read_rows(const std::filesystem::path& file)
+{
+    std::vector<std::vector<double>> rows;
+    std::ifstream in(file);
+    EXPECT_TRUE(in.good()) << "cannot read " << file;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::vector<double> row;
+        for (double x; fields >> x;)
+            row.push_back(x);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<double> read_column(const std::filesystem::path& file, std::size_t column)
+{
+    std::vector<double> values;
+    for (const auto& row : read_rows(file))
+        if (row.size() > column)
+            values.push_back(row[column]);
+    return values;
+}
+
+long count_lines(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    EXPECT_TRUE(in.good()) << "cannot read " << file;
+    long lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    return lines;
+}
+
+std::int32_t validation_seed(int i)
+{
+    return spread_seed(i);
+}
+
+void report_check(const std::string& name, const Check& check)
+{
+    char line[512];
+    const char* label = check.kind == CheckKind::Z_SCORE ? "z" : check.kind == CheckKind::CHI_SQUARE ? "chi2" : "D";
+    std::snprintf(line, sizeof line, "%s: expected %.6g observed %.6g s.e. %.3g %s %.4g p %.3g%s", name.c_str(),
+                  check.expected, check.observed, check.standard_error, label, check.statistic, check.p_value,
+                  check_passes(check) ? "" : "  FAILS");
+    std::printf("[check] %s\n", line);
+    std::fflush(stdout);
+    EXPECT_TRUE(check_passes(check)) << line;
+}
