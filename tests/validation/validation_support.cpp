@@ -66,3 +66,20 @@ void report_check(const std::string& name, const Check& check)
     std::fflush(stdout);
     EXPECT_TRUE(check_passes(check)) << line;
 }
+
+void check_recorded_times(const std::string& name, const std::vector<double>& recorded_times, long S,
+                          const std::function<double(double)>& G, double recorded, const std::vector<double>& times)
+{
+    for (double t : times) {
+        long count = 0;
+        for (double x : recorded_times)
+            if (x <= t + 1e-9)
+                ++count;
+        char label[64];
+        std::snprintf(label, sizeof label, " share recorded by %.3f", t);
+        report_check(name + label, share_check(count, S, G(t + 0.0005)));
+    }
+    report_check(name + " share recorded", share_check(static_cast<long>(recorded_times.size()), S, recorded));
+    report_check(name + " recorded times (KS)",
+                 kolmogorov_check(recorded_times, [&](double t) { return G(t) / recorded; }));
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,14 @@ std::int32_t validation_seed(int i);
 // Prints the check's line, "name: expected E observed O s.e. S z Z p P" (or the
 // statistic in place of z), and fails the test when the check does not pass.
 void report_check(const std::string& name, const Check& check);
+
+// The times one-value-per-line files record for S samples (extinctions, epidemics),
+// printed with three decimals, against G, the probability that a sample records a time
+// below t (G need not reach 1: the rest record nothing), and `recorded`, G's limit:
+// - for each t of `times` (on the printed grid), the share of the S samples whose
+//   printed time is at most t against G(t + 0.0005), the probability of a time that
+//   prints at or below t (z-score);
+// - the count of recorded times against S * recorded (z-score);
+// - the recorded times against G / recorded, Kolmogorov-Smirnov on the printed grid.
+void check_recorded_times(const std::string& name, const std::vector<double>& recorded_times, long S,
+                          const std::function<double(double)>& G, double recorded, const std::vector<double>& times);
