@@ -83,3 +83,38 @@ void check_recorded_times(const std::string& name, const std::vector<double>& re
     report_check(name + " recorded times (KS)",
                  kolmogorov_check(recorded_times, [&](double t) { return G(t) / recorded; }));
 }
+
+std::vector<double> path_values_at(const std::string& program, const std::string& answers, double T, int seeds)
+{
+    std::vector<double> values;
+    for (int i = 1; i <= seeds; ++i) {
+        RunResult run = run_dialogue(program, answers + " " + std::to_string(validation_seed(i)) + "\n");
+        std::vector<std::vector<double>> rows = read_rows(run.folder / "samplex.dat");
+        std::filesystem::remove_all(run.folder.parent_path());
+        if (rows.empty() || rows.back().size() < 2) {
+            ADD_FAILURE() << program << " seed " << validation_seed(i) << " left no path";
+            continue;
+        }
+        if (rows.size() >= 3 && rows.back()[0] >= T)
+            values.push_back(rows[rows.size() - 2][1]);
+        else
+            values.push_back(rows.back()[1]);
+    }
+    return values;
+}
+
+Check law_check(const std::vector<double>& samples, const std::vector<double>& law, double mass_above)
+{
+    std::size_t cells = law.size() + 1;
+    std::vector<double> observed(cells, 0.0);
+    std::vector<double> expected(cells, 0.0);
+    double n = static_cast<double>(samples.size());
+    for (double x : samples) {
+        std::size_t k = x < 0.0 ? 0 : static_cast<std::size_t>(x);
+        observed[std::min(k, cells - 1)] += 1.0;
+    }
+    for (std::size_t k = 0; k < law.size(); ++k)
+        expected[k] = n * law[k];
+    expected[cells - 1] = n * mass_above;
+    return chi_square_check(observed, expected);
+}
