@@ -55,17 +55,17 @@ void check_dieout(const DieoutSet& set)
 
 TEST(GainlossdieoutValidation, Subcritical)
 {
-    check_dieout({"gainlossdieout lambda 1 mu 2 T 1 N0 2", 1.0, 2.0, 1.0, 2, 10000000, 200000});
+    check_dieout({"gainlossdieout lambda 1 mu 2 T 1 N0 2", 1.0, 2.0, 1.0, 2, 10000000, 1000000});
 }
 
 TEST(GainlossdieoutValidation, Supercritical)
 {
-    check_dieout({"gainlossdieout lambda 2 mu 1 T 2 N0 1", 2.0, 1.0, 2.0, 1, 10000000, 200000});
+    check_dieout({"gainlossdieout lambda 2 mu 1 T 2 N0 1", 2.0, 1.0, 2.0, 1, 10000000, 1000000});
 }
 
 TEST(GainlossdieoutValidation, Critical)
 {
-    check_dieout({"gainlossdieout lambda 1.5 mu 1.5 T 2 N0 3", 1.5, 1.5, 2.0, 3, 10000000, 200000});
+    check_dieout({"gainlossdieout lambda 1.5 mu 1.5 T 2 N0 3", 1.5, 1.5, 2.0, 3, 10000000, 1000000});
 }
 
 } // namespace

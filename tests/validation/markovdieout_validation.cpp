@@ -43,17 +43,17 @@ void check_dieout(const MarkovSet& set, int S)
 
 TEST(MarkovdieoutValidation, Supercritical)
 {
-    check_dieout({"markovdieout m 1.75 lambda 1 T 2 N0 1", 1.0, 0.25, 0.5, 0.25, 2.0, 1}, 200000);
+    check_dieout({"markovdieout m 1.75 lambda 1 T 2 N0 1", 1.0, 0.25, 0.5, 0.25, 2.0, 1}, 1000000);
 }
 
 TEST(MarkovdieoutValidation, Subcritical)
 {
-    check_dieout({"markovdieout m 0.9 lambda 1.5 T 3 N0 2", 1.5, 0.6, 0.3, 0.1, 3.0, 2}, 200000);
+    check_dieout({"markovdieout m 0.9 lambda 1.5 T 3 N0 2", 1.5, 0.6, 0.3, 0.1, 3.0, 2}, 1000000);
 }
 
 TEST(MarkovdieoutValidation, Critical)
 {
-    check_dieout({"markovdieout m 1 lambda 2 T 2 N0 2", 2.0, 0.5, 0.5, 0.0, 2.0, 2}, 200000);
+    check_dieout({"markovdieout m 1 lambda 2 T 2 N0 2", 2.0, 0.5, 0.5, 0.0, 2.0, 2}, 1000000);
 }
 
 } // namespace

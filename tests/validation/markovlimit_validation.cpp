@@ -52,17 +52,17 @@ void check_limit(const MarkovSet& set, int S)
 
 TEST(MarkovlimitValidation, Supercritical)
 {
-    check_limit({"markovlimit m 1.75 lambda 1 T 2 N0 1", 1.0, 0.25, 0.5, 0.25, 2.0, 1}, 200000);
+    check_limit({"markovlimit m 1.75 lambda 1 T 2 N0 1", 1.0, 0.25, 0.5, 0.25, 2.0, 1}, 1000000);
 }
 
 TEST(MarkovlimitValidation, Subcritical)
 {
-    check_limit({"markovlimit m 0.9 lambda 1.5 T 2 N0 3", 1.5, 0.6, 0.3, 0.1, 2.0, 3}, 200000);
+    check_limit({"markovlimit m 0.9 lambda 1.5 T 2 N0 3", 1.5, 0.6, 0.3, 0.1, 2.0, 3}, 1000000);
 }
 
 TEST(MarkovlimitValidation, Critical)
 {
-    check_limit({"markovlimit m 1 lambda 1 T 3 N0 2", 1.0, 0.5, 0.5, 0.0, 3.0, 2}, 200000);
+    check_limit({"markovlimit m 1 lambda 1 T 3 N0 2", 1.0, 0.5, 0.5, 0.0, 3.0, 2}, 1000000);
 }
 
 } // namespace

@@ -49,17 +49,17 @@ void check_outbreak(const OutbreakSet& set)
 
 TEST(OutbreakfateValidation, EpidemicsLikely)
 {
-    check_outbreak({"outbreakfate b 3 d 1 n0 2 N 30", 3.0, 1.0, 2, 30, 100000});
+    check_outbreak({"outbreakfate b 3 d 1 n0 2 N 30", 3.0, 1.0, 2, 30, 1000000});
 }
 
 TEST(OutbreakfateValidation, EvenOdds)
 {
-    check_outbreak({"outbreakfate b 2 d 1 n0 1 N 10", 2.0, 1.0, 1, 10, 100000});
+    check_outbreak({"outbreakfate b 2 d 1 n0 1 N 10", 2.0, 1.0, 1, 10, 1000000});
 }
 
 TEST(OutbreakfateValidation, ExtinctionLikely)
 {
-    check_outbreak({"outbreakfate b 1 d 1.2 n0 3 N 20", 1.0, 1.2, 3, 20, 100000});
+    check_outbreak({"outbreakfate b 1 d 1.2 n0 3 N 20", 1.0, 1.2, 3, 20, 1000000});
 }
 
 } // namespace
