@@ -25,14 +25,6 @@ std::string number(double x)
     return text;
 }
 
-double mean_of(const std::vector<double>& values)
-{
-    double sum = 0.0;
-    for (double x : values)
-        sum += x;
-    return sum / static_cast<double>(values.size());
-}
-
 void check_yule(const char* name, double lambda, double T, int n0)
 {
     std::vector<double> sizes =
@@ -100,7 +92,6 @@ void check_scaled(const MarkovSet& set)
     std::printf("[check] %s: E of the normalised size %.6f (1 would be the mean growth at T itself)\n", set.name,
                 moments.mean);
     report_check(set.name + std::string(" mean normalised size at T"), mean_check(values, moments.mean, sigma));
-    (void)mean_of;
 }
 
 TEST(YulepathValidation, FromOne)
