@@ -1,0 +1,410 @@
+#include "format.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+// The digits come from std::to_chars and from exact integer arithmetic, never from the
+// locale: the programs never change it from "C", whose decimal point is '.'.
+
+namespace {
+
+// Widths and precisions beyond these go to std::vsnprintf: no format in use comes near
+// them, and they bound the buffers below.
+constexpr int MAX_WIDTH = 4096;
+constexpr int MAX_PRECISION = 40;
+constexpr int DEFAULT_PRECISION = 6;
+
+// The longest fixed-point text of a double: a sign, the 309 integer digits of DBL_MAX, the
+// point and the digits after it.
+constexpr std::size_t REAL_TEXT_SIZE = 1 + 309 + 1 + MAX_PRECISION + 1;
+constexpr std::size_t INTEGER_TEXT_SIZE = 12;
+
+enum class Kind { INTEGER, REAL };
+
+struct Conversion {
+    Kind kind;
+    int width;
+    int precision; // digits after the point of a real
+};
+
+// Where the text goes. As with std::vsnprintf every byte counts towards the length, and
+// only those that fit before the terminating zero are stored.
+struct Output {
+    char* next;
+    std::size_t room;   // bytes that may still be stored
+    std::size_t length; // bytes of the whole text so far
+};
+
+Output start_output(char* out, std::size_t capacity)
+{
+    return Output{out, capacity == 0 ? 0 : capacity - 1, 0};
+}
+
+void put(Output& output, const char* text, std::size_t count)
+{
+    std::size_t stored = count < output.room ? count : output.room;
+    if (stored != 0) { // a buffer of capacity 0 may be a null pointer
+        std::memcpy(output.next, text, stored);
+        output.next += stored;
+        output.room -= stored;
+    }
+    output.length += count;
+}
+
+void put_spaces(Output& output, std::size_t count)
+{
+    static constexpr char SPACES[] = "                                ";
+    constexpr std::size_t BLOCK = sizeof SPACES - 1;
+    while (count > BLOCK) {
+        put(output, SPACES, BLOCK);
+        count -= BLOCK;
+    }
+    put(output, SPACES, count);
+}
+
+// A field right-justified in its width by leading spaces, as printf pads without flags.
+void put_field(Output& output, const char* text, std::size_t length, int width)
+{
+    if (length < static_cast<std::size_t>(width))
+        put_spaces(output, static_cast<std::size_t>(width) - length);
+    put(output, text, length);
+}
+
+// The terminating zero and the return value of std::vsnprintf; a text too long for an int
+// is left to std::vsnprintf, which reports it as an error.
+bool finish_output(Output& output, std::size_t capacity)
+{
+    if (capacity != 0)
+        *output.next = '\0';
+    return output.length <= static_cast<std::size_t>(INT_MAX);
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Reads the conversion that follows a '%' and moves past it; false for any conversion the
+// fast path does not write ("%g", "%s", flags, "*", length modifiers other than the "l"
+// of "%lf", a precision on an integer), which then goes to std::vsnprintf.
+bool read_conversion(const char*& p, Conversion& conversion)
+{
+    // A leading '0' is the zero-padding flag, not a width.
+    conversion.width = 0;
+    if (*p != '0') {
+        while (is_digit(*p)) {
+            conversion.width = conversion.width * 10 + (*p++ - '0');
+            if (conversion.width > MAX_WIDTH)
+                return false;
+        }
+    }
+    bool has_precision = false;
+    conversion.precision = DEFAULT_PRECISION;
+    if (*p == '.') {
+        ++p;
+        has_precision = true;
+        conversion.precision = 0;
+        while (is_digit(*p)) {
+            conversion.precision = conversion.precision * 10 + (*p++ - '0');
+            if (conversion.precision > MAX_PRECISION)
+                return false;
+        }
+    }
+    if (*p == 'l' && p[1] == 'f')
+        ++p;
+    if (*p == 'f') {
+        conversion.kind = Kind::REAL;
+        ++p;
+        return true;
+    }
+    if ((*p == 'd' || *p == 'i') && !has_precision) {
+        conversion.kind = Kind::INTEGER;
+        ++p;
+        return true;
+    }
+    return false;
+}
+
+#ifdef __SIZEOF_INT128__
+using Wide = unsigned __int128;
+
+constexpr std::uint64_t POWERS_OF_TEN[] = {1ull,
+                                           10ull,
+                                           100ull,
+                                           1000ull,
+                                           10000ull,
+                                           100000ull,
+                                           1000000ull,
+                                           10000000ull,
+                                           100000000ull,
+                                           1000000000ull,
+                                           10000000000ull,
+                                           100000000000ull,
+                                           1000000000000ull,
+                                           10000000000000ull,
+                                           100000000000000ull,
+                                           1000000000000000ull,
+                                           10000000000000000ull,
+                                           100000000000000000ull,
+                                           1000000000000000000ull,
+                                           10000000000000000000ull};
+constexpr int MAX_SCALED_PRECISION = 19;
+
+// The finite x = m * 2^e, m an integer below 2^53, written with p digits after the point
+// through the integer x * 10^p = m * 10^p / 2^-e. For p up to 19 that product is below
+// 2^117, so it is exact in 128 bits, and it is rounded as printf rounds the exact value:
+// to nearest, a tie to the even neighbour. This covers every time and size of a path; it
+// gives up (false) when the rounded integer needs more than 64 bits.
+bool scaled_real_text(char* text, std::size_t& length, double x, int p)
+{
+    if (p > MAX_SCALED_PRECISION)
+        return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bool negative = (bits >> 63) != 0;
+    int biased_exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int exponent = -1074;
+    if (biased_exponent != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        exponent = biased_exponent - 1075;
+    }
+    Wide scaled = static_cast<Wide>(mantissa) * POWERS_OF_TEN[p];
+    std::uint64_t rounded;
+    if (exponent >= 0) {
+        if (exponent > 11)
+            return false;
+        scaled <<= exponent;
+        if ((scaled >> 64) != 0)
+            return false;
+        rounded = static_cast<std::uint64_t>(scaled);
+    } else if (-exponent >= 118) {
+        rounded = 0; // below half a unit of the last digit
+    } else {
+        int shift = -exponent;
+        Wide whole = scaled >> shift;
+        Wide rest = scaled - (whole << shift);
+        Wide half = Wide{1} << (shift - 1);
+        if (rest > half || (rest == half && (whole & 1) != 0))
+            ++whole;
+        if ((whole >> 64) != 0)
+            return false;
+        rounded = static_cast<std::uint64_t>(whole);
+    }
+
+    char digits[24];
+    std::size_t count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, rounded).ptr - digits);
+    std::size_t places = static_cast<std::size_t>(p);
+    char* out = text;
+    if (negative)
+        *out++ = '-'; // printf keeps the sign of a negative value that rounds to zero, and of -0
+    if (count <= places) {
+        *out++ = '0';
+        *out++ = '.';
+        std::memset(out, '0', places - count);
+        out += places - count;
+        std::memcpy(out, digits, count);
+        out += count;
+    } else {
+        std::size_t whole_digits = count - places;
+        std::memcpy(out, digits, whole_digits);
+        out += whole_digits;
+        if (places != 0) {
+            *out++ = '.';
+            std::memcpy(out, digits + whole_digits, places);
+            out += places;
+        }
+    }
+    length = static_cast<std::size_t>(out - text);
+    return true;
+}
+#else
+bool scaled_real_text(char*, std::size_t&, double, int)
+{
+    return false;
+}
+#endif
+
+// The real x with the conversion's precision, unpadded: exact integer scaling where it
+// applies, std::to_chars (exact too) for the rest, and printf's own spelling of inf and nan.
+std::size_t real_text(char* text, double x, int precision)
+{
+    std::size_t length;
+    if (std::isfinite(x)) {
+        if (scaled_real_text(text, length, x, precision))
+            return length;
+        std::to_chars_result written =
+            std::to_chars(text, text + REAL_TEXT_SIZE, x, std::chars_format::fixed, precision);
+        if (written.ec == std::errc())
+            return static_cast<std::size_t>(written.ptr - text);
+    }
+    int spelled = std::snprintf(text, REAL_TEXT_SIZE, "%.*f", precision, x);
+    return spelled < 0 ? 0 : static_cast<std::size_t>(spelled);
+}
+
+void put_value(Output& output, int value, const Conversion& conversion)
+{
+    char text[INTEGER_TEXT_SIZE];
+    std::size_t length = static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text);
+    put_field(output, text, length, conversion.width);
+}
+
+void put_value(Output& output, double value, const Conversion& conversion)
+{
+    char text[REAL_TEXT_SIZE];
+    put_field(output, text, real_text(text, value, conversion.precision), conversion.width);
+}
+
+// One line of a jump: literal head, the time, literal middle, the size, literal tail.
+struct JumpLine {
+    const char* head;
+    std::size_t head_length;
+    Conversion time;
+    const char* middle;
+    std::size_t middle_length;
+    Conversion size;
+    const char* tail;
+    std::size_t tail_length;
+};
+
+// Literal text up to the next '%' or the end.
+const char* literal_end(const char* p)
+{
+    while (*p != '\0' && *p != '%')
+        ++p;
+    return p;
+}
+
+// Splits a path-line format into its pieces; false for any other shape (a "%%", a third
+// conversion, a time that is not a real, a size not of the expected kind).
+bool read_jump_line(const char* format, Kind size_kind, JumpLine& line)
+{
+    const char* p = literal_end(format);
+    line.head = format;
+    line.head_length = static_cast<std::size_t>(p - format);
+    if (*p++ != '%' || !read_conversion(p, line.time) || line.time.kind != Kind::REAL)
+        return false;
+    line.middle = p;
+    p = literal_end(p);
+    line.middle_length = static_cast<std::size_t>(p - line.middle);
+    if (*p++ != '%' || !read_conversion(p, line.size) || line.size.kind != size_kind)
+        return false;
+    line.tail = p;
+    p = literal_end(p);
+    line.tail_length = static_cast<std::size_t>(p - line.tail);
+    return *p == '\0';
+}
+
+// The same two lines written one at a time, for the formats that do not have the shape of
+// a path line: together they store and count what one call on the doubled format would.
+template <typename Size>
+int jump_lines_one_by_one(char* out, std::size_t capacity, const char* format, double time, Size before,
+                          Size after)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    int first = format_to(out, capacity, format, time, before);
+    if (first < 0)
+        return first;
+    // After a first line that did not fit, the second has no room left either.
+    std::size_t used = static_cast<std::size_t>(first) < capacity ? static_cast<std::size_t>(first) : capacity;
+    int second = format_to(out + used, capacity - used, format, time, after);
+#pragma GCC diagnostic pop
+    if (second < 0 || first > INT_MAX - second)
+        return -1;
+    return first + second;
+}
+
+template <typename Size>
+int jump_lines(char* out, std::size_t capacity, const char* format, double time, Size before, Size after)
+{
+    JumpLine line;
+    constexpr Kind size_kind = std::is_floating_point_v<Size> ? Kind::REAL : Kind::INTEGER;
+    if (!read_jump_line(format, size_kind, line))
+        return jump_lines_one_by_one(out, capacity, format, time, before, after);
+
+    // The time field, padded, is the same in both lines.
+    char time_text[REAL_TEXT_SIZE + MAX_WIDTH];
+    Output time_field = start_output(time_text, sizeof time_text);
+    put_value(time_field, time, line.time);
+
+    Output output = start_output(out, capacity);
+    const Size sizes[] = {before, after};
+    for (Size size : sizes) {
+        put(output, line.head, line.head_length);
+        put(output, time_text, time_field.length);
+        put(output, line.middle, line.middle_length);
+        put_value(output, size, line.size);
+        put(output, line.tail, line.tail_length);
+    }
+    if (!finish_output(output, capacity))
+        return -1;
+    return static_cast<int>(output.length);
+}
+
+} // namespace
+
+int format_text(char* out, std::size_t capacity, const char* format, std::va_list args)
+{
+    // The arguments are read from a copy, so that a format found unsuitable half-way can
+    // still be handed to std::vsnprintf whole, with the arguments from the start.
+    std::va_list work;
+    va_copy(work, args);
+    Output output = start_output(out, capacity);
+    bool handled = true;
+    const char* p = format;
+    for (;;) {
+        const char* literal = p;
+        p = literal_end(p);
+        put(output, literal, static_cast<std::size_t>(p - literal));
+        if (*p == '\0')
+            break;
+        ++p;
+        if (*p == '%') {
+            put(output, p++, 1);
+            continue;
+        }
+        Conversion conversion;
+        if (!read_conversion(p, conversion)) {
+            handled = false;
+            break;
+        }
+        if (conversion.kind == Kind::INTEGER)
+            put_value(output, va_arg(work, int), conversion);
+        else
+            put_value(output, va_arg(work, double), conversion);
+    }
+    va_end(work);
+    if (!handled || !finish_output(output, capacity)) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        return std::vsnprintf(out, capacity, format, args);
+#pragma GCC diagnostic pop
+    }
+    return static_cast<int>(output.length);
+}
+
+int format_to(char* out, std::size_t capacity, const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    int length = format_text(out, capacity, format, args);
+    va_end(args);
+    return length;
+}
+
+int format_jump_lines(char* out, std::size_t capacity, const char* format, double time, std::int32_t before,
+                      std::int32_t after)
+{
+    return jump_lines(out, capacity, format, time, before, after);
+}
+
+int format_jump_lines(char* out, std::size_t capacity, const char* format, double time, double before,
+                      double after)
+{
+    return jump_lines(out, capacity, format, time, before, after);
+}
