@@ -44,14 +44,36 @@ Output start_output(char* out, std::size_t capacity)
     return Output{out, capacity == 0 ? 0 : capacity - 1, 0};
 }
 
+// Fields and pieces of literal text are a few bytes long: they are moved with fixed-size
+// copies, overlapping where the count is not a power of two, rather than a call per piece.
+// Only the bytes [0, count) of the destination are written.
+void copy_bytes(char* to, const char* from, std::size_t count)
+{
+    if (count > 16) {
+        std::size_t last = count - 16;
+        for (std::size_t i = 0; i < last; i += 16)
+            std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + last, from + last, 16);
+    } else if (count >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + count - 8, from + count - 8, 8);
+    } else if (count >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + count - 4, from + count - 4, 4);
+    } else if (count >= 2) {
+        std::memcpy(to, from, 2);
+        std::memcpy(to + count - 2, from + count - 2, 2);
+    } else if (count == 1) {
+        *to = *from;
+    }
+}
+
 void put(Output& output, const char* text, std::size_t count)
 {
     std::size_t stored = count < output.room ? count : output.room;
-    if (stored != 0) { // a buffer of capacity 0 may be a null pointer
-        std::memcpy(output.next, text, stored);
-        output.next += stored;
-        output.room -= stored;
-    }
+    copy_bytes(output.next, text, stored);
+    output.next += stored;
+    output.room -= stored;
     output.length += count;
 }
 
@@ -129,6 +151,44 @@ bool read_conversion(const char*& p, Conversion& conversion)
     return false;
 }
 
+// The two digits of every number below 100, for writing decimals two at a time.
+constexpr char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+char* write_pair(char* end, std::uint64_t pair)
+{
+    end[-2] = DIGIT_PAIRS[2 * pair];
+    end[-1] = DIGIT_PAIRS[2 * pair + 1];
+    return end - 2;
+}
+
+// The digits after the point: exactly `count` low digits of `value`, zeros included,
+// written backwards so that they end at `end`; they leave `value`. Returns the first.
+char* write_places(char* end, std::uint64_t& value, int count)
+{
+    for (; count >= 2; count -= 2) {
+        end = write_pair(end, value % 100);
+        value /= 100;
+    }
+    if (count == 1) {
+        *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return end;
+}
+
+// Every digit of `value`, at least one, written backwards so that they end at `end`.
+char* write_whole(char* end, std::uint64_t value)
+{
+    for (; value >= 100; value /= 100)
+        end = write_pair(end, value % 100);
+    if (value >= 10)
+        return write_pair(end, value);
+    *--end = static_cast<char>('0' + value);
+    return end;
+}
+
 #ifdef __SIZEOF_INT128__
 using Wide = unsigned __int128;
 
@@ -158,11 +218,12 @@ constexpr int MAX_SCALED_PRECISION = 19;
 // through the integer x * 10^p = m * 10^p / 2^-e. For p up to 19 that product is below
 // 2^117, so it is exact in 128 bits, and it is rounded as printf rounds the exact value:
 // to nearest, a tie to the even neighbour. This covers every time and size of a path; it
-// gives up (false) when the rounded integer needs more than 64 bits.
-bool scaled_real_text(char* text, std::size_t& length, double x, int p)
+// gives up (nullptr) when the rounded integer needs more than 64 bits. The text is written
+// backwards so that it ends at `end`; the return value is its first byte.
+char* scaled_real_text(char* end, double x, int p)
 {
     if (p > MAX_SCALED_PRECISION)
-        return false;
+        return nullptr;
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     bool negative = (bits >> 63) != 0;
@@ -177,10 +238,10 @@ bool scaled_real_text(char* text, std::size_t& length, double x, int p)
     std::uint64_t rounded;
     if (exponent >= 0) {
         if (exponent > 11)
-            return false;
+            return nullptr;
         scaled <<= exponent;
         if ((scaled >> 64) != 0)
-            return false;
+            return nullptr;
         rounded = static_cast<std::uint64_t>(scaled);
     } else if (-exponent >= 118) {
         rounded = 0; // below half a unit of the last digit
@@ -192,51 +253,30 @@ bool scaled_real_text(char* text, std::size_t& length, double x, int p)
         if (rest > half || (rest == half && (whole & 1) != 0))
             ++whole;
         if ((whole >> 64) != 0)
-            return false;
+            return nullptr;
         rounded = static_cast<std::uint64_t>(whole);
     }
 
-    char digits[24];
-    std::size_t count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, rounded).ptr - digits);
-    std::size_t places = static_cast<std::size_t>(p);
-    char* out = text;
+    char* out = write_places(end, rounded, p);
+    if (p != 0)
+        *--out = '.';
+    out = write_whole(out, rounded);
     if (negative)
-        *out++ = '-'; // printf keeps the sign of a negative value that rounds to zero, and of -0
-    if (count <= places) {
-        *out++ = '0';
-        *out++ = '.';
-        std::memset(out, '0', places - count);
-        out += places - count;
-        std::memcpy(out, digits, count);
-        out += count;
-    } else {
-        std::size_t whole_digits = count - places;
-        std::memcpy(out, digits, whole_digits);
-        out += whole_digits;
-        if (places != 0) {
-            *out++ = '.';
-            std::memcpy(out, digits + whole_digits, places);
-            out += places;
-        }
-    }
-    length = static_cast<std::size_t>(out - text);
-    return true;
+        *--out = '-'; // printf keeps the sign of a negative value that rounds to zero, and of -0
+    return out;
 }
 #else
-bool scaled_real_text(char*, std::size_t&, double, int)
+char* scaled_real_text(char*, double, int)
 {
-    return false;
+    return nullptr;
 }
 #endif
 
-// The real x with the conversion's precision, unpadded: exact integer scaling where it
-// applies, std::to_chars (exact too) for the rest, and printf's own spelling of inf and nan.
+// The real x with the conversion's precision, unpadded, for the values exact scaling does
+// not take: std::to_chars (exact too) for finite ones, printf's own spelling of inf and nan.
 std::size_t real_text(char* text, double x, int precision)
 {
-    std::size_t length;
     if (std::isfinite(x)) {
-        if (scaled_real_text(text, length, x, precision))
-            return length;
         std::to_chars_result written =
             std::to_chars(text, text + REAL_TEXT_SIZE, x, std::chars_format::fixed, precision);
         if (written.ec == std::errc())
@@ -256,7 +296,13 @@ void put_value(Output& output, int value, const Conversion& conversion)
 void put_value(Output& output, double value, const Conversion& conversion)
 {
     char text[REAL_TEXT_SIZE];
-    put_field(output, text, real_text(text, value, conversion.precision), conversion.width);
+    char* end = text + REAL_TEXT_SIZE;
+    const char* begin = scaled_real_text(end, value, conversion.precision);
+    if (begin == nullptr) {
+        begin = text;
+        end = text + real_text(text, value, conversion.precision);
+    }
+    put_field(output, begin, static_cast<std::size_t>(end - begin), conversion.width);
 }
 
 // One line of a jump: literal head, the time, literal middle, the size, literal tail.
