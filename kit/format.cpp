@@ -23,6 +23,10 @@ constexpr int DEFAULT_PRECISION = 6;
 constexpr std::size_t REAL_TEXT_SIZE = 1 + 309 + 1 + MAX_PRECISION + 1;
 constexpr std::size_t INTEGER_TEXT_SIZE = 12;
 
+// Padding is copied from here, a block at a time.
+constexpr char SPACES[] = "                                ";
+constexpr std::size_t SPACES_BLOCK = sizeof SPACES - 1;
+
 enum class Kind { INTEGER, REAL };
 
 struct Conversion {
@@ -75,25 +79,6 @@ void put(Output& output, const char* text, std::size_t count)
     output.next += stored;
     output.room -= stored;
     output.length += count;
-}
-
-void put_spaces(Output& output, std::size_t count)
-{
-    static constexpr char SPACES[] = "                                ";
-    constexpr std::size_t BLOCK = sizeof SPACES - 1;
-    while (count > BLOCK) {
-        put(output, SPACES, BLOCK);
-        count -= BLOCK;
-    }
-    put(output, SPACES, count);
-}
-
-// A field right-justified in its width by leading spaces, as printf pads without flags.
-void put_field(Output& output, const char* text, std::size_t length, int width)
-{
-    if (length < static_cast<std::size_t>(width))
-        put_spaces(output, static_cast<std::size_t>(width) - length);
-    put(output, text, length);
 }
 
 // The terminating zero and the return value of std::vsnprintf; a text too long for an int
@@ -272,37 +257,81 @@ char* scaled_real_text(char*, double, int)
 }
 #endif
 
-// The real x with the conversion's precision, unpadded, for the values exact scaling does
-// not take: std::to_chars (exact too) for finite ones, printf's own spelling of inf and nan.
-std::size_t real_text(char* text, double x, int precision)
+// A field's text before padding, somewhere in a buffer of REAL_TEXT_SIZE bytes.
+struct Text {
+    const char* begin;
+    std::size_t length;
+};
+
+Text value_text(char* buffer, int value, const Conversion&)
 {
-    if (std::isfinite(x)) {
+    std::to_chars_result written = std::to_chars(buffer, buffer + INTEGER_TEXT_SIZE, value);
+    return Text{buffer, static_cast<std::size_t>(written.ptr - buffer)};
+}
+
+// Exact scaling where it applies, std::to_chars (exact too) for the other finite values,
+// printf's own spelling of inf and nan.
+Text value_text(char* buffer, double value, const Conversion& conversion)
+{
+    char* end = buffer + REAL_TEXT_SIZE;
+    if (const char* begin = scaled_real_text(end, value, conversion.precision))
+        return Text{begin, static_cast<std::size_t>(end - begin)};
+    if (std::isfinite(value)) {
         std::to_chars_result written =
-            std::to_chars(text, text + REAL_TEXT_SIZE, x, std::chars_format::fixed, precision);
+            std::to_chars(buffer, end, value, std::chars_format::fixed, conversion.precision);
         if (written.ec == std::errc())
-            return static_cast<std::size_t>(written.ptr - text);
+            return Text{buffer, static_cast<std::size_t>(written.ptr - buffer)};
     }
-    int spelled = std::snprintf(text, REAL_TEXT_SIZE, "%.*f", precision, x);
-    return spelled < 0 ? 0 : static_cast<std::size_t>(spelled);
+    int spelled = std::snprintf(buffer, REAL_TEXT_SIZE, "%.*f", conversion.precision, value);
+    return Text{buffer, spelled < 0 ? 0 : static_cast<std::size_t>(spelled)};
 }
 
-void put_value(Output& output, int value, const Conversion& conversion)
+std::size_t field_length(const Text& text, int width)
 {
-    char text[INTEGER_TEXT_SIZE];
-    std::size_t length = static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text);
-    put_field(output, text, length, conversion.width);
+    std::size_t least = static_cast<std::size_t>(width);
+    return text.length < least ? least : text.length;
 }
 
-void put_value(Output& output, double value, const Conversion& conversion)
+// Writing in place, for text known to fit.
+char* write_text(char* out, const char* text, std::size_t count)
 {
-    char text[REAL_TEXT_SIZE];
-    char* end = text + REAL_TEXT_SIZE;
-    const char* begin = scaled_real_text(end, value, conversion.precision);
-    if (begin == nullptr) {
-        begin = text;
-        end = text + real_text(text, value, conversion.precision);
+    copy_bytes(out, text, count);
+    return out + count;
+}
+
+// A field right-justified in its width by leading spaces, as printf pads without flags.
+char* write_field(char* out, const Text& text, int width)
+{
+    for (std::size_t pad = field_length(text, width) - text.length; pad != 0;) {
+        std::size_t count = pad < SPACES_BLOCK ? pad : SPACES_BLOCK;
+        out = write_text(out, SPACES, count);
+        pad -= count;
     }
-    put_field(output, begin, static_cast<std::size_t>(end - begin), conversion.width);
+    return write_text(out, text.begin, text.length);
+}
+
+void put_field(Output& output, const Text& text, int width)
+{
+    std::size_t length = field_length(text, width);
+    if (length <= output.room) {
+        output.next = write_field(output.next, text, width);
+        output.room -= length;
+        output.length += length;
+        return;
+    }
+    for (std::size_t pad = length - text.length; pad != 0;) {
+        std::size_t count = pad < SPACES_BLOCK ? pad : SPACES_BLOCK;
+        put(output, SPACES, count);
+        pad -= count;
+    }
+    put(output, text.begin, text.length);
+}
+
+template <typename Value>
+void put_value(Output& output, Value value, const Conversion& conversion)
+{
+    char buffer[REAL_TEXT_SIZE];
+    put_field(output, value_text(buffer, value, conversion), conversion.width);
 }
 
 // One line of a jump: literal head, the time, literal middle, the size, literal tail.
@@ -373,23 +402,40 @@ int jump_lines(char* out, std::size_t capacity, const char* format, double time,
     if (!read_jump_line(format, size_kind, line))
         return jump_lines_one_by_one(out, capacity, format, time, before, after);
 
-    // The time field, padded, is the same in both lines.
-    char time_text[REAL_TEXT_SIZE + MAX_WIDTH];
-    Output time_field = start_output(time_text, sizeof time_text);
-    put_value(time_field, time, line.time);
-
-    Output output = start_output(out, capacity);
-    const Size sizes[] = {before, after};
-    for (Size size : sizes) {
-        put(output, line.head, line.head_length);
-        put(output, time_text, time_field.length);
-        put(output, line.middle, line.middle_length);
-        put_value(output, size, line.size);
-        put(output, line.tail, line.tail_length);
-    }
-    if (!finish_output(output, capacity))
+    // The time's text is the same in both lines.
+    char time_buffer[REAL_TEXT_SIZE];
+    char before_buffer[REAL_TEXT_SIZE];
+    char after_buffer[REAL_TEXT_SIZE];
+    Text time_text = value_text(time_buffer, time, line.time);
+    Text size_texts[] = {value_text(before_buffer, before, line.size), value_text(after_buffer, after, line.size)};
+    std::size_t length = 2 * (line.head_length + field_length(time_text, line.time.width) + line.middle_length +
+                              line.tail_length) +
+                         field_length(size_texts[0], line.size.width) + field_length(size_texts[1], line.size.width);
+    if (length > static_cast<std::size_t>(INT_MAX))
         return -1;
-    return static_cast<int>(output.length);
+
+    if (length < capacity) { // the common case: both lines and the zero go straight in
+        char* end = out;
+        for (const Text& size : size_texts) {
+            end = write_text(end, line.head, line.head_length);
+            end = write_field(end, time_text, line.time.width);
+            end = write_text(end, line.middle, line.middle_length);
+            end = write_field(end, size, line.size.width);
+            end = write_text(end, line.tail, line.tail_length);
+        }
+        *end = '\0';
+    } else {
+        Output output = start_output(out, capacity);
+        for (const Text& size : size_texts) {
+            put(output, line.head, line.head_length);
+            put_field(output, time_text, line.time.width);
+            put(output, line.middle, line.middle_length);
+            put_field(output, size, line.size.width);
+            put(output, line.tail, line.tail_length);
+        }
+        finish_output(output, capacity);
+    }
+    return static_cast<int>(length);
 }
 
 } // namespace

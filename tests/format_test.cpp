@@ -296,7 +296,7 @@ TEST(FormatText, RealsMatchPrintfAtOtherPrecisions)
         char plain[16];
         char wide[16];
         std::snprintf(plain, sizeof plain, "%%.%df", p);
-        std::snprintf(wide, sizeof wide, "%%%d.%df", p + 4, p);
+        std::snprintf(wide, sizeof wide, "%%%d.%df", 3 * p + 5, p); // some of them pad past 32 spaces
         std::vector<double> values = rounding_edges(p, random);
         std::vector<double> any = random_values(random, 8000);
         values.insert(values.end(), special.begin(), special.end());
@@ -313,7 +313,7 @@ TEST(FormatText, IntegersMatchPrintfInEveryWidthInUse)
 {
     std::mt19937_64 random(SEED + 1);
     const std::vector<std::int32_t> values = sizes(random, 150000);
-    const char* formats[] = {"%d", "%d\n", "%d\t", "%7d", "%10d", "%i", "0.0\t %d\n", " Samples = %d\n\n"};
+    const char* formats[] = {"%d", "%d\n", "%d\t", "%7d", "%10d", "%i", "0.0\t %d\n", " Samples = %d\n\n", "%75d"};
     Failures failures;
     for (std::size_t i = 0; i < values.size(); ++i) {
         std::int32_t n = values[i];
