@@ -222,7 +222,7 @@ char* scaled_real_text(char* end, double x, int p)
     Wide scaled = static_cast<Wide>(mantissa) * POWERS_OF_TEN[p];
     std::uint64_t rounded;
     if (exponent >= 0) {
-        if (exponent > 11)
+        if (exponent > 11) // also every inf and nan, whose exponent field is all ones
             return nullptr;
         scaled <<= exponent;
         if ((scaled >> 64) != 0)
