@@ -415,14 +415,16 @@ int jump_lines(char* out, std::size_t capacity, const char* format, double time,
         return -1;
 
     if (length < capacity) { // the common case: both lines and the zero go straight in
-        char* end = out;
-        for (const Text& size : size_texts) {
-            end = write_text(end, line.head, line.head_length);
-            end = write_field(end, time_text, line.time.width);
-            end = write_text(end, line.middle, line.middle_length);
-            end = write_field(end, size, line.size.width);
-            end = write_text(end, line.tail, line.tail_length);
-        }
+        char* end = write_text(out, line.head, line.head_length);
+        end = write_field(end, time_text, line.time.width);
+        end = write_text(end, line.middle, line.middle_length);
+        // The second line repeats the first up to the size.
+        std::size_t repeated = static_cast<std::size_t>(end - out);
+        end = write_field(end, size_texts[0], line.size.width);
+        end = write_text(end, line.tail, line.tail_length);
+        end = write_text(end, out, repeated);
+        end = write_field(end, size_texts[1], line.size.width);
+        end = write_text(end, line.tail, line.tail_length);
         *end = '\0';
     } else {
         Output output = start_output(out, capacity);
