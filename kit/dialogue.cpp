@@ -1,5 +1,7 @@
 #include "dialogue.h"
 
+#include "format.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -172,7 +174,18 @@ void say(const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);
-    int written = std::vprintf(format, args);
+    std::va_list attempt;
+    va_copy(attempt, args);
+    char line[512];
+    int length = format_text(line, sizeof line, format, attempt);
+    va_end(attempt);
+    int written = length;
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof line) {
+        if (std::fwrite(line, 1, static_cast<std::size_t>(length), stdout) != static_cast<std::size_t>(length))
+            written = -1;
+    } else {
+        written = std::vprintf(format, args);
+    }
     va_end(args);
     if (written < 0)
         file_failed("write", "standard output", errno);

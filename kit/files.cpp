@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "failure.h"
+#include "format.h"
 #include "progress.h"
 
 namespace {
@@ -262,25 +263,39 @@ DataFile open_named(const char* name)
     return DataFile{name, descriptor, 0, {}};
 }
 
+// Room for any one line the programs write; a longer item is written unbuffered.
+constexpr std::size_t LINE_ROOM = 512;
+
+// Makes room for one line, writing out what is buffered when the buffer is nearly full.
+char* line_room(DataFile& file)
+{
+    if (FILE_BUFFER_BYTES - file.used < LINE_ROOM)
+        flush_buffer(file);
+    return file.buffer + file.used;
+}
+
+// Takes in the `length` bytes just formatted at the buffer's end, or, when they did not
+// fit, hands the item back to be written on its own.
+bool took_line(DataFile& file, int length)
+{
+    if (length < 0)
+        file_failed("write", file.name, errno);
+    if (static_cast<std::size_t>(length) >= LINE_ROOM)
+        return false;
+    file.used += static_cast<std::size_t>(length);
+    return true;
+}
+
 void write_args(DataFile& file, const char* format, std::va_list args)
 {
     std::va_list attempt;
     va_copy(attempt, args);
-    std::size_t room = FILE_BUFFER_BYTES - file.used;
-    int length = std::vsnprintf(file.buffer + file.used, room, format, attempt);
+    int length = format_text(line_room(file), LINE_ROOM, format, attempt);
     va_end(attempt);
-    if (length < 0)
-        file_failed("write", file.name, errno);
-    if (static_cast<std::size_t>(length) < room) {
-        file.used += static_cast<std::size_t>(length);
+    if (took_line(file, length))
         return;
-    }
+    // One item longer than the room of a line goes straight to the file.
     flush_buffer(file);
-    if (static_cast<std::size_t>(length) < FILE_BUFFER_BYTES) {
-        file.used = static_cast<std::size_t>(std::vsnprintf(file.buffer, FILE_BUFFER_BYTES, format, args));
-        return;
-    }
-    // One item longer than the whole buffer goes straight to the file.
     if (vdprintf(file.descriptor, format, args) < 0)
         file_failed("write", file.name, errno);
 }
@@ -327,24 +342,25 @@ void path_first_line(DataFile& path, std::int32_t size)
     write_to(path, "%5.3f\t %10d\n", 0.0, size);
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 void path_jump_lines(DataFile& path, const char* format, double time, std::int32_t before,
                      std::int32_t after)
 {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    if (took_line(path, format_jump_lines(line_room(path), LINE_ROOM, format, time, before, after)))
+        return;
     write_to(path, format, time, before);
     write_to(path, format, time, after);
-#pragma GCC diagnostic pop
 }
 
 void path_jump_lines(DataFile& path, const char* format, double time, double before, double after)
 {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    if (took_line(path, format_jump_lines(line_room(path), LINE_ROOM, format, time, before, after)))
+        return;
     write_to(path, format, time, before);
     write_to(path, format, time, after);
-#pragma GCC diagnostic pop
 }
+#pragma GCC diagnostic pop
 
 int end_run()
 {

@@ -1,0 +1,36 @@
+#pragma once
+// The number formatting of every result line. Path files and averages are millions of
+// lines of a few fixed formats ("%5.3f\t %10d\n", "%10.8f\t %10d\n", "%f\t %f\n"), and
+// printf's general machinery would take most of a path program's time. These functions
+// write exactly the bytes std::vsnprintf writes and return what it returns, so a file's
+// contents cannot tell which one wrote them; they only get there faster.
+//
+// Handled directly: literal text, "%%", "%d" and "%i" of an int, "%f" and "%lf" of a
+// double, each with an optional width and (for reals) an optional precision, without
+// flags. Infinities and NaNs keep printf's own spelling and padding. Everything else
+// ("%g", "%s", "%c", "%e", flags, "*" widths, length modifiers) is handed to std::vsnprintf
+// as a whole, so every format stays valid, merely slower.
+//
+// Like std::vsnprintf, at most capacity - 1 bytes are stored, followed by a terminating
+// zero when capacity is not 0, and the return value is the length the whole text has,
+// whether it fitted or not (negative on an error of std::vsnprintf's own).
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+int format_text(char* out, std::size_t capacity, const char* format, std::va_list args);
+
+// format_text on the arguments that follow the format.
+int format_to(char* out, std::size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// The two lines of one jump of a path, both at its time: the format is one line whose
+// first conversion is the time and whose second is the size, and the result is that line
+// for the size before the jump followed by the line for the size after it. The time is
+// formatted once for both lines. Bytes and return value are those of std::snprintf on the
+// format written twice, with the arguments time, before, time, after.
+int format_jump_lines(char* out, std::size_t capacity, const char* format, double time, std::int32_t before,
+                      std::int32_t after);
+// The same for a path whose sizes are real numbers (a normalised path).
+int format_jump_lines(char* out, std::size_t capacity, const char* format, double time, double before,
+                      double after);

@@ -1,0 +1,475 @@
+// The formatter against std::snprintf, its reference: every format the programs write,
+// over values chosen where fixed-point printing goes wrong (exact binary ties, the two
+// sides of every rounding boundary, negative zero, grid times, huge, tiny and subnormal
+// values, inf and nan, the ends of the int range), the formats it hands on whole, and
+// buffers too short for the text. Bytes, terminating zero, untouched bytes after it and
+// the return value must all be the same.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "format.h"
+
+namespace {
+
+constexpr std::size_t BUFFER = 2048;
+constexpr char SENTINEL = '\x7f';
+constexpr int SHOWN_FAILURES = 10;
+constexpr std::uint64_t SEED = 20261222;
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double QNAN = std::numeric_limits<double>::quiet_NaN();
+
+// Mismatches found in one test; the first few are shown with their format and values.
+struct Failures {
+    int count = 0;
+};
+
+std::string shown(const char* text, int length)
+{
+    std::string s;
+    for (int i = 0; i < length; ++i) {
+        char c = text[i];
+        if (c == '\n')
+            s += "\\n";
+        else if (c == '\t')
+            s += "\\t";
+        else if (c == '\0')
+            s += "\\0";
+        else if (c == SENTINEL)
+            s += "~";
+        else
+            s += c;
+    }
+    return s;
+}
+
+// Runs format_text and std::vsnprintf on the same format and arguments into buffers of
+// the given capacity (inside larger ones filled with a sentinel) and reports a mismatch,
+// naming the format and the arguments as `arguments` describes them.
+void compare_with(Failures& failures, const std::string& arguments, std::size_t capacity, const char* format,
+                  ...)
+{
+    char ours[BUFFER];
+    char theirs[BUFFER];
+    std::memset(ours, SENTINEL, BUFFER);
+    std::memset(theirs, SENTINEL, BUFFER);
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    int our_length = format_text(ours, capacity, format, args);
+    int their_length = std::vsnprintf(theirs, capacity, format, again);
+    va_end(again);
+    va_end(args);
+    if (our_length == their_length && std::memcmp(ours, theirs, BUFFER) == 0)
+        return;
+    if (++failures.count <= SHOWN_FAILURES) {
+        int shown_length = static_cast<int>(std::min<std::size_t>(BUFFER, capacity + 2));
+        ADD_FAILURE() << "format \"" << shown(format, static_cast<int>(std::strlen(format))) << "\" on "
+                      << arguments << ", capacity " << capacity << ":\n  format_text returned " << our_length
+                      << ", wrote \"" << shown(ours, shown_length) << "\"\n  vsnprintf   returned " << their_length
+                      << ", wrote \"" << shown(theirs, shown_length) << "\"";
+    }
+}
+
+std::string real_name(double x)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g (%a)", x, x);
+    return text;
+}
+
+std::string pair_name(double x, double y)
+{
+    return real_name(x) + " and " + real_name(y);
+}
+
+std::string line_name(double time, std::int32_t size)
+{
+    return real_name(time) + " and " + std::to_string(size);
+}
+
+// Every precision the programs print reals with, and the formats that use it.
+struct PrecisionFormats {
+    int precision;
+    std::vector<const char*> formats;
+};
+
+const std::vector<PrecisionFormats>& real_formats()
+{
+    static const std::vector<PrecisionFormats> formats = {
+        {2, {"%4.2f", "%5.2f", " Time to be simulated =%4.2f\n\n"}},
+        {3, {"%5.3f", "%3.3f", "%4.3f", "%5.3f\n", " Birth rate =%3.3f\n\n"}},
+        {5, {"%6.5f", " Unit of time = %6.5f\n\n"}},
+        {6, {"%f", "%f\n"}},
+        {8, {"%10.8f", "%10.8lf"}},
+    };
+    return formats;
+}
+
+double power_of_ten(int exponent)
+{
+    double p = 1.0;
+    for (int i = 0; i < exponent; ++i)
+        p *= 10.0;
+    return p;
+}
+
+void push_with_neighbours(std::vector<double>& values, double x, int steps)
+{
+    values.push_back(x);
+    double below = x;
+    double above = x;
+    for (int i = 0; i < steps; ++i) {
+        below = std::nextafter(below, -INF);
+        above = std::nextafter(above, INF);
+        values.push_back(below);
+        values.push_back(above);
+    }
+}
+
+// Values where any fixed-point printer shows its faults, whatever the precision.
+std::vector<double> special_values()
+{
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  INF,
+                                  -INF,
+                                  QNAN,
+                                  -QNAN,
+                                  1.0,
+                                  0.5,
+                                  1.5,
+                                  2.5,
+                                  0.125,
+                                  0.0625,
+                                  0.03125,
+                                  9.9995,
+                                  99.5,
+                                  999.9999999,
+                                  1e15,
+                                  1e16,
+                                  1e17,
+                                  1e19,
+                                  1e20,
+                                  1e22,
+                                  1e23,
+                                  1e100,
+                                  1e300,
+                                  DBL_MAX,
+                                  1e-5,
+                                  1e-9,
+                                  1e-20,
+                                  1e-300,
+                                  DBL_MIN,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  DBL_MIN / 3.0,
+                                  0.1,
+                                  0.3,
+                                  2.0 / 3.0};
+    // Around the limits of exact 64-bit scaling: 2^63, 2^64, 2^-66 and powers of two between.
+    for (int e = -80; e <= 70; ++e)
+        push_with_neighbours(values, std::ldexp(1.0, e), 2);
+    for (int p : {0, 2, 3, 5, 6, 8, 19})
+        push_with_neighbours(values, 18446744073709551616.0 / power_of_ten(p), 3);
+    push_with_neighbours(values, DBL_MAX, 2);
+    push_with_neighbours(values, DBL_MIN, 2);
+    return values;
+}
+
+// Grid times formed as the time grid forms them: cell k times the unit T / 10000.
+std::vector<double> grid_times()
+{
+    std::vector<double> values;
+    for (double T : {1.0, 2.5, 3.0, 7.0, 10.0, 14.0, 100.0, 0.3})
+        for (int k = 0; k <= 10000; ++k)
+            values.push_back(static_cast<double>(k) * (T / 10000.0));
+    return values;
+}
+
+// Exact binary ties at precision p (odd / 2^(p+1) ends in a 5 just after the last digit
+// shown) and the doubles nearest to the decimal midpoints (n + 1/2) / 10^p with their
+// neighbours on both sides.
+std::vector<double> rounding_edges(int p, std::mt19937_64& random)
+{
+    std::vector<double> values;
+    double tie_unit = std::ldexp(1.0, -(p + 1));
+    for (std::uint64_t k = 1; k < 4000; k += 2)
+        values.push_back(static_cast<double>(k) * tie_unit);
+    for (int i = 0; i < 4000; ++i) {
+        std::uint64_t odd = (random() >> (11 + i % 40)) | 1;
+        values.push_back(static_cast<double>(odd) * tie_unit);
+    }
+    double scale = power_of_ten(p);
+    for (int i = 0; i < 6000; ++i) {
+        std::uint64_t n = i < 2000 ? static_cast<std::uint64_t>(i) : random() >> (10 + i % 44);
+        push_with_neighbours(values, (static_cast<double>(n) + 0.5) / scale, 2);
+    }
+    return values;
+}
+
+// Times and averages of the kind a run prints, and doubles of every exponent.
+std::vector<double> random_values(std::mt19937_64& random, int count)
+{
+    std::vector<double> values;
+    for (int i = 0; i < count; ++i) {
+        switch (i % 4) {
+        case 0: // a time: a sum of waits
+            values.push_back(static_cast<double>(random() >> 11) * 0x1p-53 * 50.0);
+            break;
+        case 1: // an average of sizes over samples
+            values.push_back(static_cast<double>(random() % 4000000000u) / static_cast<double>(1 + random() % 100000));
+            break;
+        case 2: // any magnitude from 2^-40 to 2^70
+            values.push_back(std::ldexp(static_cast<double>(random() >> 11) * 0x1p-53, static_cast<int>(random() % 111) - 40));
+            break;
+        default: { // any bit pattern
+            std::uint64_t bits = random();
+            double x;
+            std::memcpy(&x, &bits, sizeof x);
+            values.push_back(x);
+        }
+        }
+    }
+    return values;
+}
+
+std::vector<std::int32_t> sizes(std::mt19937_64& random, int count)
+{
+    std::vector<std::int32_t> values = {0, 1, -1, INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1};
+    for (std::int64_t p = 10; p <= 1000000000; p *= 10)
+        for (std::int64_t v : {p - 1, p, p + 1, -p + 1, -p, -p - 1})
+            values.push_back(static_cast<std::int32_t>(v));
+    while (static_cast<int>(values.size()) < count) {
+        std::uint64_t r = random();
+        std::int32_t v = static_cast<std::int32_t>(static_cast<std::uint32_t>(r));
+        values.push_back(values.size() % 2 == 0 ? v : v >> (r >> 59)); // many small sizes too
+    }
+    return values;
+}
+
+TEST(FormatText, RealsMatchPrintfAtEveryPrecisionInUse)
+{
+    std::mt19937_64 random(SEED);
+    const std::vector<double> common = [&] {
+        std::vector<double> v = special_values();
+        std::vector<double> grid = grid_times();
+        std::vector<double> any = random_values(random, 60000);
+        v.insert(v.end(), grid.begin(), grid.end());
+        v.insert(v.end(), any.begin(), any.end());
+        return v;
+    }();
+    Failures failures;
+    long compared = 0;
+    for (const PrecisionFormats& group : real_formats()) {
+        std::vector<double> values = common;
+        std::vector<double> edges = rounding_edges(group.precision, random);
+        values.insert(values.end(), edges.begin(), edges.end());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            // Both signs of each value, the formats of this precision in turn.
+            double x = (i / group.formats.size()) % 2 == 0 ? values[i] : -values[i];
+            compare_with(failures, real_name(x), BUFFER, group.formats[i % group.formats.size()], x);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(failures.count, 0) << "of " << compared << " values";
+}
+
+// The fast path takes any precision up to 40; beyond the ones in use, the highest ones
+// reach the limits of its exact 128-bit scaling.
+TEST(FormatText, RealsMatchPrintfAtOtherPrecisions)
+{
+    std::mt19937_64 random(SEED + 4);
+    const std::vector<double> special = special_values();
+    Failures failures;
+    for (int p : {0, 1, 4, 7, 10, 12, 15, 17, 18, 19, 20, 25, 40}) {
+        char plain[16];
+        char wide[16];
+        std::snprintf(plain, sizeof plain, "%%.%df", p);
+        std::snprintf(wide, sizeof wide, "%%%d.%df", 3 * p + 5, p); // some of them pad past 32 spaces
+        std::vector<double> values = rounding_edges(p, random);
+        std::vector<double> any = random_values(random, 8000);
+        values.insert(values.end(), special.begin(), special.end());
+        values.insert(values.end(), any.begin(), any.end());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            double x = (i / 2) % 2 == 0 ? values[i] : -values[i];
+            compare_with(failures, real_name(x), BUFFER, i % 2 ? plain : wide, x);
+        }
+    }
+    EXPECT_EQ(failures.count, 0);
+}
+
+TEST(FormatText, IntegersMatchPrintfInEveryWidthInUse)
+{
+    std::mt19937_64 random(SEED + 1);
+    const std::vector<std::int32_t> values = sizes(random, 150000);
+    const char* formats[] = {"%d", "%d\n", "%d\t", "%7d", "%10d", "%i", "0.0\t %d\n", " Samples = %d\n\n", "%75d"};
+    Failures failures;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::int32_t n = values[i];
+        compare_with(failures, std::to_string(n), BUFFER, formats[i % std::size(formats)], n);
+        std::int32_t m = values[values.size() - 1 - i];
+        compare_with(failures, std::to_string(n) + " and " + std::to_string(m), BUFFER, "%8d:%7d", n, m);
+    }
+    EXPECT_EQ(failures.count, 0);
+}
+
+TEST(FormatText, PathAndAverageLinesMatchPrintf)
+{
+    std::mt19937_64 random(SEED + 2);
+    std::vector<double> times = grid_times();
+    std::vector<double> more = random_values(random, 40000);
+    std::vector<double> special = special_values();
+    times.insert(times.end(), more.begin(), more.end());
+    times.insert(times.end(), special.begin(), special.end());
+    const std::vector<std::int32_t> counts = sizes(random, 10007);
+    Failures failures;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        double t = times[i];
+        std::int32_t n = counts[i % counts.size()];
+        double average = times[times.size() - 1 - i];
+        compare_with(failures, line_name(t, n), BUFFER, "%5.3f\t %10d\n", t, n);
+        compare_with(failures, line_name(t, n), BUFFER, i % 2 ? "%10.8lf\t %10d\n" : "%10.8f\t %10d\n", t, n);
+        compare_with(failures, pair_name(t, average), BUFFER, i % 2 ? "%5.3f\t %f\n" : "%f\t %f\n", t, average);
+    }
+    // Report lines with literal text on both sides and a percent sign of their own.
+    for (std::size_t i = 0; i < 2000; ++i) {
+        double p = times[i * 37 % times.size()];
+        int k = static_cast<int>(i % 5);
+        compare_with(failures, line_name(p, k), BUFFER, "\tp(%d)=%3.3f", k, p);
+        compare_with(failures, line_name(p, k), BUFFER, " Mean offspring number below %d= %4.3f\n\n", k, p);
+        compare_with(failures, line_name(p, k), BUFFER, "%d%% of %.0f, %.f and %.1f%%", k, p, p, p);
+    }
+    EXPECT_EQ(failures.count, 0);
+}
+
+// Formats the fast path does not write go to vsnprintf whole, even after conversions it
+// has already read arguments for.
+TEST(FormatText, FormatsItDoesNotWriteGiveVsnprintfBytes)
+{
+    const double reals[] = {0.0, -0.0, 0.0625, 2.5, 1234.5678, -1e-7, 1e300, INF, -INF, QNAN};
+    const int integers[] = {0, 7, -42, INT32_MAX, INT32_MIN};
+    const char* real_formats[] = {"%g",    "%e",    "%.3e",   "%a",    "%F",     "%05.1f", "%-8.3f",
+                                  "%+f",   "% f",   "%#.0f",  "%.50f", "%5000.1f", "%08.3f", "x%Gy"};
+    const char* integer_formats[] = {"%05d", "%-5d", "%+d", "% d", "%x", "%u", "%c", "%.3d", "%hd", "%0d"};
+    Failures failures;
+    for (double x : reals) {
+        for (const char* format : real_formats)
+            compare_with(failures, real_name(x), BUFFER, format, x);
+        for (int n : integers) {
+            compare_with(failures, line_name(x, n), BUFFER, "%5.3f|%s|%d", x, "text", n);
+            compare_with(failures, line_name(x, n), BUFFER, "%d %g %10d\n", n, x, n);
+            compare_with(failures, line_name(x, n), BUFFER, "%10.8f %*.*f %d", x, n % 9, 3, x, n);
+            compare_with(failures, line_name(x, n), BUFFER, "%d %5.3f %c%c", n, x, 'o', 'k');
+        }
+    }
+    for (int n : integers)
+        for (const char* format : integer_formats)
+            compare_with(failures, std::to_string(n), BUFFER, format, n);
+    compare_with(failures, "a title", BUFFER, "%s", " Simple birth process\n\n");
+    compare_with(failures, "a title", BUFFER, "%s and %d", "text", 3);
+    EXPECT_EQ(failures.count, 0);
+}
+
+// A buffer too short stores what fits, ends it with a zero, leaves the rest untouched and
+// still returns the whole length, whichever path wrote the text.
+TEST(FormatText, ShortBuffersHoldThePrefixAndReturnTheWholeLength)
+{
+    Failures failures;
+    for (std::size_t capacity = 0; capacity <= 60; ++capacity) {
+        compare_with(failures, line_name(12.0625, -345), capacity, "%5.3f\t %10d\n", 12.0625, -345);
+        compare_with(failures, pair_name(-INF, QNAN), capacity, "%f\t %f\n", -INF, QNAN);
+        compare_with(failures, pair_name(1e20, 0.5), capacity, "%10.8f\t %f\n", 1e20, 0.5);
+        compare_with(failures, "a %s", capacity, "%d %s %5.3f", 17, "hands on", 2.5);
+        compare_with(failures, "100%", capacity, "%d%%", 100);
+    }
+    EXPECT_EQ(failures.count, 0);
+    EXPECT_EQ(format_to(nullptr, 0, "%5.3f\t %10d\n", 1.0, 1), 18);
+    EXPECT_EQ(format_to(nullptr, 0, "%g", 1.0), 1);
+}
+
+// The two lines of a jump against std::snprintf on the format written twice.
+template <typename Size>
+void compare_jump(Failures& failures, std::size_t capacity, const char* format, double time, Size before,
+                  Size after)
+{
+    char ours[BUFFER];
+    char theirs[BUFFER];
+    std::memset(ours, SENTINEL, BUFFER);
+    std::memset(theirs, SENTINEL, BUFFER);
+    std::string twice = std::string(format) + format;
+    int our_length = format_jump_lines(ours, capacity, format, time, before, after);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    int their_length = std::snprintf(theirs, capacity, twice.c_str(), time, before, time, after);
+#pragma GCC diagnostic pop
+    if (our_length == their_length && std::memcmp(ours, theirs, BUFFER) == 0)
+        return;
+    if (++failures.count <= SHOWN_FAILURES) {
+        int shown_length = static_cast<int>(std::min<std::size_t>(BUFFER, capacity + 2));
+        ADD_FAILURE() << "jump lines \"" << shown(format, static_cast<int>(std::strlen(format))) << "\" at time "
+                      << real_name(time) << ", sizes " << before << " and " << after << ", capacity " << capacity
+                      << ":\n  format_jump_lines returned " << our_length << ", wrote \""
+                      << shown(ours, shown_length) << "\"\n  snprintf          returned " << their_length
+                      << ", wrote \"" << shown(theirs, shown_length) << "\"";
+    }
+}
+
+TEST(FormatJumpLines, BothLinesMatchPrintfForIntegerAndRealSizes)
+{
+    std::mt19937_64 random(SEED + 3);
+    std::vector<double> times = grid_times();
+    std::vector<double> more = random_values(random, 20000);
+    std::vector<double> special = special_values();
+    times.insert(times.end(), more.begin(), more.end());
+    times.insert(times.end(), special.begin(), special.end());
+    const std::vector<std::int32_t> counts = sizes(random, 10009);
+    Failures failures;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        double t = times[i];
+        std::int32_t n = counts[i % counts.size()];
+        std::int32_t m = counts[(i + 1) % counts.size()];
+        compare_jump(failures, BUFFER, i % 2 ? "%5.3f\t %10d\n" : "%10.8lf\t %10d\n", t, n, n + (n < INT32_MAX));
+        compare_jump(failures, BUFFER, "%5.3f\t %10d\n", t, n, m);
+        double x = times[times.size() - 1 - i];
+        compare_jump(failures, BUFFER, "%f\t %f\n", t, x, x * 1.0625);
+    }
+    EXPECT_EQ(failures.count, 0);
+}
+
+// Formats that are not a plain time-then-size line are written one line at a time, with
+// the same bytes; short buffers behave as one snprintf call on both lines.
+TEST(FormatJumpLines, OtherShapesAndShortBuffersMatchPrintf)
+{
+    Failures failures;
+    const char* integer_shapes[] = {"%5.3f\t %10d\n", "t=%5.3f %% n=%d\n", "%g\t %d\n", "%05.3f\t %d\n",
+                                    "%5.3f %10d %%"};
+    const char* real_shapes[] = {"%f\t %f\n", "%e\t %f\n", "%f\t %g\n", "%f|%-9.2f|"};
+    for (double t : {0.0, 3.0625, -0.0, 1e20, INF, QNAN})
+        for (std::size_t capacity : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{17},
+                                     std::size_t{18}, std::size_t{19}, std::size_t{30}, std::size_t{BUFFER}}) {
+            for (const char* format : integer_shapes)
+                compare_jump<std::int32_t>(failures, capacity, format, t, INT32_MIN, INT32_MAX);
+            for (const char* format : real_shapes)
+                compare_jump(failures, capacity, format, t, 0.125, -2.5);
+        }
+    for (std::size_t capacity = 0; capacity <= 40; ++capacity) {
+        compare_jump<std::int32_t>(failures, capacity, "%5.3f\t %10d\n", 7.25, 99, 100);
+        compare_jump(failures, capacity, "%f\t %f\n", 7.25, 1.5, QNAN);
+    }
+    EXPECT_EQ(failures.count, 0);
+}
+
+} // namespace
