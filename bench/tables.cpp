@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::int32_t SEED = 7;
 constexpr float A = 1.0f;
+// The heavy dialogues observe up to time 100. Past it the table starts afresh, outside
+// the timing, before single precision grows too coarse for the lifetimes and most death
+// times become equal.
+constexpr float RESTART_TIME = 100.0f;
 
 void individual_table_events(benchmark::State& state)
 {
@@ -28,16 +32,33 @@ void individual_table_events(benchmark::State& state)
     float lifetimes[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::int64_t event = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(next_death(*table));
+        float t = next_death(*table);
         std::int32_t k = offspring[event % 4];
         for (std::int32_t j = 0; j < k; ++j)
             lifetimes[j] = lifetime_variate(A);
         replace_by_offspring(*table, k, lifetimes);
         ++event;
+        // Only at the end of a round of four, where the size is back at living.
+        if (t > RESTART_TIME && event % 4 == 0) {
+            state.PauseTiming();
+            empty_table(*table);
+            place_initial_individuals(*table, living, A);
+            state.ResumeTiming();
+        }
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(individual_table_events)->Arg(1000)->Arg(10000)->Arg(30000);
+
+// `living` individuals born at 0, each with a childbirth at 0.3 of its lifetime.
+void place_brood(BroodTable& table, std::int32_t living)
+{
+    empty_brood_table(table);
+    for (std::int32_t i = 0; i < living; ++i) {
+        float death = lifetime_variate(A);
+        table.entries[i] = BroodIndividual{0.0f, 0.3f * death, death};
+    }
+}
 
 // broodpath's event loop with the number of children chosen to hold the size near
 // living: two below it, none at or above it. The earlier of the next childbirth and the
@@ -47,11 +68,7 @@ void brood_table_events(benchmark::State& state)
     const auto living = static_cast<std::int32_t>(state.range(0));
     auto table = std::make_unique<BroodTable>();
     random_seed(SEED);
-    empty_brood_table(*table);
-    for (std::int32_t i = 0; i < living; ++i) {
-        float death = lifetime_variate(A);
-        table->entries[i] = BroodIndividual{0.0f, 0.3f * death, death};
-    }
+    place_brood(*table, living);
     std::int32_t n = living;
     float offsets[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};
     float lifetimes[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -75,6 +92,12 @@ void brood_table_events(benchmark::State& state)
         if (n == 0) {
             state.SkipWithError("the brood died out");
             break;
+        }
+        if (c > RESTART_TIME && d > RESTART_TIME) {
+            state.PauseTiming();
+            place_brood(*table, living);
+            n = living;
+            state.ResumeTiming();
         }
     }
     state.SetItemsProcessed(state.iterations());
