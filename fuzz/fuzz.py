@@ -13,10 +13,11 @@ is a fault when it
     not one whole item of its kind, a NaN, too few answers, and the values no
     simulation can use (see must_refuse);
   - is stopped by a limit on a stream it must refuse: a refusal comes before any file,
-    so such a run hangs;
-  - is stopped by the wall clock while it used almost no CPU time (it waits on nothing);
+    so such a run should have ended at once;
+  - is stopped by the wall clock while it used almost no CPU time (it waits instead of computing);
   - ends with status 1 or 2 and leaves anything in its folder: a run that fails leaves
     the folder as it was;
+  - ends with status 0 and leaves other files than its own, or not all of them;
   - has a sanitizer report on standard error (a build with -DSANITIZE=ON).
 Runs stopped by a limit on a stream that the programs may run are counted apart: a valid
 run with huge answers may simply be slow.
@@ -27,6 +28,7 @@ stream again with the same checks. Exit status 1 when a fault was found, 0 other
 
 import argparse
 import concurrent.futures
+import ctypes
 import math
 import os
 import random
@@ -108,35 +110,31 @@ SANITIZER_MARKS = (b"runtime error:", b"AddressSanitizer", b"LeakSanitizer", b"U
 IDLE_SHARE = 0.05
 
 # ---------------------------------------------------------------------------------------
-# Reading an answer as the programs must read it.
+# Reading an answer as the programs must read it: one whitespace-separated item, whole.
 
 INTEGER_RE = re.compile(r"[+-]?[0-9]+\Z")
-DECIMAL_RE = re.compile(r"[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?\Z")
-HEX_RE = re.compile(r"[+-]?0[xX]([0-9a-fA-F]+\.?[0-9a-fA-F]*|\.[0-9a-fA-F]+)([pP][+-]?[0-9]+)?\Z")
-INF_RE = re.compile(r"[+-]?(inf|infinity)\Z", re.IGNORECASE)
-NAN_RE = re.compile(r"[+-]?nan(\([0-9A-Za-z_]*\))?\Z", re.IGNORECASE)
 KIND_NAMES = {"int": "integer", "seed": "integer", "real": "real", "single": "single-precision real"}
-FLT_OVERFLOW = 2.0 ** 128 - 2.0 ** 103  # from here on a value narrows to an infinite float
+
+# A real answer is what the C library's strtod (strtof for the single-precision answers)
+# takes as the whole item, so the reference is the library itself, in the "C" locale.
+LIBC = ctypes.CDLL(None)
+LIBC.strtod.restype = ctypes.c_double
+LIBC.strtod.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_char_p)]
+LIBC.strtof.restype = ctypes.c_float
+LIBC.strtof.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_char_p)]
 
 
-def read_real(item):
-    """The double strtod makes of the whole item, or None when it does not take it whole."""
-    if DECIMAL_RE.match(item):
-        return float(item)
-    if HEX_RE.match(item):
-        sign = -1.0 if item.startswith("-") else 1.0
-        body = item.lstrip("+-")
-        if "p" not in body.lower():
-            body += "p0"
-        try:
-            return sign * float.fromhex(body)
-        except OverflowError:
-            return sign * math.inf
-    if INF_RE.match(item):
-        return -math.inf if item.startswith("-") else math.inf
-    if NAN_RE.match(item):
-        return math.nan
-    return None
+def read_real(item, single):
+    """The value strtod (or strtof) makes of the whole item, or None when it does not take
+    the item whole."""
+    text = item.encode("utf-8")
+    if not text or text[:1].isspace():
+        return None
+    buffer = ctypes.create_string_buffer(text)
+    end = ctypes.c_char_p()
+    value = (LIBC.strtof if single else LIBC.strtod)(buffer, ctypes.byref(end))
+    consumed = ctypes.cast(end, ctypes.c_void_p).value - ctypes.addressof(buffer)
+    return float(value) if consumed == len(text) else None
 
 
 def read_answer(item, kind):
@@ -146,10 +144,7 @@ def read_answer(item, kind):
             return None
         value = int(item)
         return value if -2 ** 31 <= value < 2 ** 31 else None
-    value = read_real(item)
-    if value is not None and kind == "single" and math.isfinite(value) and abs(value) >= FLT_OVERFLOW:
-        value = math.copysign(math.inf, value)
-    return value
+    return read_real(item, kind == "single")
 
 
 def law_moments(p0, p1, p2, p3):
@@ -279,7 +274,10 @@ def valid_stream(rng, program):
         elif role == "time":
             items.append(real_text(rng, log_uniform(rng, 0.05, 3.0)))
         elif role == "exponent":
-            items.append(real_text(rng, log_uniform(rng, 0.1, 5.0)))
+            # Short lifetimes (a small exponent) fill the 30000-entry table within a few
+            # generations; keep most valid runs quicker than that.
+            items.append(real_text(rng, log_uniform(rng, 0.1, 5.0) if rng.random() < 0.2
+                                   else log_uniform(rng, 0.5, 5.0)))
         elif role == "size":
             items.append(str(rng.choice([0, 1, 1, 2, 3, 5, 10, rng.randrange(1, 30)])))
         elif role == "capacity":
@@ -383,6 +381,11 @@ def run_dialogue(binary, program, text, cpu_seconds, wall_seconds, file_bytes, s
                 wall_stop = True
                 os.killpg(child.pid, signal.SIGKILL)
                 status = child.wait()
+            except BaseException:
+                # Interrupted: the program must not outlive its scratch folder.
+                os.killpg(child.pid, signal.SIGKILL)
+                child.wait()
+                raise
         after = resource.getrusage(resource.RUSAGE_CHILDREN)
         cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         with open(os.path.join(scratch, "stderr"), "rb") as f:
@@ -430,7 +433,7 @@ def judge(program, items, run, wall_seconds):
         if names != RESULT_FILES[program]:
             extra = ", ".join(sorted(names - RESULT_FILES[program]))
             missing = ", ".join(sorted(RESULT_FILES[program] - names))
-            return "files left", "exit status 0" + (f" left {extra}" if extra else "") \
+            return "wrong files", "exit status 0" + (f" left {extra}" if extra else "") \
                 + (" and" if extra and missing else "") + (f" did not leave {missing}" if missing else "")
     elif run["files"]:
         return "files left", f"exit status {status} left " + ", ".join(sorted(run["files"]))
@@ -493,7 +496,7 @@ def shell_quote(text):
 
 def describe(result, binary_folder):
     lines = [f"FAULT {result['kind']}: {result['program']}: {result['detail']}",
-             f"  answers: {' '.join(repr(i) for i in result['items']) or '(none)'}  [{result['mode']} stream]",
+             f"  answers: {result['items']!r}  ({result['mode']} stream)",
              f"  replay:  printf %s {shell_quote(result['text'])} | {os.path.join(binary_folder, result['program'])}"]
     if result["stderr"]:
         lines.append(f"  stderr:  {result['stderr']}")
@@ -507,6 +510,10 @@ def parse_duration(text):
     return float(match.group(1)) * {"": 1, "s": 1, "m": 60, "h": 3600}[match.group(2)]
 
 
+def stop_on_term(number, frame):
+    raise KeyboardInterrupt
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -516,7 +523,7 @@ def main():
     parser.add_argument("--seed", type=int, help="seed of the random streams (default: a fresh one, printed)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1, help="parallel workers (the cores)")
     parser.add_argument("--programs", help="comma-separated programs to feed (all fifteen)")
-    parser.add_argument("--cpu-limit", type=int, default=2, help="CPU seconds per dialogue (2)")
+    parser.add_argument("--cpu-limit", type=int, default=1, help="CPU seconds per dialogue (1)")
     parser.add_argument("--wall-limit", type=float, default=10.0, help="wall-clock seconds per dialogue (10)")
     parser.add_argument("--file-limit", type=int, default=8 << 20, help="bytes per file (8 MiB)")
     parser.add_argument("--show", type=int, default=0,
@@ -555,6 +562,7 @@ def main():
           + f"; limits {args.cpu_limit} s CPU, {args.wall_limit:g} s wall, {args.file_limit} bytes a file",
           flush=True)
 
+    signal.signal(signal.SIGTERM, stop_on_term)
     deadline = time.monotonic() + args.duration if args.duration is not None else math.inf
     started = time.monotonic()
     per_program = {p: {"runs": 0, "statuses": {}, "faults": 0, "limits": 0} for p in programs}
@@ -598,8 +606,7 @@ def main():
                         if args.show == 0 or shown[key] <= args.show:
                             print(describe(result, binary_folder), flush=True)
         except KeyboardInterrupt:
-            for future in pending:
-                future.cancel()
+            pool.shutdown(wait=True, cancel_futures=True)
             print("interrupted: the figures below count the dialogues that ended", flush=True)
 
     elapsed = time.monotonic() - started
