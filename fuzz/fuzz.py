@@ -18,6 +18,8 @@ is a fault when it
   - ends with status 1 or 2 and leaves anything in its folder: a run that fails leaves
     the folder as it was;
   - ends with status 0 and leaves other files than its own, or not all of them;
+  - refuses a malformed answer without naming the whole item on standard error (it read
+    a part of it and refused its rest at the next prompt);
   - has a sanitizer report on standard error (a build with -DSANITIZE=ON).
 Runs stopped by a limit on a stream that the programs may run are counted apart: a valid
 run with huge answers may simply be slow.
@@ -108,6 +110,8 @@ SANITIZER_MARKS = (b"runtime error:", b"AddressSanitizer", b"LeakSanitizer", b"U
 # A run stopped by the wall clock that used less than this share of it as CPU time waits
 # on something instead of computing.
 IDLE_SHARE = 0.05
+# A refusal may shorten a longer item when it shows it.
+SHOWN_ITEM_CHARS = 32
 
 # ---------------------------------------------------------------------------------------
 # Reading an answer as the programs must read it: one whitespace-separated item, whole.
@@ -167,6 +171,14 @@ def law_moments(p0, p1, p2, p3):
     return mean, variance
 
 
+def first_malformed(program, items):
+    """The index of the first answer that is not one whole item of its kind, or None."""
+    for index, ((role, kind), item) in enumerate(zip(DIALOGUES[program], items)):
+        if read_answer(item, kind) is None:
+            return index
+    return None
+
+
 def must_refuse(program, items):
     """Why the program must refuse this stream with exit status 2, or None when it may run it."""
     dialogue = DIALOGUES[program]
@@ -210,15 +222,15 @@ def must_refuse(program, items):
 # Random answer streams.
 
 INT_EDGES = ["0", "-0", "+0", "1", "-1", "2", "2147483647", "-2147483648", "2147483646", "30000", "30001",
-             "10000", "9999", "32768", "007", "+5", "1000000"]
+             "10000", "9999", "32768", "007", "+5", "1000000", "0" * 60 + "42"]
 REAL_EDGES = ["0", "-0", "0.0", "1e-320", "4.9e-324", "2.2250738585072014e-308", "1e-300", "1e-30", "1e308",
               "1.7976931348623157e308", "-1e308", "1e309", "inf", "-inf", "+inf", "INF", "infinity", "-Infinity",
               "nan", "-nan", "NaN", "nan(1)", "2147483648", "2147483647", "30001", "-1", "1", "0x10",
               "0x1p-1074", "0x1.8p1", "1e5", "10.5", "1.5", "3.4028235e38", "3.5e38", "1e39", "1e-45", "1e-46",
-              "1e-7", "0.99999", "1.00001", "1e3"]
+              "1e-7", "0.99999", "1.00001", "1e3", "1" * 400, "0." + "0" * 400 + "1", "0." + "5" * 300]
 JUNK = ["1,5", "12abc", "0x", "1e", "1e+", ".", "-", "+", "abc", "1.5.5", "infx", "nanx", "0x1p", "--1",
         "+-1", "1e5e5", "nan(", "1..2", "e5", "0xg", "infinit", "1d5", "1f", "five", "\u0661", "\uff11",
-        "1-", "1/2", "$1", "'1'", "1_000"]
+        "1-", "1/2", "$1", "'1'", "1_000", "1" * 300 + "x", "0." + "2" * 200 + "e"]
 INT_JUNK = JUNK + ["10.5", "1e5", "0x10", "2147483648", "-2147483649", "99999999999999999999", "inf", "nan",
                    "1.", ".5", "1.0", "0.0", "-0.5", "1e0"]
 SEPARATORS = [" "] * 8 + ["\n"] * 4 + ["\t", "  ", " \n ", "\r\n"]
@@ -321,7 +333,7 @@ def random_stream(rng, program):
     if mode == "long":
         for _ in range(rng.randrange(1, 6)):
             items.append(rng.choice([junk_item(rng, "real"), edge_item(rng, "real"), str(rng.randrange(100))]))
-    text = ""
+    text = rng.choice(SEPARATORS) if rng.random() < 0.1 else ""
     for i, item in enumerate(items):
         text += item
         if i + 1 < len(items) or rng.random() < 0.8:
@@ -424,6 +436,18 @@ def judge(program, items, run, wall_seconds):
         return "exit status", f"exit status {status}"
     if refusal and status != 2:
         return "not refused", f"exit status {status} on a stream it must refuse: {refusal}"
+    if refusal and status == 2:
+        # A malformed answer is refused at its own prompt, naming the whole item: read in
+        # part, it would hand its rest to the next prompt. Checked where that item is the
+        # stream's only fault, and where it can be shown as it stands.
+        index = first_malformed(program, items)
+        if index is not None:
+            item = items[index]
+            repaired = items[:index] + ["1"] + items[index + 1:]
+            if len(item) <= SHOWN_ITEM_CHARS and item.isascii() and item.isprintable() \
+                    and must_refuse(program, repaired) is None \
+                    and item.encode() not in run["stderr"]:
+                return "refusal message", f"the refusal does not name the whole item {item!r}"
     if status == 0:
         bad = [f"{name} holds {word}" for name, words in sorted(run["files"].items()) for word in words
                if word == "nan" or name != REPORT_FILE]

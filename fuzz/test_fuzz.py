@@ -111,10 +111,19 @@ class Verdicts(unittest.TestCase):
 
     def test_streams_it_must_refuse(self):
         both = "echo 1 > datax.dat; echo 1 > samplex.dat; "
-        for script, kind in [("exit 2", None), (both + "exit 0", "not refused"), ("exit 1", "not refused"),
-                             ("while :; do :; done", "not refused")]:
+        named = "echo 'cannot read the seed: found \"1e5\"' >&2; exit 2"
+        for script, kind in [(named, None), (both + "exit 0", "not refused"), ("exit 1", "not refused"),
+                             ("while :; do :; done", "not refused"),
+                             ("echo 'cannot read the seed: found \"e5\"' >&2; exit 2", "refusal message"),
+                             ("exit 2", "refusal message")]:
             with self.subTest(script=script):
                 self.assertEqual(self.verdict(script, answers="1 1 1 1e5"), kind)
+
+    def test_refusals_of_values_name_no_item(self):
+        # An answer that reads well but cannot be used is refused after the dialogue, by
+        # a message of the program's own wording.
+        self.assertIsNone(self.verdict("exit 2", answers="1 nan 1 1"))
+        self.assertIsNone(self.verdict("exit 2", answers="1 nan 12abc 1"))
 
     def test_scratch_folders_are_removed(self):
         self.verdict("echo 1 > datax.dat; mkdir sub; echo 1 > sub/x; exit 1")
