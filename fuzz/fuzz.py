@@ -553,7 +553,8 @@ def main():
     parser.add_argument("--show", type=int, default=0,
                         help="print at most this many failing streams of each kind and program (0: all)")
     parser.add_argument("--replay", nargs=2, metavar=("PROGRAM", "ANSWERS"),
-                        help="run one stream (given as its exact text) once and judge it")
+                        help="run one stream once and judge it: ANSWERS is its exact text, or - to read "
+                             "it from standard input (for a stream that starts with a minus sign)")
     args = parser.parse_args()
 
     binary_folder = os.path.abspath(args.bin)
@@ -568,6 +569,8 @@ def main():
 
     if args.replay:
         program, text = args.replay
+        if text == "-":
+            text = sys.stdin.read()
         result = task((0, program, "replayed", [i for i in re.split(r"[ \t\n\v\f\r]+", text) if i], text, settings))
         if result["kind"] and result["kind"] != "limit":
             print(describe(result, binary_folder))
