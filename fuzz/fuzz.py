@@ -26,6 +26,11 @@ run with huge answers may simply be slow.
 
 Every failing stream is printed with a command that replays it; --replay runs one
 stream again with the same checks. Exit status 1 when a fault was found, 0 otherwise.
+
+  python3 fuzz/fuzz.py --duration 5m                  all programs in build/bin, a fresh seed
+  python3 fuzz/fuzz.py --seed 1 --count 2000 --jobs 4 the same 2000 streams every time
+  python3 fuzz/fuzz.py --bin build-sanitize/bin --programs markovmean,twolawmean
+  python3 fuzz/fuzz.py --replay yulepath '1 1 1 1e5'
 """
 
 import argparse
@@ -539,10 +544,10 @@ def stop_on_term(number, frame):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+    parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", default=str(TOP / "build" / "bin"), help="folder of the programs (build/bin)")
-    parser.add_argument("--duration", type=parse_duration, help="stop after this long (90, 90s, 5m, 1h)")
+    parser.add_argument("--duration", type=parse_duration, help="stop after this long (90, 90s, 5m, 1h; 60 s when neither this nor --count is given)")
     parser.add_argument("--count", type=int, help="stop after this many dialogues")
     parser.add_argument("--seed", type=int, help="seed of the random streams (default: a fresh one, printed)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1, help="parallel workers (the cores)")
@@ -556,6 +561,8 @@ def main():
                         help="run one stream once and judge it: ANSWERS is its exact text, or - to read "
                              "it from standard input (for a stream that starts with a minus sign)")
     args = parser.parse_args()
+    if args.jobs < 1 or (args.count is not None and args.count < 1) or args.cpu_limit < 1:
+        parser.error("--jobs, --count and --cpu-limit must be at least 1")
 
     binary_folder = os.path.abspath(args.bin)
     programs = args.programs.split(",") if args.programs else PROGRAMS
