@@ -322,17 +322,21 @@ def junk_item(rng, kind):
 
 
 def random_stream(rng, program):
-    """(mode, items, text): a valid stream, bent in one of several ways."""
+    """(mode, items, text, bent): a valid stream, bent in one of several ways; `bent` holds
+    the indices of the answers that no longer are the valid ones."""
     dialogue = DIALOGUES[program]
     items = valid_stream(rng, program)
+    bent = set()
     mode = rng.choices(["valid", "edge", "junk", "short", "long"], [25, 35, 20, 10, 10])[0]
     if mode in ("edge", "short", "long") and rng.random() < 0.7:
         for _ in range(rng.choice([1, 1, 1, 2, 3])):
             index = rng.randrange(len(dialogue))
             items[index] = edge_item(rng, dialogue[index][1])
+            bent.add(index)
     if mode == "junk":
         index = rng.randrange(len(dialogue))
         items[index] = junk_item(rng, dialogue[index][1])
+        bent.add(index)
     if mode == "short":
         items = items[:rng.randrange(len(dialogue))]
     if mode == "long":
@@ -343,7 +347,7 @@ def random_stream(rng, program):
         text += item
         if i + 1 < len(items) or rng.random() < 0.8:
             text += rng.choice(SEPARATORS)
-    return mode, items, text
+    return mode, items, text, bent
 
 
 # ---------------------------------------------------------------------------------------
@@ -416,9 +420,10 @@ def run_dialogue(binary, program, text, cpu_seconds, wall_seconds, file_bytes, s
         shutil.rmtree(scratch, ignore_errors=True)
 
 
-def judge(program, items, run, wall_seconds):
+def judge(program, items, run, wall_seconds, bent=None):
     """(fault kind, detail) of a finished run, ("limit", detail) for a limit stop that is
-    not a fault, or (None, "") for a run that ended well."""
+    not a fault, or (None, "") for a run that ended well. `bent` holds the indices of the
+    answers that are not a valid stream's (None: unknown)."""
     refusal = must_refuse(program, items)
     status = run["status"]
     if any(mark in run["stderr"] for mark in SANITIZER_MARKS):
@@ -444,9 +449,10 @@ def judge(program, items, run, wall_seconds):
     if refusal and status == 2:
         # A malformed answer is refused at its own prompt, naming the whole item: read in
         # part, it would hand its rest to the next prompt. Checked where that item is the
-        # stream's only fault, and where it can be shown as it stands.
+        # stream's only fault (an answer out of range may be refused first), and where it
+        # can be shown as it stands.
         index = first_malformed(program, items)
-        if index is not None:
+        if index is not None and (bent is None or bent == {index}):
             item = items[index]
             repaired = items[:index] + ["1"] + items[index + 1:]
             if len(item) <= SHOWN_ITEM_CHARS and item.isascii() and item.isprintable() \
@@ -492,11 +498,11 @@ def status_name(run):
 
 
 def task(arguments):
-    index, program, mode, items, text, settings = arguments
+    index, program, mode, items, text, bent, settings = arguments
     binary = os.path.join(settings["bin"], program)
     run = run_dialogue(binary, program, text, settings["cpu"], settings["wall"], settings["file"],
                        settings["scratch"])
-    kind, detail = judge(program, items, run, settings["wall"])
+    kind, detail = judge(program, items, run, settings["wall"], bent)
     return {"index": index, "program": program, "mode": mode, "items": items, "text": text,
             "status": status_name(run), "kind": kind, "detail": detail, "stderr": first_line(run["stderr"])}
 
@@ -578,7 +584,8 @@ def main():
         program, text = args.replay
         if text == "-":
             text = sys.stdin.read()
-        result = task((0, program, "replayed", [i for i in re.split(r"[ \t\n\v\f\r]+", text) if i], text, settings))
+        items = [i for i in re.split(r"[ \t\n\v\f\r]+", text) if i]
+        result = task((0, program, "replayed", items, text, None, settings))
         if result["kind"] and result["kind"] != "limit":
             print(describe(result, binary_folder))
             return 1
@@ -612,8 +619,8 @@ def main():
         # Stream `index` depends on the seed and its index alone, so a run that stops
         # early has fed the same streams as a longer one.
         rng = random.Random(f"{seed}:{index}")
-        mode, items, text = random_stream(rng, program)
-        return (index, program, mode, items, text, settings)
+        mode, items, text, bent = random_stream(rng, program)
+        return (index, program, mode, items, text, bent, settings)
 
     with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
         pending = set()
