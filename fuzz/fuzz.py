@@ -556,7 +556,8 @@ def main():
     parser.add_argument("--duration", type=parse_duration, help="stop after this long (90, 90s, 5m, 1h; 60 s when neither this nor --count is given)")
     parser.add_argument("--count", type=int, help="stop after this many dialogues")
     parser.add_argument("--seed", type=int, help="seed of the random streams (default: a fresh one, printed)")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1, help="parallel workers (the cores)")
+    parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)),
+                        help="parallel workers (the cores this process may use)")
     parser.add_argument("--programs", help="comma-separated programs to feed (all fifteen)")
     parser.add_argument("--cpu-limit", type=int, default=1, help="CPU seconds per dialogue (1)")
     parser.add_argument("--wall-limit", type=float, default=10.0, help="wall-clock seconds per dialogue (10)")
@@ -609,6 +610,7 @@ def main():
     per_program = {p: {"runs": 0, "statuses": {}, "faults": 0, "limits": 0} for p in programs}
     faults = {}
     shown = {}
+    limit_examples = {}
     next_index = 0
 
     def next_task():
@@ -639,6 +641,7 @@ def main():
                     figures["statuses"][result["status"]] = figures["statuses"].get(result["status"], 0) + 1
                     if result["kind"] == "limit":
                         figures["limits"] += 1
+                        limit_examples.setdefault(result["program"], result)
                     elif result["kind"]:
                         figures["faults"] += 1
                         key = (result["kind"], result["program"])
@@ -659,6 +662,13 @@ def main():
         f = per_program[program]
         statuses = ", ".join(f"{s}: {n}" for s, n in sorted(f["statuses"].items()))
         print(f"{program:<15} {f['runs']:>9} {f['faults']:>7} {f['limits']:>11}  {statuses}")
+    if limit_examples:
+        print()
+        print("limit stops of streams the programs may run (not faults), one of each program:")
+        for program in programs:
+            if program in limit_examples:
+                r = limit_examples[program]
+                print(f"  {program}: {r['detail']}: {' '.join(r['items'])}")
     if faults:
         print()
         print("faults by kind:")
