@@ -163,17 +163,15 @@ def law_moments(p0, p1, p2, p3):
     for x in p:
         rest = rest - x
     p.append(rest)
-    try:
-        mean = 0.0
-        for i in range(1, 5):
-            mean = mean + float(i) * p[i]
-        square = 0.0
-        for i in range(1, 5):
-            square = square + float(i * i) * p[i]
-        variance = square - mean * mean
-    except OverflowError:
-        return math.inf, math.inf
-    return mean, variance
+    # Python's float arithmetic is the programs' double arithmetic: an overflow gives an
+    # infinity here as there.
+    mean = 0.0
+    for i in range(1, 5):
+        mean = mean + float(i) * p[i]
+    square = 0.0
+    for i in range(1, 5):
+        square = square + float(i * i) * p[i]
+    return mean, square - mean * mean
 
 
 def first_malformed(program, items):
