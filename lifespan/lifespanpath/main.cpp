@@ -54,6 +54,6 @@ int main()
     }
     close_file(path);
 
-    write_remaining_lifetimes_and_ages(table.entries, T);
+    write_remaining_lifetimes_and_ages(table, T);
     return end_run();
 }
