@@ -80,11 +80,18 @@ TEST(BroodTable, TheNextChildbirthAndDeathAreTheSmallestOverTheWholeTable)
     EXPECT_EQ(next_childbirth(*empty), EMPTY_TIME);
     EXPECT_EQ(next_death(*empty), EMPTY_TIME);
     // A full table has no empty entry: without a pending childbirth the smallest of its
-    // marks is the next childbirth.
-    auto full = crowded_table(TABLE_ENTRIES, -1);
-    EXPECT_EQ(next_childbirth(*full), NONE);
-    add_children(*full, 0, OFFSETS, LIFETIMES);
-    EXPECT_EQ(living_block(*full), living_block(*crowded_table(TABLE_ENTRIES, -1)));
+    // marks is the next childbirth, here that of children born at 0.5 and 0.25.
+    auto full = std::make_unique<BroodTable>();
+    empty_brood_table(*full);
+    for (std::int32_t i = 0; i < TABLE_ENTRIES; ++i) {
+        float birth = i == 7 ? 0.25f : 0.5f;
+        place_individual(*full, BroodIndividual{birth, birth + NONE, 0.75f});
+    }
+    EXPECT_EQ(next_childbirth(*full), 0.25f + NONE);
+    EXPECT_GT(0.25f + NONE, NONE);
+    // Once an entry is empty again, it stands for the next childbirth.
+    remove_dead(*full);
+    EXPECT_EQ(next_childbirth(*full), EMPTY_TIME);
 }
 
 TEST(BroodTable, ChildrenFollowTheirParentAndTheEntriesBehindMoveUp)

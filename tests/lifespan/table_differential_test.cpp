@@ -81,6 +81,9 @@ std::int32_t draw_k(std::mt19937& rng, std::int32_t living, std::int32_t target)
     return living < target ? any(rng) : (any(rng) == 0 ? any(rng) : few(rng));
 }
 
+// The initial individuals a report shows; the case's seed replays the others.
+constexpr std::int32_t SHOWN_INDIVIDUALS = 16;
+
 struct Pair {
     float birth;
     float death;
@@ -141,12 +144,15 @@ std::string run_individual_case(const IndividualCase& c, std::mt19937& rng, lite
     empty_table(fast, c.label_space);
     std::uniform_int_distribution<std::int32_t> initial(c.initial_min, c.initial_max);
     const std::int32_t size = initial(rng);
+    std::string placed = "placed " + std::to_string(size) + " individuals born at 0, dying at";
     for (std::int32_t i = 0; i < size; ++i) {
         Individual individual{0.0f, c.clock + grid_time(rng, c.grain)};
         reference.entries[i] = individual;
         place_individual(fast, individual);
+        if (i < SHOWN_INDIVIDUALS)
+            placed += " " + exact(individual.death);
     }
-    log.add("placed " + std::to_string(size) + " individuals dying after " + exact(c.clock));
+    log.add(placed + (size > SHOWN_INDIVIDUALS ? " ..." : ""));
     std::string difference = compare_listings(listing(reference), listing(fast));
     if (!difference.empty())
         return difference + "\n" + log.report();
@@ -315,6 +321,7 @@ std::string run_brood_case(const BroodCase& c, std::mt19937& rng, literal::Brood
     empty_brood_table(fast, c.label_space);
     std::uniform_int_distribution<std::int32_t> initial(c.initial_min, c.initial_max);
     const std::int32_t size = initial(rng);
+    std::string placed = "placed " + std::to_string(size) + " individuals born at 0 {childbirth, death}:";
     for (std::int32_t i = 0; i < size; ++i) {
         // Deaths after 1 and childbirths up to 1, so that the childbirths of the start
         // come first, even in a crowded table.
@@ -324,8 +331,10 @@ std::string run_brood_case(const BroodCase& c, std::mt19937& rng, literal::Brood
         BroodIndividual individual{0.0f, childbirth >= EMPTY_TIME ? EMPTY_TIME : childbirth, death};
         reference.entries[i] = individual;
         place_individual(fast, individual);
+        if (i < SHOWN_INDIVIDUALS)
+            placed += " {" + exact(individual.childbirth) + ", " + exact(individual.death) + "}";
     }
-    log.add("placed " + std::to_string(size) + " individuals");
+    log.add(placed + (size > SHOWN_INDIVIDUALS ? " ..." : ""));
     std::string difference = compare_listings(listing(reference), listing(fast));
     if (!difference.empty())
         return difference + "\n" + log.report();
