@@ -25,11 +25,14 @@
 
 namespace {
 
-// Single-precision values printed exactly, so that a logged operation replays.
-std::string exact(float x)
+// The pieces one after another, single-precision values exactly (in hexadecimal), so
+// that a logged operation replays.
+template <typename... Pieces>
+std::string text(const Pieces&... pieces)
 {
     std::ostringstream out;
-    out << std::hexfloat << x;
+    out << std::hexfloat;
+    (out << ... << pieces);
     return out.str();
 }
 
@@ -125,13 +128,11 @@ std::vector<Pair> listing(const IndividualTable& table)
 std::string compare_listings(const std::vector<Pair>& expected, const std::vector<Pair>& actual)
 {
     if (expected.size() != actual.size())
-        return "the literal table lists " + std::to_string(expected.size()) + " individuals, the fast one " +
-               std::to_string(actual.size());
+        return text("the literal table lists ", expected.size(), " individuals, the fast one ", actual.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         if (!same(expected[i].birth, actual[i].birth) || !same(expected[i].death, actual[i].death))
-            return "individual " + std::to_string(i) + ": literal {" + exact(expected[i].birth) + ", " +
-                   exact(expected[i].death) + "}, fast {" + exact(actual[i].birth) + ", " + exact(actual[i].death) +
-                   "}";
+            return text("individual ", i, ": literal {", expected[i].birth, ", ", expected[i].death, "}, fast {",
+                        actual[i].birth, ", ", actual[i].death, "}");
     return "";
 }
 
@@ -144,32 +145,32 @@ std::string run_individual_case(const IndividualCase& c, std::mt19937& rng, lite
     empty_table(fast, c.label_space);
     std::uniform_int_distribution<std::int32_t> initial(c.initial_min, c.initial_max);
     const std::int32_t size = initial(rng);
-    std::string placed = "placed " + std::to_string(size) + " individuals born at 0, dying at";
+    std::string placed = text("placed ", size, " individuals born at 0, dying at");
     for (std::int32_t i = 0; i < size; ++i) {
         Individual individual{0.0f, c.clock + grid_time(rng, c.grain)};
         reference.entries[i] = individual;
         place_individual(fast, individual);
         if (i < SHOWN_INDIVIDUALS)
-            placed += " " + exact(individual.death);
+            placed += text(" ", individual.death);
     }
     log.add(placed + (size > SHOWN_INDIVIDUALS ? " ..." : ""));
     std::string difference = compare_listings(listing(reference), listing(fast));
     if (!difference.empty())
-        return difference + "\n" + log.report();
+        return text(difference, "\n", log.report());
 
     std::int32_t living = size;
     for (std::int32_t step = 1; step <= c.steps; ++step) {
         float expected = literal::next_death(reference);
         float actual = next_death(fast);
         if (!same(expected, actual))
-            return "next_death: literal " + exact(expected) + ", fast " + exact(actual) + "\n" + log.report();
+            return text("next_death: literal ", expected, ", fast ", actual, "\n", log.report());
 
         std::int32_t k = draw_k(rng, living, c.target);
         float lifetimes[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};
-        std::string operation = "replace_by_offspring k = " + std::to_string(k) + " at " + exact(expected) + ":";
+        std::string operation = text("replace_by_offspring k = ", k, " at ", expected, ":");
         for (std::int32_t j = 0; j < k; ++j) {
             lifetimes[j] = grid_time(rng, c.grain);
-            operation += " " + exact(lifetimes[j]);
+            operation += text(" ", lifetimes[j]);
         }
         log.add(operation);
         literal::replace_by_offspring(reference, k, lifetimes);
@@ -179,7 +180,7 @@ std::string run_individual_case(const IndividualCase& c, std::mt19937& rng, lite
         if (step % c.listing_every == 0 || step == c.steps) {
             difference = compare_listings(listing(reference), listing(fast));
             if (!difference.empty())
-                return difference + "\n" + log.report();
+                return text(difference, "\n", log.report());
         }
     }
     relabellings += fast.order.relabellings;
@@ -289,15 +290,13 @@ std::vector<Triple> listing(const BroodTable& table)
 std::string compare_listings(const std::vector<Triple>& expected, const std::vector<Triple>& actual)
 {
     if (expected.size() != actual.size())
-        return "the literal table lists " + std::to_string(expected.size()) + " individuals, the fast one " +
-               std::to_string(actual.size());
+        return text("the literal table lists ", expected.size(), " individuals, the fast one ", actual.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const Triple& e = expected[i];
         const Triple& a = actual[i];
         if (!same(e.birth, a.birth) || !same(e.childbirth, a.childbirth) || !same(e.death, a.death))
-            return "individual " + std::to_string(i) + ": literal {" + exact(e.birth) + ", " + exact(e.childbirth) +
-                   ", " + exact(e.death) + "}, fast {" + exact(a.birth) + ", " + exact(a.childbirth) + ", " +
-                   exact(a.death) + "}";
+            return text("individual ", i, ": literal {", e.birth, ", ", e.childbirth, ", ", e.death, "}, fast {",
+                        a.birth, ", ", a.childbirth, ", ", a.death, "}");
     }
     return "";
 }
@@ -321,7 +320,7 @@ std::string run_brood_case(const BroodCase& c, std::mt19937& rng, literal::Brood
     empty_brood_table(fast, c.label_space);
     std::uniform_int_distribution<std::int32_t> initial(c.initial_min, c.initial_max);
     const std::int32_t size = initial(rng);
-    std::string placed = "placed " + std::to_string(size) + " individuals born at 0 {childbirth, death}:";
+    std::string placed = text("placed ", size, " individuals born at 0 {childbirth, death}:");
     for (std::int32_t i = 0; i < size; ++i) {
         // Deaths after 1 and childbirths up to 1, so that the childbirths of the start
         // come first, even in a crowded table.
@@ -332,23 +331,23 @@ std::string run_brood_case(const BroodCase& c, std::mt19937& rng, literal::Brood
         reference.entries[i] = individual;
         place_individual(fast, individual);
         if (i < SHOWN_INDIVIDUALS)
-            placed += " {" + exact(individual.childbirth) + ", " + exact(individual.death) + "}";
+            placed += text(" {", individual.childbirth, ", ", individual.death, "}");
     }
     log.add(placed + (size > SHOWN_INDIVIDUALS ? " ..." : ""));
     std::string difference = compare_listings(listing(reference), listing(fast));
     if (!difference.empty())
-        return difference + "\n" + log.report();
+        return text(difference, "\n", log.report());
 
     std::uniform_int_distribution<std::int32_t> eighth(0, 7);
     for (std::int32_t step = 1; step <= c.steps; ++step) {
         float expected_c = literal::next_childbirth(reference);
         float actual_c = next_childbirth(fast);
         if (!same(expected_c, actual_c))
-            return "next_childbirth: literal " + exact(expected_c) + ", fast " + exact(actual_c) + "\n" + log.report();
+            return text("next_childbirth: literal ", expected_c, ", fast ", actual_c, "\n", log.report());
         float expected_d = literal::next_death(reference);
         float actual_d = next_death(fast);
         if (!same(expected_d, actual_d))
-            return "next_death: literal " + exact(expected_d) + ", fast " + exact(actual_d) + "\n" + log.report();
+            return text("next_death: literal ", expected_d, ", fast ", actual_d, "\n", log.report());
 
         // The programs' rule: the death when it is not later than the childbirth. The
         // childbirth is only carried out while one is pending.
@@ -356,19 +355,19 @@ std::string run_brood_case(const BroodCase& c, std::mt19937& rng, literal::Brood
         if (expected_c >= EMPTY_TIME)
             death = true;
         if (death) {
-            log.add("remove_dead at " + exact(expected_d));
+            log.add(text("remove_dead at ", expected_d));
             literal::remove_dead(reference);
             remove_dead(fast);
         } else {
             std::int32_t k = draw_k(rng, fast.order.size, c.target);
             float offsets[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};
             float lifetimes[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};
-            std::string operation = "add_children k = " + std::to_string(k) + " at " + exact(expected_c) + ":";
+            std::string operation = text("add_children k = ", k, " at ", expected_c, ":");
             for (std::int32_t j = 0; j < k; ++j) {
                 lifetimes[j] = grid_time(rng, c.grain);
                 float childbirth = draw_childbirth(rng, c.grain, 0.0f, lifetimes[j]);
                 offsets[j] = childbirth >= EMPTY_TIME ? EMPTY_TIME : childbirth;
-                operation += " {" + exact(offsets[j]) + ", " + exact(lifetimes[j]) + "}";
+                operation += text(" {", offsets[j], ", ", lifetimes[j], "}");
             }
             log.add(operation);
             literal::add_children(reference, k, offsets, lifetimes);
@@ -378,7 +377,7 @@ std::string run_brood_case(const BroodCase& c, std::mt19937& rng, literal::Brood
         if (step % c.listing_every == 0 || step == c.steps) {
             difference = compare_listings(listing(reference), listing(fast));
             if (!difference.empty())
-                return difference + "\n" + log.report();
+                return text(difference, "\n", log.report());
         }
     }
     relabellings += fast.order.relabellings;
