@@ -16,7 +16,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "brood_table.h"
 #include "individual_table.h"
@@ -87,11 +86,6 @@ std::int32_t draw_k(std::mt19937& rng, std::int32_t living, std::int32_t target)
 // The initial individuals a report shows; the case's seed replays the others.
 constexpr std::int32_t SHOWN_INDIVIDUALS = 16;
 
-struct Pair {
-    float birth;
-    float death;
-};
-
 // ---------------------------------------------------------------------------------
 // The individual table.
 
@@ -108,31 +102,23 @@ struct IndividualCase {
     std::int32_t listing_every; // compare the whole listing every this many steps
 };
 
-std::vector<Pair> listing(const literal::IndividualTable& table)
+// Empty when both tables list the same individuals in the same order, else where they
+// part. The walk allocates nothing, so that it can follow every event.
+std::string compare_listings(const literal::IndividualTable& reference, const IndividualTable& fast)
 {
-    std::vector<Pair> living;
-    for (std::int32_t i = 0; i < TABLE_ENTRIES && literal::is_living(table.entries[i]); ++i)
-        living.push_back(Pair{table.entries[i].birth, table.entries[i].death});
-    return living;
-}
-
-std::vector<Pair> listing(const IndividualTable& table)
-{
-    std::vector<Pair> living;
-    for (std::int32_t i = first_in_order(table); i != NO_SLOT; i = next_in_order(table, i))
-        living.push_back(Pair{table.individuals[i].birth, table.individuals[i].death});
-    return living;
-}
-
-// Empty when both listings are the same, else where they part.
-std::string compare_listings(const std::vector<Pair>& expected, const std::vector<Pair>& actual)
-{
-    if (expected.size() != actual.size())
-        return text("the literal table lists ", expected.size(), " individuals, the fast one ", actual.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        if (!same(expected[i].birth, actual[i].birth) || !same(expected[i].death, actual[i].death))
-            return text("individual ", i, ": literal {", expected[i].birth, ", ", expected[i].death, "}, fast {",
-                        actual[i].birth, ", ", actual[i].death, "}");
+    std::int32_t i = 0;
+    std::int32_t slot = first_in_order(fast);
+    for (; i < TABLE_ENTRIES && literal::is_living(reference.entries[i]) && slot != NO_SLOT;
+         ++i, slot = next_in_order(fast, slot)) {
+        const Individual& e = reference.entries[i];
+        const Individual& a = fast.individuals[slot];
+        if (!same(e.birth, a.birth) || !same(e.death, a.death))
+            return text("individual ", i, ": literal {", e.birth, ", ", e.death, "}, fast {", a.birth, ", ", a.death,
+                        "}");
+    }
+    if (slot != NO_SLOT || (i < TABLE_ENTRIES && literal::is_living(reference.entries[i])))
+        return text("the listings part after ", i, " individuals: the ",
+                    slot != NO_SLOT ? "fast" : "literal", " table lists more");
     return "";
 }
 
@@ -154,7 +140,7 @@ std::string run_individual_case(const IndividualCase& c, std::mt19937& rng, lite
             placed += text(" ", individual.death);
     }
     log.add(placed + (size > SHOWN_INDIVIDUALS ? " ..." : ""));
-    std::string difference = compare_listings(listing(reference), listing(fast));
+    std::string difference = compare_listings(reference, fast);
     if (!difference.empty())
         return text(difference, "\n", log.report());
 
@@ -178,7 +164,7 @@ std::string run_individual_case(const IndividualCase& c, std::mt19937& rng, lite
         living = fast.order.size;
 
         if (step % c.listing_every == 0 || step == c.steps) {
-            difference = compare_listings(listing(reference), listing(fast));
+            difference = compare_listings(reference, fast);
             if (!difference.empty())
                 return text(difference, "\n", log.report());
         }
@@ -239,7 +225,7 @@ TEST(TableDifferential, InitialIndividualsDrawTheSameLifetimes)
             literal::place_initial_individuals(*reference, size, a);
             random_seed(size + 3);
             place_initial_individuals(*fast, size, a);
-            EXPECT_EQ(compare_listings(listing(*reference), listing(*fast)), "") << "a = " << a << ", " << size;
+            EXPECT_EQ(compare_listings(*reference, *fast), "") << "a = " << a << ", " << size;
             EXPECT_TRUE(same(literal::next_death(*reference), next_death(*fast))) << "a = " << a << ", " << size;
         }
     }
@@ -263,41 +249,21 @@ struct BroodCase {
     std::int32_t early_deaths;
 };
 
-struct Triple {
-    float birth;
-    float childbirth;
-    float death;
-};
-
-std::vector<Triple> listing(const literal::BroodTable& table)
+std::string compare_listings(const literal::BroodTable& reference, const BroodTable& fast)
 {
-    std::vector<Triple> living;
-    for (std::int32_t i = 0; i < TABLE_ENTRIES && literal::is_living(table.entries[i]); ++i)
-        living.push_back(Triple{table.entries[i].birth, table.entries[i].childbirth, table.entries[i].death});
-    return living;
-}
-
-std::vector<Triple> listing(const BroodTable& table)
-{
-    std::vector<Triple> living;
-    for (std::int32_t i = first_in_order(table); i != NO_SLOT; i = next_in_order(table, i)) {
-        const BroodIndividual& e = table.individuals[i];
-        living.push_back(Triple{e.birth, e.childbirth, e.death});
-    }
-    return living;
-}
-
-std::string compare_listings(const std::vector<Triple>& expected, const std::vector<Triple>& actual)
-{
-    if (expected.size() != actual.size())
-        return text("the literal table lists ", expected.size(), " individuals, the fast one ", actual.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const Triple& e = expected[i];
-        const Triple& a = actual[i];
+    std::int32_t i = 0;
+    std::int32_t slot = first_in_order(fast);
+    for (; i < TABLE_ENTRIES && literal::is_living(reference.entries[i]) && slot != NO_SLOT;
+         ++i, slot = next_in_order(fast, slot)) {
+        const BroodIndividual& e = reference.entries[i];
+        const BroodIndividual& a = fast.individuals[slot];
         if (!same(e.birth, a.birth) || !same(e.childbirth, a.childbirth) || !same(e.death, a.death))
             return text("individual ", i, ": literal {", e.birth, ", ", e.childbirth, ", ", e.death, "}, fast {",
                         a.birth, ", ", a.childbirth, ", ", a.death, "}");
     }
+    if (slot != NO_SLOT || (i < TABLE_ENTRIES && literal::is_living(reference.entries[i])))
+        return text("the listings part after ", i, " individuals: the ",
+                    slot != NO_SLOT ? "fast" : "literal", " table lists more");
     return "";
 }
 
@@ -334,7 +300,7 @@ std::string run_brood_case(const BroodCase& c, std::mt19937& rng, literal::Brood
             placed += text(" {", individual.childbirth, ", ", individual.death, "}");
     }
     log.add(placed + (size > SHOWN_INDIVIDUALS ? " ..." : ""));
-    std::string difference = compare_listings(listing(reference), listing(fast));
+    std::string difference = compare_listings(reference, fast);
     if (!difference.empty())
         return text(difference, "\n", log.report());
 
@@ -375,7 +341,7 @@ std::string run_brood_case(const BroodCase& c, std::mt19937& rng, literal::Brood
         }
 
         if (step % c.listing_every == 0 || step == c.steps) {
-            difference = compare_listings(listing(reference), listing(fast));
+            difference = compare_listings(reference, fast);
             if (!difference.empty())
                 return text(difference, "\n", log.report());
         }
