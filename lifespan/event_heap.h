@@ -1,8 +1,8 @@
 #pragma once
-// The pending events of one kind (deaths, or childbirths) of a table: a binary heap
-// whose top is the earliest time and, among equal times, the individual that comes
-// first in table order. That is the individual a scan from the lowest entry that only
-// gives way to a strictly smaller time would pick.
+// The pending events of one kind (deaths, or childbirths) of a table: a heap, with four
+// children a node, whose top is the earliest time and, among equal times, the individual
+// that comes first in table order. That is the individual a scan from the lowest entry
+// that only gives way to a strictly smaller time would pick.
 //
 // Each event is one 64-bit key: the bits of its time above the order label of its
 // individual. The times are positive single-precision values (never NaN), whose bit
