@@ -4,8 +4,8 @@
 // built to hit what the order labels and the heaps must get right: many equal times
 // (coarse time steps, and a clock so large that adding a lifetime often changes
 // nothing), births of 0 to 4, label spaces small enough to force fresh labellings, and
-// tables at and around the capacity guards. A mismatch prints the case, its seed, the
-// step and the last operations, which replay the failing input.
+// tables at and around the capacity guards. A mismatch prints the case, its seed and
+// run, and the last operations with their exact values: the failing input.
 
 #include <gtest/gtest.h>
 
