@@ -3,7 +3,8 @@
 // death time. The individuals keep the order in which they were placed: the initial
 // ones in the order their lifetimes were drawn, and the offspring of a dead individual
 // in its place, in the order theirs were drawn. That order decides which of two equal
-// deaths comes first (the one placed earlier) and the line order of the final files.
+// deaths comes first (the one earlier in that order) and the line order of the final
+// files.
 //
 // The order is kept as a list of the living with order labels, and the deaths as a heap
 // ordered by time and then by order label, so that an event costs O(log n) while it
