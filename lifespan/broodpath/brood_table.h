@@ -2,8 +2,8 @@
 // Every living individual of the general branching process with its birth, its pending
 // childbirth and its death. The individuals keep their order of placement: the initial
 // ones in the order drawn, the children of a childbirth right behind their parent in
-// the order drawn. Of equal times the one earlier in this order comes first, which decides
-// ties and the line order of the final files.
+// the order drawn. Of equal times the one earlier in this order comes first, which
+// decides ties and the line order of the final files.
 //
 // The order is kept as a list of the living with order labels, the deaths and the
 // pending childbirths as two heaps ordered by time and then by order label, so that an
