@@ -51,7 +51,8 @@ std::int32_t take_slot(OrderList& list);
 // Links slots[0..count) in this order right behind `after`, or at the front when after
 // is NO_SLOT. True when the whole list had to be labelled afresh for them: the order of
 // the labels is kept, their values change.
-[[nodiscard]] bool order_insert_after(OrderList& list, std::int32_t after, const std::int32_t* slots, std::int32_t count);
+[[nodiscard]] bool order_insert_after(OrderList& list, std::int32_t after, const std::int32_t* slots,
+                                      std::int32_t count);
 
 // Unlinks the slot and gives it back.
 void order_remove(OrderList& list, std::int32_t slot);
