@@ -47,17 +47,18 @@ inline double mean_lifetime(float a)
     return static_cast<double>(a) / (static_cast<double>(a) + 1.0);
 }
 
-// The remaining lifetime (death - T) and the age (T - birth) of every individual of the
-// living block, in entry order, so that line j of both files is the same individual;
-// both differences are formed in double from the single-precision times.
-template <typename Entry>
-void write_remaining_lifetimes_and_ages(const Entry (&entries)[TABLE_ENTRIES], float T)
+// The remaining lifetime (death - T) and the age (T - birth) of every living individual,
+// in table order, so that line j of both files is the same individual; both differences
+// are formed in double from the single-precision times. The table lists its living as
+// slots from first_in_order on, each followed by next_in_order, up to a negative slot.
+template <typename Table>
+void write_remaining_lifetimes_and_ages(const Table& table, float T)
 {
     DataFile remaining = open_file("liferemainx.dat");
     DataFile ages = open_file("agex.dat");
-    for (std::int32_t i = 0; i < TABLE_ENTRIES && is_living(entries[i]); ++i) {
-        write_to(remaining, "%f\n", static_cast<double>(entries[i].death) - static_cast<double>(T));
-        write_to(ages, "%f\n", static_cast<double>(T) - static_cast<double>(entries[i].birth));
+    for (std::int32_t i = first_in_order(table); i >= 0; i = next_in_order(table, i)) {
+        write_to(remaining, "%f\n", static_cast<double>(table.individuals[i].death) - static_cast<double>(T));
+        write_to(ages, "%f\n", static_cast<double>(T) - static_cast<double>(table.individuals[i].birth));
     }
     close_file(remaining);
     close_file(ages);

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     BroodTable table;
     empty_brood_table(table);
     for (std::int32_t i = 0; i < N; ++i) {
-        BroodIndividual& individual = table.entries[i];
+        BroodIndividual individual;
         individual.birth = 0.0f;
         individual.death = lifetime_variate(a);
         // An initial individual gives birth at 0.2 to 0.6 of its lifetime, and not at all
@@ -65,6 +65,7 @@ int main(int argc, char** argv)
         individual.childbirth = static_cast<float>(((U + U + 1.0) * 0.2) * static_cast<double>(individual.death));
         if (static_cast<double>(individual.childbirth) < 0.15)
             individual.childbirth = EMPTY_TIME;
+        place_individual(table, individual);
     }
     float lifetimes[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};
     float offsets[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -103,6 +104,6 @@ int main(int argc, char** argv)
     }
     close_file(path);
 
-    write_remaining_lifetimes_and_ages(table.entries, T);
+    write_remaining_lifetimes_and_ages(table, T);
     return end_run();
 }

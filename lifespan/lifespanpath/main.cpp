@@ -69,6 +69,6 @@ int main(int argc, char** argv)
     }
     close_file(path);
 
-    write_remaining_lifetimes_and_ages(table.entries, T);
+    write_remaining_lifetimes_and_ages(table, T);
     return end_run();
 }

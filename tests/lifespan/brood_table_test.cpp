@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,37 +29,32 @@ std::unique_ptr<BroodTable> table_of(const std::vector<Entry>& living)
 {
     auto table = std::make_unique<BroodTable>();
     empty_brood_table(*table);
-    for (std::size_t i = 0; i < living.size(); ++i)
-        table->entries[i] = BroodIndividual{living[i].birth, living[i].childbirth, living[i].death};
+    for (const Entry& entry : living)
+        place_individual(*table, BroodIndividual{entry.birth, entry.childbirth, entry.death});
     return table;
 }
 
-// The living block, and a check that every entry after it is empty.
+// The living individuals in table order.
 std::vector<Entry> living_block(const BroodTable& table)
 {
     std::vector<Entry> block;
-    std::int32_t i = 0;
-    for (; i < TABLE_ENTRIES && table.entries[i].death < EMPTY_TIME; ++i)
-        block.push_back(Entry{table.entries[i].birth, table.entries[i].childbirth, table.entries[i].death});
-    for (std::int32_t j = i; j < TABLE_ENTRIES; ++j) {
-        const BroodIndividual& e = table.entries[j];
-        bool empty = e.birth == EMPTY_TIME && e.childbirth == EMPTY_TIME && e.death == EMPTY_TIME;
-        EXPECT_TRUE(empty) << "entry " << j << " after the living block";
-        if (!empty)
-            break;
+    for (std::int32_t i = first_in_order(table); i != NO_SLOT; i = next_in_order(table, i)) {
+        const BroodIndividual& e = table.individuals[i];
+        block.push_back(Entry{e.birth, e.childbirth, e.death});
     }
     return block;
 }
 
-// `size` living individuals without childbirth and with distinct deaths, but for entry
-// `parent`, which gives birth at 0.25.
-std::unique_ptr<BroodTable> crowded_table(std::int32_t size, std::int32_t parent)
+// `size` living individuals without childbirth and with distinct deaths, but for the one
+// in place `parent`, which gives birth at 0.25, and the one in place `earliest`, which
+// dies at 0.125.
+std::unique_ptr<BroodTable> crowded_table(std::int32_t size, std::int32_t parent, std::int32_t earliest = -1)
 {
     auto table = std::make_unique<BroodTable>();
     empty_brood_table(*table);
     for (std::int32_t i = 0; i < size; ++i)
-        table->entries[i] = BroodIndividual{0.0f, NONE, 0.5f + static_cast<float>(i) / 65536.0f};
-    table->entries[parent].childbirth = 0.25f;
+        place_individual(*table, BroodIndividual{0.0f, i == parent ? 0.25f : NONE,
+                                                 i == earliest ? 0.125f : 0.5f + static_cast<float>(i) / 65536.0f});
     return table;
 }
 
@@ -80,6 +75,23 @@ TEST(BroodTable, TheNextChildbirthAndDeathAreTheSmallestOverTheWholeTable)
     auto barren = table_of({{0.0f, NONE, 0.5f}, {0.25f, 0.25f + NONE, 0.75f}});
     EXPECT_EQ(next_childbirth(*barren), EMPTY_TIME);
     EXPECT_EQ(next_death(*barren), 0.5f);
+    // An empty table is all empty entries.
+    auto empty = table_of({});
+    EXPECT_EQ(next_childbirth(*empty), EMPTY_TIME);
+    EXPECT_EQ(next_death(*empty), EMPTY_TIME);
+    // A full table has no empty entry: without a pending childbirth the smallest of its
+    // marks is the next childbirth, here that of children born at 0.5 and 0.25.
+    auto full = std::make_unique<BroodTable>();
+    empty_brood_table(*full);
+    for (std::int32_t i = 0; i < TABLE_ENTRIES; ++i) {
+        float birth = i == 7 ? 0.25f : 0.5f;
+        place_individual(*full, BroodIndividual{birth, birth + NONE, 0.75f});
+    }
+    EXPECT_EQ(next_childbirth(*full), 0.25f + NONE);
+    EXPECT_GT(0.25f + NONE, NONE);
+    // Once an entry is empty again, it stands for the next childbirth.
+    remove_dead(*full);
+    EXPECT_EQ(next_childbirth(*full), EMPTY_TIME);
 }
 
 TEST(BroodTable, ChildrenFollowTheirParentAndTheEntriesBehindMoveUp)
@@ -150,35 +162,50 @@ TEST(BroodTable, ChildrenThatWouldLeaveMoreThan30001LivingAreLeftOut)
     const std::int32_t parent = 9;
     for (const Case& c : cases) {
         auto table = crowded_table(c.living, parent);
-        auto before = std::make_unique<BroodTable>(*table);
+        std::vector<Entry> before = living_block(*table);
         add_children(*table, c.k, OFFSETS, LIFETIMES);
-        // The parent's childbirth is used up whether or not its children fit.
-        EXPECT_EQ(table->entries[parent].childbirth, EMPTY_TIME) << c.living << " living, k = " << c.k;
-        before->entries[parent].childbirth = EMPTY_TIME;
         std::vector<Entry> block = living_block(*table);
+        // The parent's childbirth is used up whether or not its children fit.
+        EXPECT_EQ(block[parent].childbirth, EMPTY_TIME) << c.living << " living, k = " << c.k;
+        before[parent].childbirth = EMPTY_TIME;
         if (!c.added) {
-            EXPECT_EQ(std::memcmp(table.get(), before.get(), sizeof(BroodTable)), 0)
-                << c.living << " living, k = " << c.k;
+            EXPECT_EQ(block, before) << c.living << " living, k = " << c.k;
+            EXPECT_EQ(next_childbirth(*table), EMPTY_TIME) << c.living << " living, k = " << c.k;
             continue;
         }
         ASSERT_EQ(static_cast<std::int32_t>(block.size()), c.living + c.k) << c.living << " living, k = " << c.k;
         EXPECT_EQ(block[parent + 1], (Entry{0.25f, 0.5f, 0.75f})) << c.living << " living, k = " << c.k;
-        EXPECT_EQ(block[parent + 1 + c.k].death, before->entries[parent + 1].death);
-        EXPECT_EQ(block.back().death, before->entries[c.living - 1].death);
+        EXPECT_EQ(block[parent + 1 + c.k], before[parent + 1]);
+        EXPECT_EQ(block.back(), before.back());
+        // The earliest childbirth of the children is the next one.
+        float earliest = EMPTY_TIME;
+        for (std::int32_t j = 0; j < c.k; ++j)
+            earliest = std::min(earliest, 0.25f + OFFSETS[j]);
+        EXPECT_EQ(next_childbirth(*table), earliest) << c.living << " living, k = " << c.k;
     }
 }
 
-TEST(BroodTable, ADeathEmptiesTheLastEntryOfAFullTable)
+TEST(BroodTable, AFullTableCanLoseAnIndividual)
 {
-    // A full table has no empty entry to move down into the last living position.
-    auto table = crowded_table(TABLE_ENTRIES, 0);
-    table->entries[3].death = 0.125f;
-    float last = table->entries[TABLE_ENTRIES - 1].death;
+    auto table = crowded_table(TABLE_ENTRIES, 0, 3);
+    std::vector<Entry> expected = living_block(*table);
+    expected.erase(expected.begin() + 3);
     remove_dead(*table);
-    std::vector<Entry> block = living_block(*table);
-    ASSERT_EQ(static_cast<std::int32_t>(block.size()), LIVING_LIMIT);
-    EXPECT_EQ(block.back().death, last);
-    EXPECT_EQ(block[3].death, 0.5f + 4.0f / 65536.0f);
+    EXPECT_EQ(living_block(*table), expected);
+    EXPECT_EQ(next_death(*table), 0.5f);
+}
+
+TEST(BroodTable, ADeathTakesAPendingChildbirthWithIt)
+{
+    // Entry 1 dies at the time of its own childbirth, which is then never carried out;
+    // entry 2's childbirth at the same time remains.
+    auto table = table_of({{0.0f, NONE, 0.75f}, {0.0f, 0.25f, 0.25f}, {0.0f, 0.25f, 0.5f}});
+    remove_dead(*table);
+    EXPECT_EQ(living_block(*table), (std::vector<Entry>{{0.0f, NONE, 0.75f}, {0.0f, 0.25f, 0.5f}}));
+    add_children(*table, 1, OFFSETS, LIFETIMES);
+    EXPECT_EQ(living_block(*table),
+              (std::vector<Entry>{{0.0f, NONE, 0.75f}, {0.0f, NONE, 0.5f}, {0.25f, 0.5f, 0.75f}}));
+    EXPECT_EQ(next_childbirth(*table), 0.5f);
 }
 
 } // namespace

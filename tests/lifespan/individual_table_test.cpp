@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -27,42 +26,34 @@ std::unique_ptr<IndividualTable> table_of(const std::vector<Entry>& living)
 {
     auto table = std::make_unique<IndividualTable>();
     empty_table(*table);
-    for (std::size_t i = 0; i < living.size(); ++i)
-        table->entries[i] = Individual{living[i].birth, living[i].death};
+    for (const Entry& entry : living)
+        place_individual(*table, Individual{entry.birth, entry.death});
     return table;
 }
 
-// The living block, and a check that every entry after it is empty.
+// The living individuals in table order.
 std::vector<Entry> living_block(const IndividualTable& table)
 {
     std::vector<Entry> block;
-    std::int32_t i = 0;
-    for (; i < TABLE_ENTRIES && table.entries[i].death > 0.0f; ++i)
-        block.push_back(Entry{table.entries[i].birth, table.entries[i].death});
-    for (std::int32_t j = i; j < TABLE_ENTRIES; ++j) {
-        EXPECT_EQ(table.entries[j].death, 0.0f) << "entry " << j << " after the living block";
-        EXPECT_EQ(table.entries[j].birth, EMPTY_BIRTH) << "entry " << j << " after the living block";
-        if (table.entries[j].death != 0.0f || table.entries[j].birth != EMPTY_BIRTH)
-            break;
-    }
+    for (std::int32_t i = first_in_order(table); i != NO_SLOT; i = next_in_order(table, i))
+        block.push_back(Entry{table.individuals[i].birth, table.individuals[i].death});
     return block;
 }
 
-// A table of `size` living individuals with distinct death times, the earliest in entry
+// A table of `size` living individuals with distinct death times, the earliest in place
 // `earliest`.
 std::unique_ptr<IndividualTable> crowded_table(std::int32_t size, std::int32_t earliest)
 {
     auto table = std::make_unique<IndividualTable>();
     empty_table(*table);
     for (std::int32_t i = 0; i < size; ++i)
-        table->entries[i] = Individual{0.0f, 0.5f + static_cast<float>(i) / 65536.0f};
-    table->entries[earliest].death = 0.25f;
+        place_individual(*table, Individual{0.0f, i == earliest ? 0.25f : 0.5f + static_cast<float>(i) / 65536.0f});
     return table;
 }
 
 const float LIFETIMES[MAX_CHILDREN] = {0.125f, 0.25f, 0.375f, 0.5f};
 
-TEST(IndividualTable, NextDeathIsTheEarliestInTheLivingBlockOnly)
+TEST(IndividualTable, NextDeathIsTheEarliestOfTheLiving)
 {
     struct Case {
         const char* name;
@@ -77,11 +68,6 @@ TEST(IndividualTable, NextDeathIsTheEarliestInTheLivingBlockOnly)
     };
     for (const Case& c : cases)
         EXPECT_EQ(next_death(*table_of(c.living)), c.expected) << c.name;
-
-    // A death time stored past the first empty entry is not part of the population.
-    auto table = table_of({{0.0f, 0.7f}, {0.0f, 0.5f}});
-    table->entries[3] = Individual{0.0f, 0.1f};
-    EXPECT_EQ(next_death(*table), 0.5f);
 }
 
 TEST(IndividualTable, OffspringTakeTheParentsEntryAndTheOnesAfterIt)
@@ -123,6 +109,10 @@ TEST(IndividualTable, TheFirstAndTheLastEntryCanDie)
     auto only = table_of({{0.0f, 0.5f}});
     replace_by_offspring(*only, 0, LIFETIMES);
     EXPECT_EQ(living_block(*only), std::vector<Entry>{});
+    EXPECT_EQ(next_death(*only), 0.0f);
+    // An empty table reads as if its earliest death were at 0: offspring born then.
+    replace_by_offspring(*only, 2, LIFETIMES);
+    EXPECT_EQ(living_block(*only), (std::vector<Entry>{{0.0f, 0.125f}, {0.0f, 0.25f}}));
 }
 
 TEST(IndividualTable, OfTwoEqualDeathsTheLowerEntryGoesFirst)
@@ -157,35 +147,34 @@ TEST(IndividualTable, AnEventThatWouldLeaveMoreThan30000LivingChangesNothing)
     const std::int32_t earliest = 17;
     for (const Case& c : cases) {
         auto table = crowded_table(c.living, earliest);
-        auto before = std::make_unique<IndividualTable>(*table);
+        const std::vector<Entry> before = living_block(*table);
         replace_by_offspring(*table, c.k, LIFETIMES);
         std::vector<Entry> block = living_block(*table);
         ASSERT_EQ(static_cast<std::int32_t>(block.size()), c.applied ? c.living - 1 + c.k : c.living)
             << c.living << " living, k = " << c.k;
         if (!c.applied) {
-            EXPECT_EQ(std::memcmp(table.get(), before.get(), sizeof(IndividualTable)), 0)
-                << c.living << " living, k = " << c.k;
+            EXPECT_EQ(block, before) << c.living << " living, k = " << c.k;
+            EXPECT_EQ(next_death(*table), 0.25f) << c.living << " living, k = " << c.k;
             continue;
         }
-        // The entries behind the parent moved by k - 1, the last one included.
-        EXPECT_EQ(block.back().death, before->entries[c.living - 1].death) << c.living << " living, k = " << c.k;
+        // The individuals behind the parent moved by k - 1, the last one included.
+        EXPECT_EQ(block.back(), before.back()) << c.living << " living, k = " << c.k;
         if (c.k >= 1) {
             EXPECT_EQ(block[earliest].birth, 0.25f) << c.living << " living, k = " << c.k;
         }
-        EXPECT_EQ(block[earliest + c.k].death, before->entries[earliest + 1].death)
-            << c.living << " living, k = " << c.k;
+        EXPECT_EQ(block[earliest + c.k], before[earliest + 1]) << c.living << " living, k = " << c.k;
     }
 }
 
-TEST(IndividualTable, ADeathWithoutOffspringEmptiesTheLastEntryOfAFullTable)
+TEST(IndividualTable, AFullTableCanLoseAnIndividual)
 {
-    // A full table has no empty entry to move down into the last living position.
+    // Only a start fills the table; a death without offspring is the one event it takes.
     auto table = crowded_table(TABLE_ENTRIES, 5);
-    float last = table->entries[TABLE_ENTRIES - 1].death;
+    std::vector<Entry> expected = living_block(*table);
+    expected.erase(expected.begin() + 5);
     replace_by_offspring(*table, 0, LIFETIMES);
-    std::vector<Entry> block = living_block(*table);
-    ASSERT_EQ(static_cast<std::int32_t>(block.size()), LIVING_LIMIT);
-    EXPECT_EQ(block.back().death, last);
+    EXPECT_EQ(living_block(*table), expected);
+    EXPECT_EQ(next_death(*table), 0.5f);
 }
 
 TEST(IndividualTable, InitialIndividualsAreBornAtZeroAndDrawTheirLifetimesInEntryOrder)
