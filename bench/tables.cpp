@@ -56,7 +56,7 @@ void place_brood(BroodTable& table, std::int32_t living)
     empty_brood_table(table);
     for (std::int32_t i = 0; i < living; ++i) {
         float death = lifetime_variate(A);
-        table.entries[i] = BroodIndividual{0.0f, 0.3f * death, death};
+        place_individual(table, BroodIndividual{0.0f, 0.3f * death, death});
     }
 }
 
