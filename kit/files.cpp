@@ -15,6 +15,7 @@
 
 #include "failure.h"
 #include "format.h"
+#include "program.h"
 #include "progress.h"
 
 namespace {
@@ -209,30 +210,45 @@ void flush_buffer(DataFile& file)
     file.used = 0;
 }
 
+// Where a result file goes and what stands there now.
+struct Destination {
+    char path[PATH_MAX];
+    struct stat status;
+    bool exists;
+};
+
+// The checks today's open makes on a name, made before any temporary file: a name that
+// cannot be written (a folder of that name, a file without write permission) ends the
+// run naming it.
+void check_destination(const char* name, Destination& destination)
+{
+    if (int error = resolve_destination(name, destination.path))
+        file_failed("create", name, error);
+    destination.exists = stat(destination.path, &destination.status) == 0;
+    if (destination.exists && S_ISDIR(destination.status.st_mode))
+        file_failed("create", name, EISDIR);
+    if (destination.exists && S_ISREG(destination.status.st_mode)) {
+        int probe = open(destination.path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (probe < 0)
+            file_failed("create", name, errno);
+        close(probe);
+    }
+}
+
 DataFile open_named(const char* name)
 {
     start_run_files();
-    char destination[PATH_MAX];
-    if (int error = resolve_destination(name, destination))
-        file_failed("create", name, error);
-
-    // The checks today's open makes on the name itself, before any temporary file.
-    struct stat status {};
-    bool exists = stat(destination, &status) == 0;
-    if (exists && S_ISDIR(status.st_mode))
-        file_failed("create", name, EISDIR);
+    Destination checked;
+    check_destination(name, checked);
+    const char* destination = checked.path;
+    const struct stat& status = checked.status;
+    bool exists = checked.exists;
     if (exists && !S_ISREG(status.st_mode)) {
         // A device or a pipe cannot be replaced: it is written directly.
         int direct = open(destination, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
         if (direct < 0)
             file_failed("create", name, errno);
         return DataFile{name, direct, 0, {}};
-    }
-    if (exists) {
-        int probe = open(destination, O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (probe < 0)
-            file_failed("create", name, errno);
-        close(probe);
     }
 
     if (pending_count == MAX_RUN_FILES)
@@ -332,6 +348,13 @@ void close_file(DataFile& file)
 
 DataFile open_report(const char* title)
 {
+    // Every file the run will write is checked before the first one is created, so a
+    // name that cannot be written ends the run before the simulation, not after it.
+    start_run_files();
+    for (const char* name : program_files()) {
+        Destination checked;
+        check_destination(name, checked);
+    }
     DataFile report = open_named(REPORT_NAME);
     write_to(report, "%s", title);
     return report;

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The program that started, set once before anything else happens.
+const Program* started = nullptr;
+
 const char* kind_text(const Prompt& prompt)
 {
     switch (prompt.kind) {
@@ -111,8 +114,14 @@ std::int32_t answer_items(const Prompt& prompt)
     }
 }
 
+std::span<const char* const> program_files()
+{
+    return started == nullptr ? std::span<const char* const>() : started->files;
+}
+
 void start_program(const Program& program, int argc, char** argv)
 {
+    started = &program;
     if (argc <= 1)
         return;
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {

@@ -42,3 +42,7 @@ std::int32_t answer_items(const Prompt& prompt);
 // anything else writes the usage on standard error and ends it with status 2. No file
 // is touched in any of these cases.
 void start_program(const Program& program, int argc, char** argv);
+
+// The files of the program that started, for the checks made before its first file;
+// none before start_program.
+std::span<const char* const> program_files();

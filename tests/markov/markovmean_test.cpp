@@ -125,15 +125,13 @@ TEST(Markovmean, FilesThatCannotBeWrittenFailWithTheirName)
 {
     const char* answers = "1 0.25 0.5 0.25 1 1 3 1";
     expect_file_failure("markovmean", answers, "mkdir datax.dat", "cannot create datax.dat");
-    // The average is written after the last sample, whose item is already on the console.
-    const FileCase late[] = {
-        {"mkdir averagex.dat", "cannot create averagex.dat"},
-        {"ln -s /dev/full averagex.dat", "cannot write averagex.dat: No space left on device"},
-    };
-    for (const FileCase& c : late) {
-        RunResult run = expect_file_failure("markovmean", answers, c.setup, c.expected);
-        EXPECT_NE(run.console.find("       3:"), std::string::npos) << run.console;
-    }
+    // A name that cannot be written is found before the first sample; a write that fails
+    // shows only when the average is written, after the last sample's item.
+    RunResult early = expect_file_failure("markovmean", answers, "mkdir averagex.dat", "cannot create averagex.dat");
+    EXPECT_EQ(early.console.find("       1:"), std::string::npos) << early.console;
+    RunResult late = expect_file_failure("markovmean", answers, "ln -s /dev/full averagex.dat",
+                                         "cannot write averagex.dat: No space left on device");
+    EXPECT_NE(late.console.find("       3:"), std::string::npos) << late.console;
 }
 
 } // namespace
