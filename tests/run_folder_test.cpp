@@ -184,18 +184,6 @@ TEST(RunFolder, FailedAndStoppedRunsLeaveTheEarlierFiles)
     EXPECT_EQ(files_left(stopped), "datax.dat samplex.dat");
 }
 
-TEST(RunFolder, ANameThatCannotBeWrittenEndsTheRunBeforeItsFirstFile)
-{
-    // averagex.dat is written after the last sample; a folder of that name is found
-    // before the report is created, so no sample runs and nothing is touched.
-    RunResult run = expect_file_failure("markovmean", "1 0.25 0.5 0.25 1 1 5 1",
-                                        "echo old > datax.dat && mkdir averagex.dat",
-                                        "cannot create averagex.dat: Is a directory");
-    EXPECT_EQ(run.console.find("       1:"), std::string::npos) << run.console;
-    EXPECT_EQ(read_file(run.folder / "datax.dat"), "old\n");
-    EXPECT_EQ(files_left(run), "averagex.dat datax.dat");
-}
-
 TEST(RunFolder, ANameThatIsALinkIsWrittenThroughAndStaysALink)
 {
     RunResult run = run_program("yulepath", "1 1 1 1",

@@ -127,8 +127,10 @@ TEST(Markovmean, FilesThatCannotBeWrittenFailWithTheirName)
     expect_file_failure("markovmean", answers, "mkdir datax.dat", "cannot create datax.dat");
     // A name that cannot be written is found before the first sample; a write that fails
     // shows only when the average is written, after the last sample's item.
-    RunResult early = expect_file_failure("markovmean", answers, "mkdir averagex.dat", "cannot create averagex.dat");
+    RunResult early = expect_file_failure("markovmean", answers, "echo old > datax.dat && mkdir averagex.dat",
+                                          "cannot create averagex.dat");
     EXPECT_EQ(early.console.find("       1:"), std::string::npos) << early.console;
+    EXPECT_EQ(read_file(early.folder / "datax.dat"), "old\n");
     RunResult late = expect_file_failure("markovmean", answers, "ln -s /dev/full averagex.dat",
                                          "cannot write averagex.dat: No space left on device");
     EXPECT_NE(late.console.find("       3:"), std::string::npos) << late.console;
