@@ -1,0 +1,138 @@
+// The two-law branching theory and the realised draws against values known by hand.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "realised_draws.h"
+#include "twolaw.h"
+
+namespace {
+
+constexpr double GRAIN = 1.0 / UNIFORM_GRID_POINTS;
+
+TEST(RealisedDraws, ShareBelowCountsTheGridPointsStrictlyBelow)
+{
+    struct Row {
+        double c;
+        double share;
+    };
+    const Row rows[] = {
+        {0.0, 0.0},          {GRAIN, 0.0},          {1.5 * GRAIN, GRAIN}, {0.5, 0.5 - GRAIN},
+        {0.3, 9830 * GRAIN}, {1.0, 1.0 - GRAIN},    {1.5, 1.0},           {-0.2, 0.0},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(uniform_share_below(row.c), row.share) << row.c;
+}
+
+TEST(RealisedDraws, OffspringLawOnTheGrid)
+{
+    // 0.25, 0, 0.5, 0.25: sums 0.25, 0.25, 0.75, 1.0 exactly; U = 1 still yields 4.
+    OffspringShares share = realised_offspring_law({0.25, 0.0, 0.5, 0.25});
+    EXPECT_EQ(share[0], 0.25 - GRAIN);
+    EXPECT_EQ(share[1], 0.0);
+    EXPECT_EQ(share[2], 0.5);
+    EXPECT_EQ(share[3], 0.25);
+    EXPECT_EQ(share[4], GRAIN);
+    EXPECT_DOUBLE_EQ(shares_mean(share), 1.75 + 4 * GRAIN);
+    // Sums above 1 leave nothing to 4; a negative entry does not take mass back.
+    OffspringShares over = realised_offspring_law({0.5, 0.0, 0.5, 0.5});
+    // (U = 1 is not below the sum 1.0 through p(2), so it yields 3.)
+    EXPECT_EQ(over[2], 0.5);
+    EXPECT_EQ(over[3], GRAIN);
+    EXPECT_EQ(over[4], 0.0);
+    OffspringShares dip = realised_offspring_law({0.6, -0.2, 0.1, 0.0});
+    EXPECT_EQ(dip[1], 0.0);
+    EXPECT_EQ(dip[0] + dip[1] + dip[2] + dip[3] + dip[4], 1.0);
+    EXPECT_EQ(shares_factorial_moment({0.0, 0.0, 0.0, 0.0, 1.0}), 12.0);
+}
+
+TEST(RealisedDraws, MeanWaitingTimeFallsShortOfOneByStirling)
+{
+    double stirling = 1.0 - std::log(2.0 * M_PI * UNIFORM_GRID_POINTS) / (2.0 * UNIFORM_GRID_POINTS);
+    EXPECT_NEAR(mean_exponential_variate(), stirling, 1e-9);
+    EXPECT_NEAR(mean_exponential_variate(), 1.0 - 1.87e-4, 1e-6);
+}
+
+TwoLawProcess equal_laws(std::array<double, 4> law, std::int32_t N0)
+{
+    return {1000000, 1.0, law, law, N0};
+}
+
+TEST(TwoLaw, EqualLawsFollowTheMarkovBranchingMoments)
+{
+    // Critical law 0.5, 0, 0.5, 0: U = 1 gives 4, so the realised law moves 2^-15 from 0
+    // to 4: m = 1 + 4 * 2^-15, f2 = 1 + 12 * 2^-15. To first order in alpha t the
+    // variance is N0 (lambda' f2 t (1 + 1.5 alpha t) - alpha t).
+    TwoLawProcess critical = equal_laws({0.5, 0.0, 0.5, 0.0}, 10);
+    double rate = twolaw_rate(critical);
+    EXPECT_DOUBLE_EQ(rate, 1.0 / mean_exponential_variate());
+    EXPECT_DOUBLE_EQ(twolaw_equal_mean(critical, 0.0), 10.0);
+    double alpha_t = 4.0 * GRAIN * rate * 2.0;
+    EXPECT_NEAR(twolaw_equal_mean(critical, 2.0), 10.0 * std::exp(alpha_t), 1e-12);
+    EXPECT_NEAR(twolaw_equal_variance(critical, 2.0),
+                10.0 * (rate * (1.0 + 12.0 * GRAIN) * 2.0 * (1.0 + 1.5 * alpha_t) - alpha_t), 1e-5);
+    EXPECT_DOUBLE_EQ(twolaw_equal_variance(critical, 0.0), 0.0);
+    // The forward equations give both moments for any law.
+    for (TwoLawProcess process : {critical, equal_laws({0.3, 0.0, 0.4, 0.2}, 5), equal_laws({0.6, 0.0, 0.3, 0.1}, 20)}) {
+        TruncatedLaw law = twolaw_size_law(process, 2.0, 1500, 6000);
+        double mean = 0.0, square = 0.0;
+        for (std::size_t n = 0; n < law.probability.size(); ++n) {
+            mean += n * law.probability[n];
+            square += double(n) * n * law.probability[n];
+        }
+        EXPECT_LT(law.truncated, 1e-12);
+        EXPECT_NEAR(mean, twolaw_equal_mean(process, 2.0), 1e-8 * mean);
+        EXPECT_NEAR(square - mean * mean, twolaw_equal_variance(process, 2.0), 1e-7 * square);
+    }
+}
+
+TEST(TwoLaw, ChildlessDeathsGiveTheBinomialLaw)
+{
+    // p(0) above 1: every death is childless, so each of N0 individuals is alive at T
+    // with probability e^{-lambda' T}, independently.
+    TwoLawProcess dying{3, 2.0, {1.5, 0.0, 0.0, 0.0}, {1.5, 0.0, 0.0, 0.0}, 6};
+    double alive = std::exp(-twolaw_rate(dying) * 0.7);
+    TruncatedLaw law = twolaw_size_law(dying, 0.7, 6, 400);
+    double binomial = 1.0;
+    for (int n = 0; n <= 6; ++n) {
+        EXPECT_NEAR(law.probability[n], binomial * std::pow(alive, n) * std::pow(1.0 - alive, 6 - n), 1e-10) << n;
+        binomial = binomial * (6 - n) / (n + 1);
+    }
+    // What distx.dat records: one individual at T dies childless at its next death.
+    TruncatedLaw recorded = twolaw_recorded_law(dying, 0.7, 6, 400);
+    EXPECT_NEAR(recorded.probability[0], law.probability[0] + law.probability[1], 1e-15);
+    EXPECT_EQ(recorded.probability[1], 0.0);
+}
+
+TEST(TwoLaw, TheSwitchAtKHoldsThePopulationNearK)
+{
+    // Supercritical below K = 20, subcritical from 20 on.
+    TwoLawProcess held{20, 1.0, {0.2, 0.0, 0.5, 0.2}, {0.6, 0.0, 0.3, 0.1}, 5};
+    TruncatedLaw coarse = twolaw_size_law(held, 5.0, 200, 2000);
+    TruncatedLaw fine = twolaw_size_law(held, 5.0, 200, 4000);
+    double mean = 0.0, total = 0.0;
+    for (std::size_t n = 0; n < fine.probability.size(); ++n) {
+        EXPECT_NEAR(coarse.probability[n], fine.probability[n], 1e-10) << n;
+        mean += n * fine.probability[n];
+        total += fine.probability[n];
+    }
+    EXPECT_NEAR(total + fine.truncated, 1.0, 1e-12);
+    EXPECT_LT(fine.truncated, 1e-15);
+    EXPECT_GT(mean, 20.0);
+    EXPECT_LT(mean, 30.0);
+    // K = 1: everyone dies under q, and the laws' order matters.
+    TwoLawProcess under_q{1, 1.0, {0.2, 0.0, 0.5, 0.2}, {0.6, 0.0, 0.3, 0.1}, 5};
+    TwoLawProcess q_only = equal_laws({0.6, 0.0, 0.3, 0.1}, 5);
+    EXPECT_NEAR(twolaw_size_law(under_q, 1.0, 100, 1000).probability[3],
+                twolaw_size_law(q_only, 1.0, 100, 1000).probability[3], 1e-15);
+    // A small state space loses mass, and says so.
+    TruncatedLaw cramped = twolaw_size_law(equal_laws({0.2, 0.0, 0.5, 0.2}, 5), 3.0, 30, 2000);
+    double kept = 0.0;
+    for (double P : cramped.probability)
+        kept += P;
+    EXPECT_GT(cramped.truncated, 0.5);
+    EXPECT_NEAR(kept + cramped.truncated, 1.0, 1e-9);
+}
+
+} // namespace

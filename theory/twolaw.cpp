@@ -1,0 +1,123 @@
+#include "twolaw.h"
+
+#include <algorithm>
+#include <cmath>
+
+double twolaw_rate(const TwoLawProcess& process)
+{
+    static const double mean_waiting = mean_exponential_variate();
+    return process.lambda / mean_waiting;
+}
+
+OffspringShares twolaw_law_at(const TwoLawProcess& process, std::int32_t n)
+{
+    return realised_offspring_law(n < process.K ? process.p : process.q);
+}
+
+double twolaw_equal_mean(const TwoLawProcess& process, double t)
+{
+    double alpha = (shares_mean(realised_offspring_law(process.p)) - 1.0) * twolaw_rate(process);
+    return process.initial_size * std::exp(alpha * t);
+}
+
+double twolaw_equal_variance(const TwoLawProcess& process, double t)
+{
+    OffspringShares law = realised_offspring_law(process.p);
+    double rate = twolaw_rate(process);
+    double alpha = (shares_mean(law) - 1.0) * rate;
+    double f2 = shares_factorial_moment(law);
+    double growth = std::exp(alpha * t);
+    // lambda' f2 (e^{alpha t} - 1)/alpha, formed so that it tends to lambda' f2 t as alpha -> 0.
+    double spread = std::fabs(alpha * t) < 1e-8 ? rate * f2 * t : rate * f2 * std::expm1(alpha * t) / alpha;
+    return process.initial_size * (spread * growth + growth - growth * growth);
+}
+
+namespace {
+
+struct Jumps {
+    // rate[n][k]: the rate at size n of a death with k offspring.
+    std::vector<std::array<double, 5>> rate;
+};
+
+Jumps jump_rates(const TwoLawProcess& process, std::int32_t max_size)
+{
+    Jumps jumps;
+    jumps.rate.resize(max_size + 1);
+    double lambda = twolaw_rate(process);
+    OffspringShares below = realised_offspring_law(process.p);
+    OffspringShares over = realised_offspring_law(process.q);
+    for (std::int32_t n = 0; n <= max_size; ++n) {
+        const OffspringShares& law = n < process.K ? below : over;
+        for (int k = 0; k <= 4; ++k)
+            jumps.rate[n][k] = n * lambda * law[k];
+    }
+    return jumps;
+}
+
+// dP/dt and the rate at which mass leaves the truncated states.
+void forward_derivative(const Jumps& jumps, const std::vector<double>& P, std::vector<double>& dP, double& lost)
+{
+    const std::int32_t max_size = static_cast<std::int32_t>(P.size()) - 1;
+    std::fill(dP.begin(), dP.end(), 0.0);
+    lost = 0.0;
+    for (std::int32_t n = 1; n <= max_size; ++n) {
+        if (P[n] == 0.0)
+            continue;
+        for (int k = 0; k <= 4; ++k) {
+            if (k == 1)
+                continue; // one offspring leaves the size as it was
+            double flow = jumps.rate[n][k] * P[n];
+            dP[n] -= flow;
+            std::int32_t to = n + k - 1;
+            if (to <= max_size)
+                dP[to] += flow;
+            else
+                lost += flow;
+        }
+    }
+}
+
+} // namespace
+
+TruncatedLaw twolaw_size_law(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps)
+{
+    Jumps jumps = jump_rates(process, max_size);
+    const std::size_t states = static_cast<std::size_t>(max_size) + 1;
+    std::vector<double> P(states, 0.0), stage(states), k1(states), k2(states), k3(states), k4(states);
+    double truncated = 0.0;
+    if (process.initial_size <= max_size)
+        P[process.initial_size] = 1.0;
+    else
+        truncated = 1.0;
+    const double h = T / steps;
+    double l1, l2, l3, l4;
+    for (std::int32_t step = 0; step < steps; ++step) {
+        forward_derivative(jumps, P, k1, l1);
+        for (std::size_t n = 0; n < states; ++n)
+            stage[n] = P[n] + 0.5 * h * k1[n];
+        forward_derivative(jumps, stage, k2, l2);
+        for (std::size_t n = 0; n < states; ++n)
+            stage[n] = P[n] + 0.5 * h * k2[n];
+        forward_derivative(jumps, stage, k3, l3);
+        for (std::size_t n = 0; n < states; ++n)
+            stage[n] = P[n] + h * k3[n];
+        forward_derivative(jumps, stage, k4, l4);
+        for (std::size_t n = 0; n < states; ++n)
+            P[n] += h / 6.0 * (k1[n] + 2.0 * k2[n] + 2.0 * k3[n] + k4[n]);
+        truncated += h / 6.0 * (l1 + 2.0 * l2 + 2.0 * l3 + l4);
+    }
+    return {P, truncated};
+}
+
+TruncatedLaw twolaw_recorded_law(const TwoLawProcess& process, double T, std::int32_t max_size,
+                                 std::int32_t steps)
+{
+    TruncatedLaw law = twolaw_size_law(process, T, max_size, steps);
+    if (max_size >= 1) {
+        double childless = twolaw_law_at(process, 1)[0];
+        double late_extinction = law.probability[1] * childless;
+        law.probability[0] += late_extinction;
+        law.probability[1] -= late_extinction;
+    }
+    return law;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The density-dependent Markov branching process of twolawmean: every individual lives
+// an exponential time with rate lambda and is then replaced by 0, 2, 3 or 4 offspring,
+// drawn from law p while the size n before the death is below the carrying capacity K
+// and from law q once n >= K.
+//
+// As the program realises it: both laws are the realised laws of the cumulative search
+// on the 15-bit grid (realised_draws.h), and the waiting time of the whole population
+// is (-ln U)/(n lambda) with E[-ln U] = 1 - 1.87e-4 instead of 1. The theory takes the
+// process as Markov with the rate lambda' = lambda / E[-ln U], which matches the mean
+// of every waiting time; what is left of the grain of U (a waiting-time law within
+// 2^-15 of the exponential at every point) is far below what any sample can resolve.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "realised_draws.h"
+
+struct TwoLawProcess {
+    std::int32_t K;              // carrying capacity: law q from this size on
+    double lambda;               // rate of the exponential lifetime, as entered
+    std::array<double, 4> p;     // p(0), p(1) = 0, p(2), p(3) as entered; p(4) is not read
+    std::array<double, 4> q;     // q(0), q(1) = 0, q(2), q(3) as entered
+    std::int32_t initial_size;   // N0
+};
+
+// lambda' = lambda / E[-ln U]: the rate that gives each waiting time its realised mean.
+double twolaw_rate(const TwoLawProcess& process);
+
+// The realised law used by a death in a population of n (the dying individual counted).
+OffspringShares twolaw_law_at(const TwoLawProcess& process, std::int32_t n);
+
+// With p and q equal (K then plays no part): the Markov branching mean
+// E N(t) = N0 e^{alpha t} with alpha = (m - 1) lambda', m the realised mean of p.
+double twolaw_equal_mean(const TwoLawProcess& process, double t);
+
+// With p and q equal: Var N(t) = N0 [ (lambda' f2 / alpha)(e^{2 alpha t} - e^{alpha t})
+// + e^{alpha t} - e^{2 alpha t} ], f2 = E[k(k - 1)] of the realised law; for alpha = 0
+// (m = 1) it is N0 lambda' f2 t. From the backward equation: the second factorial
+// moment M2 of one ancestor solves dM2/dt = lambda' f2 e^{2 alpha t} + alpha M2, M2(0) = 0.
+double twolaw_equal_variance(const TwoLawProcess& process, double t);
+
+// A law on 0..max_size with the mass that left the truncated state space.
+struct TruncatedLaw {
+    std::vector<double> probability; // probability[n] = P(N = n), n = 0..max_size
+    double truncated;                // the probability of having passed max_size
+};
+
+// The law of N(T) by the forward (Kolmogorov) equations on the states 0..max_size:
+// dP_n/dt = - n lambda' (1 - r_n(1)) P_n + sum_{k != 1} (n - k + 1) lambda' r_{n-k+1}(k) P_{n-k+1},
+// where r_j is the realised law at size j (p for j < K, q for j >= K), starting from
+// P_{N0}(0) = 1. A jump that would leave the states is moved to `truncated`, which is
+// then an upper bound on the error from the truncation (a path that passed max_size may
+// come back). Integrated by the classical fourth-order Runge-Kutta method in `steps`
+// equal steps; the step must keep max_size lambda' T / steps well below 2.8, and its
+// error is checked by halving it.
+TruncatedLaw twolaw_size_law(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps);
+
+// The law of the value twolawmean writes to "distx.dat" for a sample: the size at T,
+// except that a sample holding one individual at T whose first jump after T is a death
+// without offspring records 0. So P(0) = P(N(T) = 0) + P(N(T) = 1) r_1(0) and
+// P(1) = P(N(T) = 1) (1 - r_1(0)); every other size as in twolaw_size_law.
+TruncatedLaw twolaw_recorded_law(const TwoLawProcess& process, double T, std::int32_t max_size,
+                                 std::int32_t steps);
