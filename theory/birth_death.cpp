@@ -1,0 +1,111 @@
+#include "birth_death.h"
+
+#include <cmath>
+
+double pure_birth_size_probability(int n0, double lambda, double t, int k)
+{
+    if (k < n0)
+        return 0.0;
+    double success = std::exp(-lambda * t);
+    int failures = k - n0;
+    // log C(k - 1, n0 - 1) + n0 log p + failures log(1 - p)
+    double log_p = std::lgamma(k) - std::lgamma(n0) - std::lgamma(failures + 1.0) + n0 * std::log(success);
+    if (failures > 0)
+        log_p += failures * std::log1p(-success);
+    return std::exp(log_p);
+}
+
+double pure_birth_mean(int n0, double lambda, double t)
+{
+    return n0 * std::exp(lambda * t);
+}
+
+double pure_birth_variance(int n0, double lambda, double t)
+{
+    double growth = std::exp(lambda * t);
+    return n0 * growth * (growth - 1.0);
+}
+
+namespace {
+
+// alpha(t) and beta(t) of one ancestor's line.
+struct OneLine {
+    double alpha;
+    double beta;
+};
+
+OneLine one_line(const BirthDeath& process, double t)
+{
+    double lambda = process.lambda;
+    double mu = process.mu;
+    if (lambda == mu) {
+        double x = lambda * t / (1.0 + lambda * t);
+        return {x, x};
+    }
+    double growth_minus_one = std::expm1((lambda - mu) * t);
+    double denominator = lambda * (growth_minus_one + 1.0) - mu;
+    return {mu * growth_minus_one / denominator, lambda * growth_minus_one / denominator};
+}
+
+} // namespace
+
+double birth_death_extinct_by(const BirthDeath& process, int n0, double t)
+{
+    return std::pow(one_line(process, t).alpha, n0);
+}
+
+double birth_death_extinction_limit(const BirthDeath& process, int n0)
+{
+    if (process.lambda > process.mu)
+        return std::pow(process.mu / process.lambda, n0);
+    return 1.0;
+}
+
+double birth_death_mean(const BirthDeath& process, int n0, double t)
+{
+    return n0 * std::exp((process.lambda - process.mu) * t);
+}
+
+double birth_death_variance(const BirthDeath& process, int n0, double t)
+{
+    double lambda = process.lambda;
+    double mu = process.mu;
+    if (lambda == mu)
+        return 2.0 * n0 * lambda * t;
+    double growth_minus_one = std::expm1((lambda - mu) * t);
+    return n0 * (lambda + mu) / (lambda - mu) * (growth_minus_one + 1.0) * growth_minus_one;
+}
+
+std::vector<double> birth_death_size_law(const BirthDeath& process, int n0, double t, int largest)
+{
+    OneLine line = one_line(process, t);
+    std::vector<double> single(largest + 1, 0.0);
+    single[0] = line.alpha;
+    double term = (1.0 - line.alpha) * (1.0 - line.beta);
+    for (int k = 1; k <= largest; ++k) {
+        single[k] = term;
+        term *= line.beta;
+    }
+    std::vector<double> law(largest + 1, 0.0);
+    law[0] = 1.0;
+    for (int ancestor = 0; ancestor < n0; ++ancestor) {
+        std::vector<double> next(largest + 1, 0.0);
+        for (int i = 0; i <= largest; ++i) {
+            if (law[i] == 0.0)
+                continue;
+            for (int j = 0; i + j <= largest; ++j)
+                next[i + j] += law[i] * single[j];
+        }
+        law = next;
+    }
+    return law;
+}
+
+double birth_death_recorded_extinction(const BirthDeath& process, int n0, double T, double t)
+{
+    if (t <= T)
+        return birth_death_extinct_by(process, n0, t);
+    std::vector<double> at_T = birth_death_size_law(process, n0, T, 1);
+    double s = process.lambda + process.mu;
+    return at_T[0] + at_T[1] * process.mu / s * (1.0 - std::exp(-s * (t - T)));
+}
