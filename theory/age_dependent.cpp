@@ -3,13 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The uniform variate takes the values j/32768, j = 1..GRID_VALUES.
+constexpr int GRID_VALUES = 32768;
+
+} // namespace
+
 LifetimeLaw realised_lifetime_law(float a)
 {
     LifetimeLaw law;
-    law.lifetimes.reserve(UNIFORM_GRID_POINTS);
+    law.lifetimes.reserve(GRID_VALUES);
     double e = 1.0 / static_cast<double>(a);
-    for (int j = 1; j <= UNIFORM_GRID_POINTS; ++j)
-        law.lifetimes.push_back(static_cast<float>(std::pow(static_cast<double>(j) / UNIFORM_GRID_POINTS, e)));
+    for (int j = 1; j <= GRID_VALUES; ++j)
+        law.lifetimes.push_back(static_cast<float>(std::pow(static_cast<double>(j) / GRID_VALUES, e)));
     std::sort(law.lifetimes.begin(), law.lifetimes.end());
     return law;
 }
@@ -18,7 +25,7 @@ double lifetime_distribution(const LifetimeLaw& law, double x)
 {
     auto end = std::upper_bound(law.lifetimes.begin(), law.lifetimes.end(), x,
                                 [](double value, float lifetime) { return value < static_cast<double>(lifetime); });
-    return static_cast<double>(end - law.lifetimes.begin()) / UNIFORM_GRID_POINTS;
+    return static_cast<double>(end - law.lifetimes.begin()) / GRID_VALUES;
 }
 
 double lifetime_survival(const LifetimeLaw& law, double x)
@@ -106,9 +113,10 @@ GridFunction solve_renewal(const std::vector<double>& forcing, const GridMeasure
 AgeDependentMoments age_dependent_moments(const AgeDependentProcess& process, double horizon, double step)
 {
     LifetimeLaw law = realised_lifetime_law(process.a);
-    OffspringShares shares = realised_offspring_law(process.p);
-    const double m = shares_mean(shares);
-    const double f2 = shares_factorial_moment(shares);
+    BranchingLaw realised = grid_branching_law(process.law);
+    const double m = branching_law_mean(realised);
+    // E[k(k - 1)] = sigma^2 + m^2 - m.
+    const double f2 = branching_law_variance(realised) + m * m - m;
     const std::size_t points = grid_points(horizon, step);
     GridMeasure G = lifetime_measure(law, step);
     std::vector<double> survival = survival_on_grid(law, points, step);
@@ -135,14 +143,14 @@ namespace {
 // A child's age at its childbirth, for the uniform variate j/32768.
 double child_offset(int j)
 {
-    double U = static_cast<double>(j) / UNIFORM_GRID_POINTS;
+    double U = static_cast<double>(j) / GRID_VALUES;
     return static_cast<double>(static_cast<float>((U + U + 1.0) * 0.15));
 }
 
 // An initial individual's childbirth as a share of its lifetime, for the variate j/32768.
 double initial_share(int j)
 {
-    double U = static_cast<double>(j) / UNIFORM_GRID_POINTS;
+    double U = static_cast<double>(j) / GRID_VALUES;
     return (U + U + 1.0) * 0.2;
 }
 
@@ -154,9 +162,9 @@ int initial_count(double x, double lifetime, bool strict)
         double c = initial_share(j) * lifetime;
         return strict ? c < x : c <= x;
     };
-    double estimate = (x / lifetime / 0.2 - 1.0) * (UNIFORM_GRID_POINTS / 2.0);
-    int j = static_cast<int>(std::clamp(std::floor(estimate), 0.0, static_cast<double>(UNIFORM_GRID_POINTS)));
-    while (j < UNIFORM_GRID_POINTS && inside(j + 1))
+    double estimate = (x / lifetime / 0.2 - 1.0) * (GRID_VALUES / 2.0);
+    int j = static_cast<int>(std::clamp(std::floor(estimate), 0.0, static_cast<double>(GRID_VALUES)));
+    while (j < GRID_VALUES && inside(j + 1))
         ++j;
     while (j > 0 && !inside(j))
         --j;
@@ -169,12 +177,12 @@ GridMeasure brood_child_measure(const LifetimeLaw& law, double step)
 {
     // Offsets lie in (0.15, 0.45].
     GridMeasure H{step, std::vector<double>(grid_points(0.45, step), 0.0)};
-    for (int j = 1; j <= UNIFORM_GRID_POINTS; ++j) {
+    for (int j = 1; j <= GRID_VALUES; ++j) {
         double offset = child_offset(j);
         std::size_t c = cell_of(offset, step);
         if (c >= H.increments.size())
             H.increments.resize(c + 1, 0.0);
-        H.increments[c] += lifetime_survival(law, offset) / UNIFORM_GRID_POINTS;
+        H.increments[c] += lifetime_survival(law, offset) / GRID_VALUES;
     }
     return H;
 }
@@ -183,15 +191,15 @@ GridMeasure brood_initial_measure(const LifetimeLaw& law, double step)
 {
     // Childbirths lie in [0.15, 0.6].
     GridMeasure H{step, std::vector<double>(grid_points(0.6, step) + 1, 0.0)};
-    const double weight = 1.0 / (static_cast<double>(UNIFORM_GRID_POINTS) * UNIFORM_GRID_POINTS);
+    const double weight = 1.0 / (static_cast<double>(GRID_VALUES) * GRID_VALUES);
     for (float lifetime_single : law.lifetimes) {
         double lifetime = static_cast<double>(lifetime_single);
         int dropped = initial_count(0.15, lifetime, true);
-        if (dropped == UNIFORM_GRID_POINTS)
+        if (dropped == GRID_VALUES)
             continue;
         double earliest = std::max(0.15, initial_share(dropped + 1) * lifetime);
         std::size_t first = cell_of(earliest, step);
-        std::size_t last = cell_of(initial_share(UNIFORM_GRID_POINTS) * lifetime, step);
+        std::size_t last = cell_of(initial_share(GRID_VALUES) * lifetime, step);
         int before = dropped;
         for (std::size_t c = first; c <= last; ++c) {
             int at = std::max(initial_count(static_cast<double>(c) * step, lifetime, false), dropped);
@@ -205,7 +213,7 @@ GridMeasure brood_initial_measure(const LifetimeLaw& law, double step)
 GridFunction brood_mean(const BroodProcess& process, double horizon, double step)
 {
     LifetimeLaw law = realised_lifetime_law(process.a);
-    const double m = shares_mean(realised_offspring_law(process.p));
+    const double m = branching_law_mean(grid_branching_law(process.law));
     const std::size_t points = grid_points(horizon, step);
     std::vector<double> survival = survival_on_grid(law, points, step);
     GridFunction child = solve_renewal(survival, brood_child_measure(law, step), m);

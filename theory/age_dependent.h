@@ -10,11 +10,10 @@
 // in single precision by the programs; that rounding (relative 6e-8 per addition) is
 // not modelled.
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
-#include "realised_draws.h"
+#include "branching.h"
 
 // The realised lifetime law: the 32768 equally likely values float((j/32768)^(1/a)), sorted.
 struct LifetimeLaw {
@@ -62,7 +61,7 @@ GridFunction solve_renewal(const std::vector<double>& forcing, const GridMeasure
 // then. The initial individuals draw their lifetimes from the same law as everyone else.
 struct AgeDependentProcess {
     float a;
-    std::array<double, 4> p;
+    BranchingLaw law; // p(0)..p(3) as entered; p(4) is never read by the sampler
     std::int32_t initial_size;
 };
 
@@ -83,7 +82,7 @@ struct AgeDependentMoments {
 AgeDependentMoments age_dependent_moments(const AgeDependentProcess& process, double horizon, double step);
 
 // broodpath's process: lifetimes with exponent a, and one childbirth inside the life at
-// which the individual bears 0 to 4 children from the realised law of p(0)..p(3); it
+// which the individual bears 0 to 4 children from the realised law; it
 // leaves at its death without offspring. A child gives birth at the age
 // O = float((2U + 1) 0.15), in (0.15, 0.45], if O is below its lifetime (a childbirth at
 // the moment of death is lost: the death comes first). An initial individual gives birth
@@ -98,7 +97,7 @@ AgeDependentMoments age_dependent_moments(const AgeDependentProcess& process, do
 // product V L to single precision is not modelled.
 struct BroodProcess {
     float a;
-    std::array<double, 4> p;
+    BranchingLaw law; // p(0)..p(3) as entered
     std::int32_t initial_size;
 };
 

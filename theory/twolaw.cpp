@@ -3,33 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
-double twolaw_rate(const TwoLawProcess& process)
-{
-    static const double mean_waiting = mean_exponential_variate();
-    return process.lambda / mean_waiting;
-}
+#include "uniform_grid.h"
 
-OffspringShares twolaw_law_at(const TwoLawProcess& process, std::int32_t n)
+BranchingLaw twolaw_law_at(const TwoLawProcess& process, std::int32_t n)
 {
-    return realised_offspring_law(n < process.K ? process.p : process.q);
+    // A population of exactly K has reached the capacity.
+    return grid_branching_law(n < process.K ? process.p : process.q);
 }
 
 double twolaw_equal_mean(const TwoLawProcess& process, double t)
 {
-    double alpha = (shares_mean(realised_offspring_law(process.p)) - 1.0) * twolaw_rate(process);
-    return process.initial_size * std::exp(alpha * t);
+    double m = branching_law_mean(grid_branching_law(process.p));
+    return branching_mean(process.initial_size, grid_rate(process.lambda), m, t);
 }
 
 double twolaw_equal_variance(const TwoLawProcess& process, double t)
 {
-    OffspringShares law = realised_offspring_law(process.p);
-    double rate = twolaw_rate(process);
-    double alpha = (shares_mean(law) - 1.0) * rate;
-    double f2 = shares_factorial_moment(law);
-    double growth = std::exp(alpha * t);
-    // lambda' f2 (e^{alpha t} - 1)/alpha, formed so that it tends to lambda' f2 t as alpha -> 0.
-    double spread = std::fabs(alpha * t) < 1e-8 ? rate * f2 * t : rate * f2 * std::expm1(alpha * t) / alpha;
-    return process.initial_size * (spread * growth + growth - growth * growth);
+    return branching_variance(grid_branching_law(process.p), grid_rate(process.lambda), process.initial_size, t);
 }
 
 namespace {
@@ -43,13 +33,13 @@ Jumps jump_rates(const TwoLawProcess& process, std::int32_t max_size)
 {
     Jumps jumps;
     jumps.rate.resize(max_size + 1);
-    double lambda = twolaw_rate(process);
-    OffspringShares below = realised_offspring_law(process.p);
-    OffspringShares over = realised_offspring_law(process.q);
+    double lambda = grid_rate(process.lambda);
+    BranchingLaw below = grid_branching_law(process.p);
+    BranchingLaw over = grid_branching_law(process.q);
     for (std::int32_t n = 0; n <= max_size; ++n) {
-        const OffspringShares& law = n < process.K ? below : over;
+        const BranchingLaw& law = n < process.K ? below : over;
         for (int k = 0; k <= 4; ++k)
-            jumps.rate[n][k] = n * lambda * law[k];
+            jumps.rate[n][k] = n * lambda * law.p[k];
     }
     return jumps;
 }
@@ -114,7 +104,7 @@ TruncatedLaw twolaw_recorded_law(const TwoLawProcess& process, double T, std::in
 {
     TruncatedLaw law = twolaw_size_law(process, T, max_size, steps);
     if (max_size >= 1) {
-        double childless = twolaw_law_at(process, 1)[0];
+        double childless = twolaw_law_at(process, 1).p[0];
         double late_extinction = law.probability[1] * childless;
         law.probability[0] += late_extinction;
         law.probability[1] -= late_extinction;

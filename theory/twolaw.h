@@ -4,41 +4,36 @@
 // drawn from law p while the size n before the death is below the carrying capacity K
 // and from law q once n >= K.
 //
-// As the program realises it: both laws are the realised laws of the cumulative search
-// on the 15-bit grid (realised_draws.h), and the waiting time of the whole population
-// is (-ln U)/(n lambda) with E[-ln U] = 1 - 1.87e-4 instead of 1. The theory takes the
-// process as Markov with the rate lambda' = lambda / E[-ln U], which matches the mean
-// of every waiting time; what is left of the grain of U (a waiting-time law within
-// 2^-15 of the exponential at every point) is far below what any sample can resolve.
+// As the program realises it: both laws are the laws that the cumulative search
+// realises on the uniform grid (grid_branching_law), so U = 1 yields 4 offspring even
+// when p(4) is 0, and the waiting time of the whole population is (-ln U)/(n lambda)
+// with E[-ln U] = 1 - 1.87e-4 instead of 1. The theory takes the process as Markov with
+// the rate lambda' = grid_rate(lambda) = lambda / E[-ln U], which matches the mean of
+// every waiting time; what is left of the grain of U (a waiting-time law within 2^-15
+// of the exponential at every point) is far below what any sample can resolve.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "realised_draws.h"
+#include "branching.h"
 
 struct TwoLawProcess {
     std::int32_t K;              // carrying capacity: law q from this size on
     double lambda;               // rate of the exponential lifetime, as entered
-    std::array<double, 4> p;     // p(0), p(1) = 0, p(2), p(3) as entered; p(4) is not read
-    std::array<double, 4> q;     // q(0), q(1) = 0, q(2), q(3) as entered
+    BranchingLaw p;              // as entered: p(1) = 0; p(4) is never read by the sampler
+    BranchingLaw q;
     std::int32_t initial_size;   // N0
 };
 
-// lambda' = lambda / E[-ln U]: the rate that gives each waiting time its realised mean.
-double twolaw_rate(const TwoLawProcess& process);
-
 // The realised law used by a death in a population of n (the dying individual counted).
-OffspringShares twolaw_law_at(const TwoLawProcess& process, std::int32_t n);
+BranchingLaw twolaw_law_at(const TwoLawProcess& process, std::int32_t n);
 
-// With p and q equal (K then plays no part): the Markov branching mean
-// E N(t) = N0 e^{alpha t} with alpha = (m - 1) lambda', m the realised mean of p.
+// With p and q equal (K then plays no part) the process is Markov branching: the mean
+// E N(t) = N0 e^{(m - 1) lambda' t} and the variance N0 E (E - 1)(sigma^2/(m - 1) + m - 1),
+// E = e^{(m - 1) lambda' t} (N0 lambda' sigma^2 t for m = 1), of branching.h, with m and
+// sigma^2 of the realised law of p.
 double twolaw_equal_mean(const TwoLawProcess& process, double t);
-
-// With p and q equal: Var N(t) = N0 [ (lambda' f2 / alpha)(e^{2 alpha t} - e^{alpha t})
-// + e^{alpha t} - e^{2 alpha t} ], f2 = E[k(k - 1)] of the realised law; for alpha = 0
-// (m = 1) it is N0 lambda' f2 t. From the backward equation: the second factorial
-// moment M2 of one ancestor solves dM2/dt = lambda' f2 e^{2 alpha t} + alpha M2, M2(0) = 0.
 double twolaw_equal_variance(const TwoLawProcess& process, double t);
 
 // A law on 0..max_size with the mass that left the truncated state space.

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double GRAIN = 1.0 / UNIFORM_GRID_POINTS;
+constexpr double GRAIN = 1.0 / 32768;
 
 TEST(Lifetimes, RealisedLawHasTheGridAtoms)
 {
@@ -32,15 +32,16 @@ TEST(Renewal, TypeTwoMeanBeforeTheFirstDeathsEnd)
     // a = 1, t <= 1: M1' = m M1 - 1, so M1(t) = 1/m + (1 - 1/m) e^{m t}, for uniform
     // lifetimes. The realised lifetimes are the grid points j/32768, on average 2^-16
     // longer than uniform ones, which slows the growth by a few parts in 10^5.
-    AgeDependentProcess process{1.0f, {0.25, 0.25, 0.25, 0.25}, 5};
-    double m = shares_mean(realised_offspring_law(process.p));
+    AgeDependentProcess process{1.0f, {{0.25, 0.25, 0.25, 0.25, 0.0}}, 5};
+    double m = branching_law_mean(grid_branching_law(process.law));
     AgeDependentMoments moments = age_dependent_moments(process, 1.0, 1.0 / 2000);
     for (double t : {0.25, 0.5, 1.0}) {
         double expected = 5.0 * (1.0 / m + (1.0 - 1.0 / m) * std::exp(m * t));
         EXPECT_NEAR(grid_value(moments.mean, t), expected, 1e-4 * expected) << t;
     }
     // Its second moment by a fine Runge-Kutta: V1' = m V1 + f2 M1^2 - 1, V1(0) = 1.
-    double f2 = shares_factorial_moment(realised_offspring_law(process.p));
+    BranchingLaw realised = grid_branching_law(process.law);
+    double f2 = branching_law_variance(realised) + m * m - m;
     auto M1 = [&](double t) { return 1.0 / m + (1.0 - 1.0 / m) * std::exp(m * t); };
     auto dV = [&](double t, double V) { return m * V + f2 * M1(t) * M1(t) - 1.0; };
     double V = 1.0, h = 1e-4;
@@ -58,14 +59,14 @@ TEST(Renewal, LawsWithoutGrowthOrWithoutOffspring)
 {
     // Exactly one offspring at every death (p(1) = 2 leaves no other count): the size
     // never changes, and the discrete scheme keeps it exactly.
-    AgeDependentMoments constant = age_dependent_moments({0.5f, {0.0, 2.0, 0.0, 0.0}, 7}, 3.0, 1.0 / 500);
+    AgeDependentMoments constant = age_dependent_moments({0.5f, {{0.0, 2.0, 0.0, 0.0, 0.0}}, 7}, 3.0, 1.0 / 500);
     for (double t : {0.001, 0.7, 1.0, 2.5, 3.0}) {
         EXPECT_NEAR(grid_value(constant.mean, t), 7.0, 1e-12) << t;
         EXPECT_NEAR(grid_value(constant.variance, t), 0.0, 1e-10) << t;
     }
     // No offspring: each initial individual is alive at t with probability 1 - G(t),
     // independently, so the mean is N0 (1 - t^a) and the variance N0 t^a (1 - t^a).
-    AgeDependentMoments dying = age_dependent_moments({2.0f, {1.5, 0.0, 0.0, 0.0}, 4}, 2.0, 1.0 / 1000);
+    AgeDependentMoments dying = age_dependent_moments({2.0f, {{1.5, 0.0, 0.0, 0.0, 0.0}}, 4}, 2.0, 1.0 / 1000);
     for (double t : {0.3, 0.8, 1.5}) {
         double G = std::min(1.0, t * t);
         EXPECT_NEAR(grid_value(dying.mean, t), 4.0 * (1.0 - G), 2e-4) << t;
@@ -79,7 +80,7 @@ TEST(Renewal, HalvingTheStepMovesTheMeanByLittle)
     // whose lifetime density is unbounded at 0; at step 1/2000 the mean is good to a
     // few parts in 10^4 even then (a fast-growing law, mean 2140 at t = 3).
     for (float a : {0.5f, 1.0f, 5.0f}) {
-        AgeDependentProcess process{a, {0.2, 0.2, 0.4, 0.2}, 10};
+        AgeDependentProcess process{a, {{0.2, 0.2, 0.4, 0.2, 0.0}}, 10};
         AgeDependentMoments coarse = age_dependent_moments(process, 3.0, 1.0 / 1000);
         AgeDependentMoments fine = age_dependent_moments(process, 3.0, 1.0 / 2000);
         double mean = grid_value(fine.mean, 3.0);
@@ -96,8 +97,8 @@ TEST(Brood, BeforeAnyChildCanGiveBirth)
     // initial individuals have given birth, and their children, younger than 0.15, are
     // alive with probability 1 - G(age). For a = 1: N0 [1 - t + m E(1{0.15 <= C <= t} (1 - (t - C)))],
     // C = V L with V uniform on (0.2, 0.6] and L uniform on (0, 1], by a midpoint rule.
-    BroodProcess process{1.0f, {0.1, 0.2, 0.4, 0.3}, 3};
-    double m = shares_mean(realised_offspring_law(process.p));
+    BroodProcess process{1.0f, {{0.1, 0.2, 0.4, 0.3, 0.0}}, 3};
+    double m = branching_law_mean(grid_branching_law(process.law));
     GridFunction mean = brood_mean(process, 0.3, 1.0 / 2000);
     EXPECT_NEAR(grid_value(mean, 0.1), 3.0 * 0.9, 1e-4);
     for (double t : {0.2, 0.25, 0.29}) {
@@ -116,10 +117,10 @@ TEST(Brood, BeforeAnyChildCanGiveBirth)
 
 TEST(Brood, ChildlessLawAndRefinement)
 {
-    GridFunction dying = brood_mean({2.0f, {1.5, 0.0, 0.0, 0.0}, 5}, 1.2, 1.0 / 1000);
+    GridFunction dying = brood_mean({2.0f, {{1.5, 0.0, 0.0, 0.0, 0.0}}, 5}, 1.2, 1.0 / 1000);
     for (double t : {0.2, 0.7, 1.1})
         EXPECT_NEAR(grid_value(dying, t), 5.0 * (1.0 - std::min(1.0, t * t)), 2e-4) << t;
-    BroodProcess process{2.0f, {0.1, 0.2, 0.4, 0.3}, 5};
+    BroodProcess process{2.0f, {{0.1, 0.2, 0.4, 0.3, 0.0}}, 5};
     double coarse = grid_value(brood_mean(process, 2.0, 1.0 / 1000), 2.0);
     double fine = grid_value(brood_mean(process, 2.0, 1.0 / 2000), 2.0);
     EXPECT_NEAR(coarse, fine, 1e-5 * fine);

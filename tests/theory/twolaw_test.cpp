@@ -1,61 +1,37 @@
-// The two-law branching theory and the realised draws against values known by hand.
+// The two-law branching theory against values known by hand.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "realised_draws.h"
+#include "uniform_grid.h"
 #include "twolaw.h"
 
 namespace {
 
-constexpr double GRAIN = 1.0 / UNIFORM_GRID_POINTS;
+constexpr double GRAIN = 1.0 / 32768;
 
-TEST(RealisedDraws, ShareBelowCountsTheGridPointsStrictlyBelow)
+TEST(TwoLaw, LawsAreRealisedOnTheUniformGrid)
 {
-    struct Row {
-        double c;
-        double share;
-    };
-    const Row rows[] = {
-        {0.0, 0.0},          {GRAIN, 0.0},          {1.5 * GRAIN, GRAIN}, {0.5, 0.5 - GRAIN},
-        {0.3, 9830 * GRAIN}, {1.0, 1.0 - GRAIN},    {1.5, 1.0},           {-0.2, 0.0},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(uniform_share_below(row.c), row.share) << row.c;
+    // 0.25, 0, 0.5, 0.25: sums 0.25, 0.25, 0.75, 1.0 exactly; U = 1 is below none of
+    // them and still yields 4, and U = 1/4 itself is not below 0.25.
+    TwoLawProcess process{10, 1.0, {{0.25, 0.0, 0.5, 0.25, 0.0}}, {{0.5, 0.0, 0.5, 0.5, -0.5}}, 1};
+    BranchingLaw below = twolaw_law_at(process, 9);
+    EXPECT_EQ(below.p[0], 0.25 - GRAIN);
+    EXPECT_EQ(below.p[1], 0.0);
+    EXPECT_EQ(below.p[2], 0.5);
+    EXPECT_EQ(below.p[3], 0.25);
+    EXPECT_EQ(below.p[4], GRAIN);
+    // From K on, law q: its sums pass 1 after p(2), so U = 1 yields 3 and 4 never comes.
+    BranchingLaw over = twolaw_law_at(process, 10);
+    EXPECT_EQ(over.p[2], 0.5);
+    EXPECT_EQ(over.p[3], GRAIN);
+    EXPECT_EQ(over.p[4], 0.0);
 }
 
-TEST(RealisedDraws, OffspringLawOnTheGrid)
+TwoLawProcess equal_laws(std::array<double, 4> entered, std::int32_t N0)
 {
-    // 0.25, 0, 0.5, 0.25: sums 0.25, 0.25, 0.75, 1.0 exactly; U = 1 still yields 4.
-    OffspringShares share = realised_offspring_law({0.25, 0.0, 0.5, 0.25});
-    EXPECT_EQ(share[0], 0.25 - GRAIN);
-    EXPECT_EQ(share[1], 0.0);
-    EXPECT_EQ(share[2], 0.5);
-    EXPECT_EQ(share[3], 0.25);
-    EXPECT_EQ(share[4], GRAIN);
-    EXPECT_DOUBLE_EQ(shares_mean(share), 1.75 + 4 * GRAIN);
-    // Sums above 1 leave nothing to 4; a negative entry does not take mass back.
-    OffspringShares over = realised_offspring_law({0.5, 0.0, 0.5, 0.5});
-    // (U = 1 is not below the sum 1.0 through p(2), so it yields 3.)
-    EXPECT_EQ(over[2], 0.5);
-    EXPECT_EQ(over[3], GRAIN);
-    EXPECT_EQ(over[4], 0.0);
-    OffspringShares dip = realised_offspring_law({0.6, -0.2, 0.1, 0.0});
-    EXPECT_EQ(dip[1], 0.0);
-    EXPECT_EQ(dip[0] + dip[1] + dip[2] + dip[3] + dip[4], 1.0);
-    EXPECT_EQ(shares_factorial_moment({0.0, 0.0, 0.0, 0.0, 1.0}), 12.0);
-}
-
-TEST(RealisedDraws, MeanWaitingTimeFallsShortOfOneByStirling)
-{
-    double stirling = 1.0 - std::log(2.0 * M_PI * UNIFORM_GRID_POINTS) / (2.0 * UNIFORM_GRID_POINTS);
-    EXPECT_NEAR(mean_exponential_variate(), stirling, 1e-9);
-    EXPECT_NEAR(mean_exponential_variate(), 1.0 - 1.87e-4, 1e-6);
-}
-
-TwoLawProcess equal_laws(std::array<double, 4> law, std::int32_t N0)
-{
+    BranchingLaw law{{entered[0], entered[1], entered[2], entered[3], 0.0}};
     return {1000000, 1.0, law, law, N0};
 }
 
@@ -65,8 +41,7 @@ TEST(TwoLaw, EqualLawsFollowTheMarkovBranchingMoments)
     // to 4: m = 1 + 4 * 2^-15, f2 = 1 + 12 * 2^-15. To first order in alpha t the
     // variance is N0 (lambda' f2 t (1 + 1.5 alpha t) - alpha t).
     TwoLawProcess critical = equal_laws({0.5, 0.0, 0.5, 0.0}, 10);
-    double rate = twolaw_rate(critical);
-    EXPECT_DOUBLE_EQ(rate, 1.0 / mean_exponential_variate());
+    double rate = 1.0 / grid_exponential_mean();
     EXPECT_DOUBLE_EQ(twolaw_equal_mean(critical, 0.0), 10.0);
     double alpha_t = 4.0 * GRAIN * rate * 2.0;
     EXPECT_NEAR(twolaw_equal_mean(critical, 2.0), 10.0 * std::exp(alpha_t), 1e-12);
@@ -91,8 +66,8 @@ TEST(TwoLaw, ChildlessDeathsGiveTheBinomialLaw)
 {
     // p(0) above 1: every death is childless, so each of N0 individuals is alive at T
     // with probability e^{-lambda' T}, independently.
-    TwoLawProcess dying{3, 2.0, {1.5, 0.0, 0.0, 0.0}, {1.5, 0.0, 0.0, 0.0}, 6};
-    double alive = std::exp(-twolaw_rate(dying) * 0.7);
+    TwoLawProcess dying{3, 2.0, {{1.5, 0.0, 0.0, 0.0, -0.5}}, {{1.5, 0.0, 0.0, 0.0, -0.5}}, 6};
+    double alive = std::exp(-grid_rate(2.0) * 0.7);
     TruncatedLaw law = twolaw_size_law(dying, 0.7, 6, 400);
     double binomial = 1.0;
     for (int n = 0; n <= 6; ++n) {
@@ -108,7 +83,7 @@ TEST(TwoLaw, ChildlessDeathsGiveTheBinomialLaw)
 TEST(TwoLaw, TheSwitchAtKHoldsThePopulationNearK)
 {
     // Supercritical below K = 20, subcritical from 20 on.
-    TwoLawProcess held{20, 1.0, {0.2, 0.0, 0.5, 0.2}, {0.6, 0.0, 0.3, 0.1}, 5};
+    TwoLawProcess held{20, 1.0, {{0.2, 0.0, 0.5, 0.2, 0.1}}, {{0.6, 0.0, 0.3, 0.1, 0.0}}, 5};
     TruncatedLaw coarse = twolaw_size_law(held, 5.0, 200, 2000);
     TruncatedLaw fine = twolaw_size_law(held, 5.0, 200, 4000);
     double mean = 0.0, total = 0.0;
@@ -122,7 +97,7 @@ TEST(TwoLaw, TheSwitchAtKHoldsThePopulationNearK)
     EXPECT_GT(mean, 20.0);
     EXPECT_LT(mean, 30.0);
     // K = 1: everyone dies under q, and the laws' order matters.
-    TwoLawProcess under_q{1, 1.0, {0.2, 0.0, 0.5, 0.2}, {0.6, 0.0, 0.3, 0.1}, 5};
+    TwoLawProcess under_q{1, 1.0, {{0.2, 0.0, 0.5, 0.2, 0.1}}, {{0.6, 0.0, 0.3, 0.1, 0.0}}, 5};
     TwoLawProcess q_only = equal_laws({0.6, 0.0, 0.3, 0.1}, 5);
     EXPECT_NEAR(twolaw_size_law(under_q, 1.0, 100, 1000).probability[3],
                 twolaw_size_law(q_only, 1.0, 100, 1000).probability[3], 1e-15);
