@@ -6,7 +6,7 @@
 // As the programs realise it: a lifetime is U^(1/a) with U = j/32768 (j = 1..32768),
 // the power formed in double with 1/a from the single-precision a and narrowed to
 // single precision, so the lifetime law has 32768 atoms of mass 1/32768; the offspring
-// law is the realised law of the cumulative search (realised_draws.h). Times are kept
+// law is the law the cumulative search realises (grid_branching_law). Times are kept
 // in single precision by the programs; that rounding (relative 6e-8 per addition) is
 // not modelled.
 

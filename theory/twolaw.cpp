@@ -1,6 +1,7 @@
 #include "twolaw.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "uniform_grid.h"
@@ -69,7 +70,14 @@ void forward_derivative(const Jumps& jumps, const std::vector<double>& P, std::v
 
 } // namespace
 
-TruncatedLaw twolaw_size_law(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps)
+namespace {
+
+struct Integrated {
+    std::vector<double> probability;
+    double truncated;
+};
+
+Integrated integrate_forward(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps)
 {
     Jumps jumps = jump_rates(process, max_size);
     const std::size_t states = static_cast<std::size_t>(max_size) + 1;
@@ -99,10 +107,21 @@ TruncatedLaw twolaw_size_law(const TwoLawProcess& process, double T, std::int32_
     return {P, truncated};
 }
 
-TruncatedLaw twolaw_recorded_law(const TwoLawProcess& process, double T, std::int32_t max_size,
-                                 std::int32_t steps)
+} // namespace
+
+SizeLaw twolaw_size_law(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps)
 {
-    TruncatedLaw law = twolaw_size_law(process, T, max_size, steps);
+    Integrated fine = integrate_forward(process, T, max_size, steps);
+    Integrated coarse = integrate_forward(process, T, max_size, std::max(1, steps / 2));
+    double change = 0.0;
+    for (std::size_t n = 0; n < fine.probability.size(); ++n)
+        change = std::max(change, std::fabs(fine.probability[n] - coarse.probability[n]));
+    return {fine.probability, fine.truncated, change};
+}
+
+SizeLaw twolaw_recorded_law(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps)
+{
+    SizeLaw law = twolaw_size_law(process, T, max_size, steps);
     if (max_size >= 1) {
         double childless = twolaw_law_at(process, 1).p[0];
         double late_extinction = law.probability[1] * childless;

@@ -12,7 +12,6 @@
 // every waiting time; what is left of the grain of U (a waiting-time law within 2^-15
 // of the exponential at every point) is far below what any sample can resolve.
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -36,25 +35,18 @@ BranchingLaw twolaw_law_at(const TwoLawProcess& process, std::int32_t n);
 double twolaw_equal_mean(const TwoLawProcess& process, double t);
 double twolaw_equal_variance(const TwoLawProcess& process, double t);
 
-// A law on 0..max_size with the mass that left the truncated state space.
-struct TruncatedLaw {
-    std::vector<double> probability; // probability[n] = P(N = n), n = 0..max_size
-    double truncated;                // the probability of having passed max_size
-};
-
 // The law of N(T) by the forward (Kolmogorov) equations on the states 0..max_size:
 // dP_n/dt = - n lambda' (1 - r_n(1)) P_n + sum_{k != 1} (n - k + 1) lambda' r_{n-k+1}(k) P_{n-k+1},
 // where r_j is the realised law at size j (p for j < K, q for j >= K), starting from
-// P_{N0}(0) = 1. A jump that would leave the states is moved to `truncated`, which is
-// then an upper bound on the error from the truncation (a path that passed max_size may
-// come back). Integrated by the classical fourth-order Runge-Kutta method in `steps`
-// equal steps; the step must keep max_size lambda' T / steps well below 2.8, and its
-// error is checked by halving it.
-TruncatedLaw twolaw_size_law(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps);
+// P_{N0}(0) = 1. A jump that would leave the states is moved to the truncated mass,
+// which is then an upper bound on the error from the truncation (a path that passed
+// max_size may come back). Integrated by the classical fourth-order Runge-Kutta method
+// in `steps` equal steps, and again in steps / 2 for the halving change (the largest
+// change of a probability); the step must keep max_size lambda' T / steps well below 1.4.
+SizeLaw twolaw_size_law(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps);
 
 // The law of the value twolawmean writes to "distx.dat" for a sample: the size at T,
 // except that a sample holding one individual at T whose first jump after T is a death
 // without offspring records 0. So P(0) = P(N(T) = 0) + P(N(T) = 1) r_1(0) and
 // P(1) = P(N(T) = 1) (1 - r_1(0)); every other size as in twolaw_size_law.
-TruncatedLaw twolaw_recorded_law(const TwoLawProcess& process, double T, std::int32_t max_size,
-                                 std::int32_t steps);
+SizeLaw twolaw_recorded_law(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps);

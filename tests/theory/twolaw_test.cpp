@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "uniform_grid.h"
@@ -50,13 +51,13 @@ TEST(TwoLaw, EqualLawsFollowTheMarkovBranchingMoments)
     EXPECT_DOUBLE_EQ(twolaw_equal_variance(critical, 0.0), 0.0);
     // The forward equations give both moments for any law.
     for (TwoLawProcess process : {critical, equal_laws({0.3, 0.0, 0.4, 0.2}, 5), equal_laws({0.6, 0.0, 0.3, 0.1}, 20)}) {
-        TruncatedLaw law = twolaw_size_law(process, 2.0, 1500, 6000);
+        SizeLaw law = twolaw_size_law(process, 2.0, 1500, 6000);
         double mean = 0.0, square = 0.0;
         for (std::size_t n = 0; n < law.probability.size(); ++n) {
             mean += n * law.probability[n];
             square += double(n) * n * law.probability[n];
         }
-        EXPECT_LT(law.truncated, 1e-12);
+        EXPECT_LT(law.truncated_mass, 1e-12);
         EXPECT_NEAR(mean, twolaw_equal_mean(process, 2.0), 1e-8 * mean);
         EXPECT_NEAR(square - mean * mean, twolaw_equal_variance(process, 2.0), 1e-7 * square);
     }
@@ -68,14 +69,14 @@ TEST(TwoLaw, ChildlessDeathsGiveTheBinomialLaw)
     // with probability e^{-lambda' T}, independently.
     TwoLawProcess dying{3, 2.0, {{1.5, 0.0, 0.0, 0.0, -0.5}}, {{1.5, 0.0, 0.0, 0.0, -0.5}}, 6};
     double alive = std::exp(-grid_rate(2.0) * 0.7);
-    TruncatedLaw law = twolaw_size_law(dying, 0.7, 6, 400);
+    SizeLaw law = twolaw_size_law(dying, 0.7, 6, 400);
     double binomial = 1.0;
     for (int n = 0; n <= 6; ++n) {
         EXPECT_NEAR(law.probability[n], binomial * std::pow(alive, n) * std::pow(1.0 - alive, 6 - n), 1e-10) << n;
         binomial = binomial * (6 - n) / (n + 1);
     }
     // What distx.dat records: one individual at T dies childless at its next death.
-    TruncatedLaw recorded = twolaw_recorded_law(dying, 0.7, 6, 400);
+    SizeLaw recorded = twolaw_recorded_law(dying, 0.7, 6, 400);
     EXPECT_NEAR(recorded.probability[0], law.probability[0] + law.probability[1], 1e-15);
     EXPECT_EQ(recorded.probability[1], 0.0);
 }
@@ -84,16 +85,15 @@ TEST(TwoLaw, TheSwitchAtKHoldsThePopulationNearK)
 {
     // Supercritical below K = 20, subcritical from 20 on.
     TwoLawProcess held{20, 1.0, {{0.2, 0.0, 0.5, 0.2, 0.1}}, {{0.6, 0.0, 0.3, 0.1, 0.0}}, 5};
-    TruncatedLaw coarse = twolaw_size_law(held, 5.0, 200, 2000);
-    TruncatedLaw fine = twolaw_size_law(held, 5.0, 200, 4000);
+    SizeLaw fine = twolaw_size_law(held, 5.0, 200, 4000);
+    EXPECT_LT(fine.halving_change, 1e-10);
     double mean = 0.0, total = 0.0;
     for (std::size_t n = 0; n < fine.probability.size(); ++n) {
-        EXPECT_NEAR(coarse.probability[n], fine.probability[n], 1e-10) << n;
         mean += n * fine.probability[n];
         total += fine.probability[n];
     }
-    EXPECT_NEAR(total + fine.truncated, 1.0, 1e-12);
-    EXPECT_LT(fine.truncated, 1e-15);
+    EXPECT_NEAR(total + fine.truncated_mass, 1.0, 1e-12);
+    EXPECT_LT(fine.truncated_mass, 1e-15);
     EXPECT_GT(mean, 20.0);
     EXPECT_LT(mean, 30.0);
     // K = 1: everyone dies under q, and the laws' order matters.
@@ -102,12 +102,12 @@ TEST(TwoLaw, TheSwitchAtKHoldsThePopulationNearK)
     EXPECT_NEAR(twolaw_size_law(under_q, 1.0, 100, 1000).probability[3],
                 twolaw_size_law(q_only, 1.0, 100, 1000).probability[3], 1e-15);
     // A small state space loses mass, and says so.
-    TruncatedLaw cramped = twolaw_size_law(equal_laws({0.2, 0.0, 0.5, 0.2}, 5), 3.0, 30, 2000);
+    SizeLaw cramped = twolaw_size_law(equal_laws({0.2, 0.0, 0.5, 0.2}, 5), 3.0, 30, 2000);
     double kept = 0.0;
     for (double P : cramped.probability)
         kept += P;
-    EXPECT_GT(cramped.truncated, 0.5);
-    EXPECT_NEAR(kept + cramped.truncated, 1.0, 1e-9);
+    EXPECT_GT(cramped.truncated_mass, 0.5);
+    EXPECT_NEAR(kept + cramped.truncated_mass, 1.0, 1e-9);
 }
 
 } // namespace

@@ -81,14 +81,11 @@ void check_recorded_sizes(const TwoLawSet& set, int S, int largest)
     ASSERT_EQ(static_cast<int>(sizes.size()), S);
 
     const int steps = 4000;
-    TruncatedLaw law = twolaw_recorded_law(set.process, set.T, largest, steps);
-    TruncatedLaw coarse = twolaw_recorded_law(set.process, set.T, largest, steps / 2);
-    double halving = 0.0;
-    for (int n = 0; n <= largest; ++n)
-        halving = std::max(halving, std::fabs(law.probability[n] - coarse.probability[n]));
+    SizeLaw law = twolaw_recorded_law(set.process, set.T, largest, steps);
+    double halving = law.halving_change;
     std::printf("[check] %s: forward equations on 0..%d lose %.1e and change by %.1e when the step halves\n",
-                set.name, largest, law.truncated, halving);
-    EXPECT_LT(law.truncated, 1e-9);
+                set.name, largest, law.truncated_mass, halving);
+    EXPECT_LT(law.truncated_mass, 1e-9);
     EXPECT_LT(halving, 1e-9);
 
     // A last cell takes every size above the table, with the truncated mass.
@@ -97,7 +94,7 @@ void check_recorded_sizes(const TwoLawSet& set, int S, int largest)
         observed[std::min(static_cast<int>(n), largest)] += 1.0;
     for (int n = 0; n <= largest; ++n)
         expected[n] = S * law.probability[n];
-    expected[largest] += S * law.truncated;
+    expected[largest] += S * law.truncated_mass;
     char name[160];
     std::snprintf(name, sizeof name, "%s distx.dat (chi-square)", set.name);
     report_check(name, chi_square_check(observed, expected));
