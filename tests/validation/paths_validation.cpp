@@ -25,14 +25,6 @@ std::string number(double x)
     return text;
 }
 
-double mean_of(const std::vector<double>& values)
-{
-    double sum = 0.0;
-    for (double x : values)
-        sum += x;
-    return sum / static_cast<double>(values.size());
-}
-
 void check_yule(const char* name, double lambda, double T, int n0)
 {
     std::vector<double> sizes =
@@ -58,6 +50,9 @@ void check_gainloss(const char* name, double lambda, double mu, double T, int n0
     BirthDeath realised{grid_probability(p) * rate, (1.0 - grid_probability(p)) * rate};
     const int largest = 400;
     std::vector<double> law = birth_death_size_law(realised, n0, T, largest);
+    double misread = birth_death_extinct_by(realised, n0, T) - birth_death_extinct_by(realised, n0, T - 0.0005);
+    std::printf("[check] %s: paths dying out in the half thousandth before T, read as alive at T: %.2g expected\n",
+                name, misread * PATH_SEEDS);
     double kept = 0.0;
     for (double q : law)
         kept += q;
@@ -75,6 +70,9 @@ void check_markov_path(const MarkovSet& set)
     double lambda = realised_rate(set);
     SizeLaw at_T = branching_size_law(law, lambda, set.N0, set.T, 400);
     EXPECT_LT(at_T.truncated_mass, 1e-9);
+    double misread = at_T.probability[0] - branching_extinct_by(law, lambda, set.N0, set.T - 0.0005).value;
+    std::printf("[check] %s: paths dying out in the half thousandth before T, read as alive at T: %.2g expected\n",
+                set.name, misread * PATH_SEEDS);
     report_check(set.name + std::string(" size at T (chi-square)"),
                  law_check(sizes, at_T.probability, at_T.truncated_mass));
     report_check(set.name + std::string(" mean size at T"),
@@ -100,7 +98,6 @@ void check_scaled(const MarkovSet& set)
     std::printf("[check] %s: E of the normalised size %.6f (1 would be the mean growth at T itself)\n", set.name,
                 moments.mean);
     report_check(set.name + std::string(" mean normalised size at T"), mean_check(values, moments.mean, sigma));
-    (void)mean_of;
 }
 
 TEST(YulepathValidation, FromOne)
