@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "age_dependent.h"
@@ -112,32 +113,39 @@ double size_at(const std::vector<std::vector<double>>& rows, double t)
     return size;
 }
 
-TEST(LifespanValidation, BroodpathAcrossSeeds)
+struct BroodSet {
+    const char* name;
+    BroodProcess process;
+    double T;
+    double times[4]; // the times at which the paths' sizes are held against the mean, the last T
+};
+
+void check_brood_paths(const BroodSet& set, int seeds)
 {
-    const BroodProcess process{2.0f, entered(0.1, 0.2, 0.4, 0.3), 5};
-    const double T = 2.0;
-    const int seeds = 600;
-    const double times[] = {0.4, 0.8, 1.2, 2.0};
-    std::vector<std::vector<double>> sizes(std::size(times));
+    const BroodProcess& x = set.process;
+    std::vector<std::vector<double>> sizes(std::size(set.times));
     double largest = 0.0;
     for (int i = 1; i <= seeds; ++i) {
         char seed[32];
         std::snprintf(seed, sizeof seed, "%d\n", validation_seed(i));
-        RunResult run = run_dialogue("broodpath", law_answers(process.a, process.law, T, process.initial_size) + seed);
+        RunResult run = run_dialogue("broodpath", law_answers(x.a, x.law, set.T, x.initial_size) + seed);
         std::vector<std::vector<double>> rows = read_rows(run.folder / "samplex.dat");
+        // Hundreds of paths: each run's folder goes as soon as its path is read.
+        std::filesystem::remove_all(run.folder.parent_path());
         ASSERT_FALSE(rows.empty());
         for (const auto& row : rows)
             largest = std::max(largest, row.size() > 1 ? row[1] : 0.0);
-        for (std::size_t j = 0; j < std::size(times); ++j)
-            sizes[j].push_back(size_at(rows, times[j]));
+        for (std::size_t j = 0; j < std::size(set.times); ++j)
+            sizes[j].push_back(size_at(rows, set.times[j]));
     }
     // A path stopped by the cap ends on a line above 30000.
-    std::printf("[check] broodpath: largest size on any path %.0f (the cap stops a path above 30000)\n", largest);
+    std::printf("[check] %s: largest size on any path %.0f (the cap stops a path above 30000)\n", set.name, largest);
     EXPECT_LE(largest, 30000.0);
 
-    GridFunction fine = brood_mean(process, T + 0.01, FINE_STEP);
-    GridFunction coarse = brood_mean(process, T + 0.01, 2 * FINE_STEP);
-    for (std::size_t j = 0; j < std::size(times); ++j) {
+    GridFunction fine = brood_mean(x, set.T + 0.01, FINE_STEP);
+    GridFunction coarse = brood_mean(x, set.T + 0.01, 2 * FINE_STEP);
+    for (std::size_t j = 0; j < std::size(set.times); ++j) {
+        double t = set.times[j];
         double sum = 0.0, square = 0.0;
         for (double n : sizes[j]) {
             sum += n;
@@ -145,15 +153,29 @@ TEST(LifespanValidation, BroodpathAcrossSeeds)
         }
         double mean = sum / seeds;
         double spread = std::sqrt((square - seeds * mean * mean) / (seeds - 1));
-        double expected = grid_value(fine, times[j]);
+        double expected = grid_value(fine, t);
         double error = spread / std::sqrt(static_cast<double>(seeds));
-        double halving = std::fabs(grid_value(coarse, times[j]) - expected);
+        double halving = std::fabs(grid_value(coarse, t) - expected);
         char name[192];
-        std::snprintf(name, sizeof name, "broodpath a 2 m 1.9 N0 5, %d seeds, size at t = %.1f (renewal step change %.1e)",
-                      seeds, times[j], halving);
+        std::snprintf(name, sizeof name, "%s, %d seeds, size at t = %.1f (renewal step change %.1e)", set.name, seeds,
+                      t, halving);
         EXPECT_LT(halving, 0.05 * error) << name;
         report_check(name, z_check(expected, mean, error));
     }
+}
+
+TEST(LifespanValidation, BroodpathTypeOne)
+{
+    check_brood_paths({"broodpath a 2 m 1.9 T 2 N0 5", {2.0f, entered(0.1, 0.2, 0.4, 0.3), 5}, 2.0, {0.4, 0.8, 1.2, 2.0}},
+                      600);
+}
+
+TEST(LifespanValidation, BroodpathTypeThree)
+{
+    // Lifetimes crowded towards 0: many children die before their childbirth age, and
+    // initial individuals shorter-lived than 0.25 never give birth.
+    check_brood_paths({"broodpath a 0.7 m 2 T 3 N0 10", {0.7f, entered(0.1, 0.2, 0.3, 0.4), 10}, 3.0, {0.5, 1.0, 2.0, 3.0}},
+                      800);
 }
 
 } // namespace
