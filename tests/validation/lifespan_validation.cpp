@@ -1,0 +1,181 @@
+// lifespanmean and broodpath against the renewal equations of their age-dependent
+// processes, with the lifetime law and the offspring law as the programs realise them
+// on the uniform grid. lifespanmean: averagex.dat at several grid times against the mean
+// size, with the standard error sqrt(Var N(t) / S) from the second-moment renewal
+// equation. broodpath: many seeds of the path, the size at several times against the
+// mean from the two childbirth rules, with the standard error from the spread of the
+// seeds. The renewal equations are solved at two steps, and the change is shown to lie
+// far below the standard error.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "age_dependent.h"
+#include "validation_support.h"
+
+namespace {
+
+constexpr double FINE_STEP = 1.0 / 4000;
+
+// p(0) p(1) p(2) p(3) as entered; p(4) what remains.
+BranchingLaw entered(double p0, double p1, double p2, double p3)
+{
+    return {{p0, p1, p2, p3, (((1.0 - p0) - p1) - p2) - p3}};
+}
+
+std::string law_answers(float a, const BranchingLaw& law, double T, int N0)
+{
+    char line[192];
+    std::snprintf(line, sizeof line, "%.9g %.17g %.17g %.17g %.17g %.9g %d ", static_cast<double>(a), law.p[0],
+                  law.p[1], law.p[2], law.p[3], T, N0);
+    return line;
+}
+
+struct LifespanSet {
+    const char* name;
+    AgeDependentProcess process;
+    double T;
+};
+
+void check_lifespan_averages(const LifespanSet& set, int S)
+{
+    const AgeDependentProcess& x = set.process;
+    char rest[64];
+    std::snprintf(rest, sizeof rest, "%d %d\n", S, validation_seed(1));
+    RunResult run = run_dialogue("lifespanmean", law_answers(x.a, x.law, set.T, x.initial_size) + rest);
+
+    // A sample stopped by the 30000 cap records the size before its last event, at least
+    // 29998 (one death adds at most 3): no such record, no sample stopped by the cap.
+    std::vector<double> records = read_column(run.folder / "distx.dat", 0);
+    ASSERT_EQ(static_cast<int>(records.size()), S);
+    double largest = *std::max_element(records.begin(), records.end());
+    std::printf("[check] %s: largest recorded size %.0f (a sample stopped by the cap records 29998 or more)\n",
+                set.name, largest);
+    EXPECT_LT(largest, 29998.0);
+
+    std::vector<std::vector<double>> rows = read_rows(run.folder / "averagex.dat");
+    ASSERT_EQ(rows.size(), 10001u);
+    // The program holds T in single precision; cell k stands for k * (T / 10000).
+    const double unit = static_cast<double>(static_cast<float>(set.T)) / 10000.0;
+    AgeDependentMoments fine = age_dependent_moments(x, set.T + 0.01, FINE_STEP);
+    AgeDependentMoments coarse = age_dependent_moments(x, set.T + 0.01, 2 * FINE_STEP);
+    for (int cell : {2500, 5000, 7500, 10000}) {
+        double t = cell * unit;
+        double expected = grid_value(fine.mean, t);
+        double error = std::sqrt(grid_value(fine.variance, t) / S);
+        double halving = std::fabs(grid_value(coarse.mean, t) - expected);
+        char name[192];
+        std::snprintf(name, sizeof name, "%s average at t = %.4f (renewal step change %.1e)", set.name, t, halving);
+        EXPECT_LT(halving, 0.05 * error) << name;
+        report_check(name, z_check(expected, rows[cell][1], error));
+    }
+}
+
+TEST(LifespanValidation, TypeOneAtMostTwoOffspring)
+{
+    // The cap cannot be reached: with a = 5 no lifetime is shorter than (2^-15)^(1/5) =
+    // 0.125, so an individual born before T = 1.45 belongs to generation 11 at most, and
+    // with at most two offspring the living (no one an ancestor of another) number at
+    // most N0 2^11 = 20480.
+    check_lifespan_averages({"lifespanmean a 5 m 1.4 T 1.45 N0 10", {5.0f, entered(0.2, 0.2, 0.6, 0.0), 10}, 1.45},
+                            40000);
+}
+
+TEST(LifespanValidation, TypeTwo)
+{
+    // Mean 61 at T: the cap of 30000 is out of reach in practice, and the check on the
+    // recorded sizes shows that no sample met it.
+    check_lifespan_averages({"lifespanmean a 1 m 1.5 T 3 N0 5", {1.0f, entered(0.25, 0.25, 0.25, 0.25), 5}, 3.0},
+                            20000);
+}
+
+TEST(LifespanValidation, TypeThreeSubcritical)
+{
+    check_lifespan_averages({"lifespanmean a 0.5 m 0.9 T 2 N0 20", {0.5f, entered(0.4, 0.3, 0.3, 0.0), 20}, 2.0},
+                            20000);
+}
+
+// The size of a broodpath path at t: the size on its last line before t (the first
+// line, time 0, holds N0; a path that died out before t ends with a line of size 0).
+double size_at(const std::vector<std::vector<double>>& rows, double t)
+{
+    double size = rows.front()[1];
+    for (const auto& row : rows) {
+        if (row.size() < 2 || !(row[0] < t))
+            break;
+        size = row[1];
+    }
+    return size;
+}
+
+struct BroodSet {
+    const char* name;
+    BroodProcess process;
+    double T;
+    double times[4]; // the times at which the paths' sizes are held against the mean, the last T
+};
+
+void check_brood_paths(const BroodSet& set, int seeds)
+{
+    const BroodProcess& x = set.process;
+    std::vector<std::vector<double>> sizes(std::size(set.times));
+    double largest = 0.0;
+    for (int i = 1; i <= seeds; ++i) {
+        char seed[32];
+        std::snprintf(seed, sizeof seed, "%d\n", validation_seed(i));
+        RunResult run = run_dialogue("broodpath", law_answers(x.a, x.law, set.T, x.initial_size) + seed);
+        std::vector<std::vector<double>> rows = read_rows(run.folder / "samplex.dat");
+        // Hundreds of paths: each run's folder goes as soon as its path is read.
+        std::filesystem::remove_all(run.folder.parent_path());
+        ASSERT_FALSE(rows.empty());
+        for (const auto& row : rows)
+            largest = std::max(largest, row.size() > 1 ? row[1] : 0.0);
+        for (std::size_t j = 0; j < std::size(set.times); ++j)
+            sizes[j].push_back(size_at(rows, set.times[j]));
+    }
+    // A path stopped by the cap ends on a line above 30000.
+    std::printf("[check] %s: largest size on any path %.0f (the cap stops a path above 30000)\n", set.name, largest);
+    EXPECT_LE(largest, 30000.0);
+
+    GridFunction fine = brood_mean(x, set.T + 0.01, FINE_STEP);
+    GridFunction coarse = brood_mean(x, set.T + 0.01, 2 * FINE_STEP);
+    for (std::size_t j = 0; j < std::size(set.times); ++j) {
+        double t = set.times[j];
+        double sum = 0.0, square = 0.0;
+        for (double n : sizes[j]) {
+            sum += n;
+            square += n * n;
+        }
+        double mean = sum / seeds;
+        double spread = std::sqrt((square - seeds * mean * mean) / (seeds - 1));
+        double expected = grid_value(fine, t);
+        double error = spread / std::sqrt(static_cast<double>(seeds));
+        double halving = std::fabs(grid_value(coarse, t) - expected);
+        char name[192];
+        std::snprintf(name, sizeof name, "%s, %d seeds, size at t = %.1f (renewal step change %.1e)", set.name, seeds,
+                      t, halving);
+        EXPECT_LT(halving, 0.05 * error) << name;
+        report_check(name, z_check(expected, mean, error));
+    }
+}
+
+TEST(LifespanValidation, BroodpathTypeOne)
+{
+    check_brood_paths({"broodpath a 2 m 1.9 T 2 N0 5", {2.0f, entered(0.1, 0.2, 0.4, 0.3), 5}, 2.0, {0.4, 0.8, 1.2, 2.0}},
+                      600);
+}
+
+TEST(LifespanValidation, BroodpathTypeThree)
+{
+    // Lifetimes crowded towards 0: many children die before their childbirth age, and
+    // initial individuals shorter-lived than 0.25 never give birth.
+    check_brood_paths({"broodpath a 0.7 m 2 T 3 N0 10", {0.7f, entered(0.1, 0.2, 0.3, 0.4), 10}, 3.0, {0.5, 1.0, 2.0, 3.0}},
+                      800);
+}
+
+} // namespace

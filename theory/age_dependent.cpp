@@ -1,0 +1,225 @@
+#include "age_dependent.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The uniform variate takes the values j/32768, j = 1..GRID_VALUES.
+constexpr int GRID_VALUES = 32768;
+
+} // namespace
+
+LifetimeLaw realised_lifetime_law(float a)
+{
+    LifetimeLaw law;
+    law.lifetimes.reserve(GRID_VALUES);
+    double e = 1.0 / static_cast<double>(a);
+    for (int j = 1; j <= GRID_VALUES; ++j)
+        law.lifetimes.push_back(static_cast<float>(std::pow(static_cast<double>(j) / GRID_VALUES, e)));
+    std::sort(law.lifetimes.begin(), law.lifetimes.end());
+    return law;
+}
+
+double lifetime_distribution(const LifetimeLaw& law, double x)
+{
+    auto end = std::upper_bound(law.lifetimes.begin(), law.lifetimes.end(), x,
+                                [](double value, float lifetime) { return value < static_cast<double>(lifetime); });
+    return static_cast<double>(end - law.lifetimes.begin()) / GRID_VALUES;
+}
+
+double lifetime_survival(const LifetimeLaw& law, double x)
+{
+    return 1.0 - lifetime_distribution(law, x);
+}
+
+double grid_value(const GridFunction& f, double t)
+{
+    double position = t / f.step;
+    std::size_t below = static_cast<std::size_t>(std::floor(position));
+    if (below + 1 >= f.values.size())
+        return f.values.back();
+    double weight = position - static_cast<double>(below);
+    return (1.0 - weight) * f.values[below] + weight * f.values[below + 1];
+}
+
+namespace {
+
+// The grid t_i = i * step, i = 0..n, that reaches `horizon`.
+std::size_t grid_points(double horizon, double step)
+{
+    return static_cast<std::size_t>(std::ceil(horizon / step - 1e-9)) + 1;
+}
+
+// The cell (t_{c-1}, t_c] that holds x > 0.
+std::size_t cell_of(double x, double step)
+{
+    std::size_t c = static_cast<std::size_t>(std::ceil(x / step));
+    while (static_cast<double>(c) * step < x)
+        ++c;
+    while (c > 1 && static_cast<double>(c - 1) * step >= x)
+        --c;
+    return std::max<std::size_t>(c, 1);
+}
+
+std::vector<double> survival_on_grid(const LifetimeLaw& law, std::size_t points, double step)
+{
+    std::vector<double> survival(points);
+    for (std::size_t i = 0; i < points; ++i)
+        survival[i] = lifetime_survival(law, static_cast<double>(i) * step);
+    return survival;
+}
+
+} // namespace
+
+GridMeasure lifetime_measure(const LifetimeLaw& law, double step)
+{
+    std::size_t cells = grid_points(1.0, step) - 1;
+    GridMeasure F{step, std::vector<double>(cells + 1, 0.0)};
+    double before = 0.0;
+    for (std::size_t j = 1; j <= cells; ++j) {
+        double at = lifetime_distribution(law, static_cast<double>(j) * step);
+        F.increments[j] = at - before;
+        before = at;
+    }
+    return F;
+}
+
+double convolve(const GridMeasure& F, const std::vector<double>& Y, std::size_t i)
+{
+    std::size_t J = std::min(i, F.increments.size() - 1);
+    double sum = 0.0;
+    for (std::size_t j = 1; j <= J; ++j)
+        sum += F.increments[j] * (Y[i - j] + Y[i - j + 1]);
+    return 0.5 * sum;
+}
+
+GridFunction solve_renewal(const std::vector<double>& forcing, const GridMeasure& F, double m)
+{
+    GridFunction X{F.step, std::vector<double>(forcing.size(), 0.0)};
+    const std::size_t J = F.increments.size() - 1;
+    const double first = J >= 1 ? F.increments[1] : 0.0;
+    X.values[0] = forcing[0];
+    for (std::size_t i = 1; i < forcing.size(); ++i) {
+        // Every cell but the one next to t_i, whose trapezoid holds X(t_i) itself.
+        double sum = first * X.values[i - 1];
+        for (std::size_t j = 2; j <= std::min(i, J); ++j)
+            sum += F.increments[j] * (X.values[i - j] + X.values[i - j + 1]);
+        X.values[i] = (forcing[i] + 0.5 * m * sum) / (1.0 - 0.5 * m * first);
+    }
+    return X;
+}
+
+AgeDependentMoments age_dependent_moments(const AgeDependentProcess& process, double horizon, double step)
+{
+    LifetimeLaw law = realised_lifetime_law(process.a);
+    BranchingLaw realised = grid_branching_law(process.law);
+    const double m = branching_law_mean(realised);
+    // E[k(k - 1)] = sigma^2 + m^2 - m.
+    const double f2 = branching_law_variance(realised) + m * m - m;
+    const std::size_t points = grid_points(horizon, step);
+    GridMeasure G = lifetime_measure(law, step);
+    std::vector<double> survival = survival_on_grid(law, points, step);
+
+    GridFunction M1 = solve_renewal(survival, G, m);
+    std::vector<double> squared(points), forcing(points);
+    for (std::size_t i = 0; i < points; ++i)
+        squared[i] = M1.values[i] * M1.values[i];
+    for (std::size_t i = 0; i < points; ++i)
+        forcing[i] = survival[i] + f2 * convolve(G, squared, i);
+    GridFunction V1 = solve_renewal(forcing, G, m);
+
+    const double N0 = process.initial_size;
+    AgeDependentMoments moments{{step, std::vector<double>(points)}, {step, std::vector<double>(points)}};
+    for (std::size_t i = 0; i < points; ++i) {
+        moments.mean.values[i] = N0 * M1.values[i];
+        moments.variance.values[i] = N0 * (V1.values[i] - squared[i]);
+    }
+    return moments;
+}
+
+namespace {
+
+// A child's age at its childbirth, for the uniform variate j/32768.
+double child_offset(int j)
+{
+    double U = static_cast<double>(j) / GRID_VALUES;
+    return static_cast<double>(static_cast<float>((U + U + 1.0) * 0.15));
+}
+
+// An initial individual's childbirth as a share of its lifetime, for the variate j/32768.
+double initial_share(int j)
+{
+    double U = static_cast<double>(j) / GRID_VALUES;
+    return (U + U + 1.0) * 0.2;
+}
+
+// #{j in 1..32768 : initial_share(j) * lifetime <= x} (or < x when `strict`); the share
+// grows with j, so the count is found from its linear formula and corrected.
+int initial_count(double x, double lifetime, bool strict)
+{
+    auto inside = [&](int j) {
+        double c = initial_share(j) * lifetime;
+        return strict ? c < x : c <= x;
+    };
+    double estimate = (x / lifetime / 0.2 - 1.0) * (GRID_VALUES / 2.0);
+    int j = static_cast<int>(std::clamp(std::floor(estimate), 0.0, static_cast<double>(GRID_VALUES)));
+    while (j < GRID_VALUES && inside(j + 1))
+        ++j;
+    while (j > 0 && !inside(j))
+        --j;
+    return j;
+}
+
+} // namespace
+
+GridMeasure brood_child_measure(const LifetimeLaw& law, double step)
+{
+    // Offsets lie in (0.15, 0.45].
+    GridMeasure H{step, std::vector<double>(grid_points(0.45, step), 0.0)};
+    for (int j = 1; j <= GRID_VALUES; ++j) {
+        double offset = child_offset(j);
+        std::size_t c = cell_of(offset, step);
+        if (c >= H.increments.size())
+            H.increments.resize(c + 1, 0.0);
+        H.increments[c] += lifetime_survival(law, offset) / GRID_VALUES;
+    }
+    return H;
+}
+
+GridMeasure brood_initial_measure(const LifetimeLaw& law, double step)
+{
+    // Childbirths lie in [0.15, 0.6].
+    GridMeasure H{step, std::vector<double>(grid_points(0.6, step) + 1, 0.0)};
+    const double weight = 1.0 / (static_cast<double>(GRID_VALUES) * GRID_VALUES);
+    for (float lifetime_single : law.lifetimes) {
+        double lifetime = static_cast<double>(lifetime_single);
+        int dropped = initial_count(0.15, lifetime, true);
+        if (dropped == GRID_VALUES)
+            continue;
+        double earliest = std::max(0.15, initial_share(dropped + 1) * lifetime);
+        std::size_t first = cell_of(earliest, step);
+        std::size_t last = cell_of(initial_share(GRID_VALUES) * lifetime, step);
+        int before = dropped;
+        for (std::size_t c = first; c <= last; ++c) {
+            int at = std::max(initial_count(static_cast<double>(c) * step, lifetime, false), dropped);
+            H.increments[c] += (at - before) * weight;
+            before = at;
+        }
+    }
+    return H;
+}
+
+GridFunction brood_mean(const BroodProcess& process, double horizon, double step)
+{
+    LifetimeLaw law = realised_lifetime_law(process.a);
+    const double m = branching_law_mean(grid_branching_law(process.law));
+    const std::size_t points = grid_points(horizon, step);
+    std::vector<double> survival = survival_on_grid(law, points, step);
+    GridFunction child = solve_renewal(survival, brood_child_measure(law, step), m);
+    GridMeasure initial = brood_initial_measure(law, step);
+    GridFunction mean{step, std::vector<double>(points)};
+    for (std::size_t i = 0; i < points; ++i)
+        mean.values[i] = process.initial_size * (survival[i] + m * convolve(initial, child.values, i));
+    return mean;
+}
