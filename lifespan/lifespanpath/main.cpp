@@ -53,7 +53,13 @@ int main()
         t = next_death(table);
     }
     close_file(path);
+    bool stopped_at_limit = t < T && N > LIVING_LIMIT;
 
     write_remaining_lifetimes_and_ages(table.entries, T);
-    return end_run();
+    int status = end_run();
+    if (stopped_at_limit)
+        tell("lifespanpath: the run stopped at the size limit %d with %d individuals before the time %g; the ages "
+             "and remaining lifetimes are still measured from it, so any remaining lifetime may be negative",
+             LIVING_LIMIT, N, static_cast<double>(T));
+    return status;
 }

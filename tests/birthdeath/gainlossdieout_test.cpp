@@ -28,7 +28,7 @@ TEST(Gainlossdieout, SamplesThatCannotJumpWriteWhatTheyStartWith)
         {"1 2 0 1 1000 3 1", ""},
         {"0 0 -1 1 1000 3 1", ""},
         {"0 0 5 0 10 3 1", "0.000\n0.000\n0.000\n"},
-        {"nan 1 5 0 0 2 1", "0.000\n0.000\n"},
+        {"-inf 1 5 0 0 2 1", "0.000\n0.000\n"},
     };
     for (const Case& c : cases)
         expect_written("gainlossdieout", c.answers, "extinctx.dat", c.expected);

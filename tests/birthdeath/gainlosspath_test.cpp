@@ -16,13 +16,13 @@ TEST(Gainlosspath, ReferenceRunForRatesOneTimeOneSizeOneSeedOne)
 
 TEST(Gainlosspath, NoJumpWithoutTimeOrIndividuals)
 {
-    // Rates that could not drive a jump are accepted when no jump is made.
+    // Rates that could not drive a jump (but numbers) are accepted when no jump is made.
     const Case cases[] = {
         {"1 1 0 4 1", "0.000\t          4\n"},
         {"1 1 -2.5 4 1", "0.000\t          4\n"},
         {"1 1 5 0 1", "0.000\t          0\n"},
         {"0 0 5 0 1", "0.000\t          0\n"},
-        {"nan nan 0 3 1", "0.000\t          3\n"},
+        {"inf -inf 0 3 1", "0.000\t          3\n"},
     };
     for (const Case& c : cases)
         expect_written("gainlosspath", c.answers, "samplex.dat", c.expected);

@@ -31,7 +31,7 @@ TEST(Outbreakfate, SamplesStartingAtAnEndingEndThereAtTimeZero)
         {"2 1 0 10 3 1", "0.000\n0.000\n0.000\n", "", "1.000\n\n Epidemic probability = 0.000\n\n"},
         {"0 0 0 -4 2 1", "0.000\n0.000\n", "", "1.000\n\n Epidemic probability = 0.000\n\n"},
         {"2 1 5 5 3 1", "", "0.000\n0.000\n0.000\n", "0.000\n\n Epidemic probability = 1.000\n\n"},
-        {"nan 0 7 3 2 1", "", "0.000\n0.000\n", "0.000\n\n Epidemic probability = 1.000\n\n"},
+        {"inf 0 7 3 2 1", "", "0.000\n0.000\n", "0.000\n\n Epidemic probability = 1.000\n\n"},
         {"1 1 1 -5 4 1", "", "0.000\n0.000\n0.000\n0.000\n", "0.000\n\n Epidemic probability = 1.000\n\n"},
     };
     for (const Ending& c : cases) {

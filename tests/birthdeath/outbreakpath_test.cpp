@@ -62,7 +62,7 @@ TEST(Outbreakpath, NobodyInfectedEndsAtOnceWithTheEnteredCapacity)
     const Case cases[] = {
         {"10 2 1 0 1", "10"},
         {"-5 0 0 -3 1", "-5"},
-        {"0 nan 0 0 1", "0"},
+        {"0 inf 0 0 1", "0"},
     };
     for (const Case& c : cases) {
         RunResult run = run_program("outbreakpath", c.answers);

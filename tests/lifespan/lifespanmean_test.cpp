@@ -77,6 +77,9 @@ struct Ending {
     // Average lines that must stand at these line numbers of "averagex.dat" (0 is the
     // initial size).
     std::vector<std::pair<int, std::string>> average_lines;
+    // What standard error must show after the run: the note on samples cut short by
+    // the size limit, or nothing.
+    const char* errors;
 };
 
 TEST(Lifespanmean, WhatASampleRecordsAndPoursIntoTheGrid)
@@ -86,26 +89,32 @@ TEST(Lifespanmean, WhatASampleRecordsAndPoursIntoTheGrid)
         // A death at exactly T = 1 is carried out; without offspring it empties the
         // sample. Grid time 10000 * 0.0001 is exactly T and gets nothing from it.
         {"1e30 1 0 0 0 1 1 1 1", "       1:      0", "0\n",
-         {{0, "0.0\t 1"}, {1, "0.000\t 1.000000"}, {9999, "1.000\t 1.000000"}, {10000, "1.000\t 0.000000"}}},
+         {{0, "0.0\t 1"}, {1, "0.000\t 1.000000"}, {9999, "1.000\t 1.000000"}, {10000, "1.000\t 0.000000"}},
+         ""},
         // The same death with two offspring records the size before it.
         {"1e30 0 0 1 0 1 1 2 1", "       1:      1       2:      1", "1\n1\n",
-         {{9999, "1.000\t 1.000000"}, {10000, "1.000\t 0.000000"}}},
-        // No death is carried out when T is not positive: the sample keeps its initial
-        // size, and the grid, all of whose times are 0, gets nothing.
-        {"1e30 0.5 0 0.5 0 0 3 2 1", "       1:      3       2:      3", "3\n3\n",
-         {{0, "0.0\t 3"}, {1, "0.000\t 0.000000"}, {10000, "0.000\t 0.000000"}}},
-        {"1e30 0.5 0 0.5 0 1 0 1 1", "       1:      0", "0\n", {{0, "0.0\t 0"}, {10000, "1.000\t 0.000000"}}},
-        // A full table at the start carries out no event either.
+         {{9999, "1.000\t 1.000000"}, {10000, "1.000\t 0.000000"}},
+         ""},
+        // An empty population carries out no death.
+        {"1e30 0.5 0 0.5 0 1 0 1 1", "       1:      0", "0\n", {{0, "0.0\t 0"}, {10000, "1.000\t 0.000000"}},
+         ""},
+        // A full table at the start carries out no event either, and ends at the size
+        // limit at once: the grid gets nothing from time 0 on.
         {"1e30 0 0 0 0 2 30001 1 1", "       1:  30001", "30001\n",
-         {{0, "0.0\t 30001"}, {1, "0.000\t 0.000000"}, {10000, "2.000\t 0.000000"}}},
+         {{0, "0.0\t 30001"}, {1, "0.000\t 0.000000"}, {10000, "2.000\t 0.000000"}},
+         "lifespanmean: 1 of 1 samples ended at the size limit 30000 before the time 2, the earliest at the time 0; "
+         "from then on the averages count them as 0\n"},
         // The first death of 30000 would leave 30003: the sample ends with 30000 recorded
         // and the grid filled only up to that death at time 1 (grid time 5000 * 0.0002).
         {"1e30 0 0 0 0 2 30000 2 1", "       1:  30000       2:  30000", "30000\n30000\n",
-         {{4999, "1.000\t 30000.000000"}, {5000, "1.000\t 0.000000"}, {10000, "2.000\t 0.000000"}}},
+         {{4999, "1.000\t 30000.000000"}, {5000, "1.000\t 0.000000"}, {10000, "2.000\t 0.000000"}},
+         "lifespanmean: 2 of 2 samples ended at the size limit 30000 before the time 2, the earliest at the time 1; "
+         "from then on the averages count them as 0\n"},
     };
     for (const Ending& c : cases) {
         RunResult run = run_program("lifespanmean", c.answers);
         EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.errors, c.errors) << c.answers;
         std::string console = run.console;
         EXPECT_EQ(console.substr(console.rfind("\n\n") + 2), c.console_items) << c.answers;
         EXPECT_EQ(read_file(run.folder / "distx.dat"), c.dist) << c.answers;

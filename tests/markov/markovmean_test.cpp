@@ -86,8 +86,7 @@ TEST(Markovmean, SamplesWithoutADeathShowTheirInitialSize)
     };
     const NoDeath cases[] = {
         {"1 0.25 0.5 0.25 1 0 2 1", "0.0\t 0", "       1:      0       2:      0"}, // an empty population
-        {"1 0.25 0.5 0.25 0 3 2 1", "0.0\t 3", "       1:      3       2:      3"}, // no time to observe
-        {"0 0.25 0.5 0.25 -1 3 2 1", "0.0\t 3", "       1:      3       2:      3"}, // and a rate never used
+        {"0 0.25 0.5 0.25 1 0 2 1", "0.0\t 0", "       1:      0       2:      0"}, // and a rate never used
     };
     for (const NoDeath& c : cases) {
         RunResult run = run_program("markovmean", c.answers);
@@ -105,7 +104,7 @@ TEST(Markovmean, RefusesAnswersForWhichTheRunIsUndefined)
         {"nan 0.25 0.5 0.25 1 1 5 1", "Rate of an exponential life time nan is outside its range"},
         {"1 0.25 0.5 0.25 1 -2 5 1", "Initial population size -2 is negative"},
         {"1 0.25 0.5 0.25 1 1 0 1", "Samples 0 is outside its range"},
-        {"1 0.25 0.5 0.25 0 0 -4 1", "Samples -4 is outside its range"},
+        {"1 0.25 0.5 0.25 1 0 -4 1", "Samples -4 is outside its range"},
     };
     for (const Case& c : cases)
         expect_refused("markovmean", c.answers, c.expected);

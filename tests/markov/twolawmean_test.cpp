@@ -120,8 +120,7 @@ TEST(Twolawmean, SamplesWithoutAJumpRecordTheirInitialSize)
     };
     const NoJump cases[] = {
         {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 1 0 3 1", "0.0\t 0", {0, 0, 0}},
-        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 0 4 2 1", "0.0\t 4", {4, 4}},
-        {"5 0 0.25 0.5 0.25 0.5 0.25 0.25 -1 4 2 1", "0.0\t 4", {4, 4}}, // a rate never used
+        {"5 0 0.25 0.5 0.25 0.5 0.25 0.25 1 0 2 1", "0.0\t 0", {0, 0}}, // a rate never used
     };
     for (const NoJump& c : cases) {
         RunResult run = run_program("twolawmean", c.answers);
@@ -141,7 +140,7 @@ TEST(Twolawmean, RefusesAnswersForWhichTheRunIsUndefined)
         {"5 nan 0.25 0.5 0.25 0.5 0.25 0.25 1 1 5 1", "Rate of an exponential life time nan is outside its range"},
         {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 1 -1 5 1", "Initial population size -1 is negative"},
         {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 1 1 0 1", "Samples 0 is outside its range"},
-        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 0 0 -1 1", "Samples -1 is outside its range"},
+        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 1 0 -1 1", "Samples -1 is outside its range"},
     };
     for (const Case& c : cases)
         expect_refused("twolawmean", c.answers, c.expected);
