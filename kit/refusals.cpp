@@ -86,13 +86,12 @@ void refuse_unfit_law(const OffspringLaw& law, char letter, bool variance_used)
                       static_cast<int>(i), law.p[i]);
     double mean = offspring_mean(law);
     refuse_unless(std::isfinite(mean),
-                  "%c(0) to %c(3) give the offspring mean %g: they must be small enough for a finite mean", letter,
+                  "The offspring probabilities %c(0) to %c(4) have the mean %g: it must be a finite number", letter,
                   letter, mean);
     if (variance_used) {
         double variance = offspring_variance(law);
         refuse_unless(std::isfinite(variance),
-                      "%c(0) to %c(3) give the offspring variance %g: they must be small enough for a finite "
-                      "variance",
+                      "The offspring probabilities %c(0) to %c(4) have the variance %g: it must be a finite number",
                       letter, letter, variance);
     }
 }

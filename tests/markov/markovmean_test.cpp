@@ -135,4 +135,21 @@ TEST(Markovmean, FilesThatCannotBeWrittenFailWithTheirName)
     }
 }
 
+TEST(Markovmean, RefusesTimesWithoutAGridAndLawsWithoutAMean)
+{
+    // At T <= 0 every grid time would be 0 or below and no death could fill a cell.
+    const Case cases[] = {
+        {"1 0.25 0.5 0.25 0 3 2 1", "Time to be observed 0 is outside its range: its 10000 grid times need a "
+                                    "positive finite number"},
+        {"1 0.25 0.5 0.25 -1 3 2 1", "Time to be observed -1 is outside its range"},
+        {"1 0.25 0.5 0.25 inf 3 2 1", "Time to be observed inf is outside its range"},
+        {"1 0.25 0.5 0.25 nan 3 2 1", "Time to be observed nan is outside its range"},
+        {"1 0.25 0.5 nan 1 3 2 1", "p(3) nan is outside its range"},
+        {"1 -1e308 0 -1e308 1 3 2 1", "The offspring probabilities p(0) to p(4) have the mean"},
+        {"5e-308 0.25 0.5 0.25 1 3 2 1", "as small as 5e-308"},
+    };
+    for (const Case& c : cases)
+        expect_refused("markovmean", c.answers, c.expected);
+}
+
 } // namespace
