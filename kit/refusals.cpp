@@ -61,11 +61,11 @@ bool waiting_times_finite(double total_rate)
 
 double smallest_total_rate()
 {
-    double c = longest_unit_wait();
-    double rate = c / DBL_MAX;
-    while (!waiting_times_finite(rate))
+    // The quotient c / DBL_MAX lies within a rounding step or two of the boundary.
+    double rate = longest_unit_wait() / DBL_MAX;
+    for (int step = 0; step < 4 && !waiting_times_finite(rate); ++step)
         rate = std::nextafter(rate, INFINITY);
-    while (waiting_times_finite(std::nextafter(rate, 0.0)))
+    for (int step = 0; step < 4 && waiting_times_finite(std::nextafter(rate, 0.0)); ++step)
         rate = std::nextafter(rate, 0.0);
     return rate;
 }

@@ -152,4 +152,25 @@ TEST(Lifespanmean, RefusalsAndFileFailures)
         expect_file_failure("lifespanmean", "1 0.5 0 0.5 0 1 3 2 1", c.setup, c.expected);
 }
 
+TEST(Lifespanmean, TheNoteGivesTheEarliestTimeASampleEndedAtTheLimit)
+{
+    // Lifetimes of exactly 1 and p(0) = p(4) = 1/2 from 7500: a generation doubles the
+    // size on average, so a sample passes 30000 at time 2 or 3. With seed 2 the first
+    // sample alone leaves the grid from time 2 on; the second still fills it up to 3.
+    RunResult first = run_program("lifespanmean", "1e30 0.5 0 0 0 10 7500 1 2");
+    RunResult both = run_program("lifespanmean", "1e30 0.5 0 0 0 10 7500 2 2");
+    ASSERT_EQ(first.status, 0) << first.errors;
+    ASSERT_EQ(both.status, 0) << both.errors;
+    std::vector<std::string> alone = lines_of(read_file(first.folder / "averagex.dat"));
+    std::vector<std::string> average = lines_of(read_file(both.folder / "averagex.dat"));
+    ASSERT_EQ(alone.size(), 10001u);
+    ASSERT_EQ(average.size(), 10001u);
+    EXPECT_NE(alone[1999], "1.999\t 0.000000");
+    EXPECT_EQ(alone[2000], "2.000\t 0.000000");
+    EXPECT_NE(average[2999], "2.999\t 0.000000");
+    EXPECT_EQ(average[3000], "3.000\t 0.000000");
+    EXPECT_EQ(both.errors, "lifespanmean: 2 of 2 samples ended at the size limit 30000 before the time 10, the "
+                           "earliest at the time 2; from then on the averages count them as 0\n");
+}
+
 } // namespace
