@@ -61,7 +61,8 @@ bool waiting_times_finite(double total_rate)
 
 double smallest_total_rate()
 {
-    // The quotient c / DBL_MAX lies within a rounding step or two of the boundary.
+    // The longest unit wait over the largest double lies within a rounding step or two
+    // of the boundary.
     double rate = longest_unit_wait() / DBL_MAX;
     for (int step = 0; step < 4 && !waiting_times_finite(rate); ++step)
         rate = std::nextafter(rate, INFINITY);
