@@ -3,12 +3,17 @@
 // at rate mu, so n individuals jump at total rate n * (lambda + mu).
 
 #include <cmath>
+#include <cstdint>
 
 #include "dialogue.h"
 
 // A jump that is carried out (`needed`) needs finite rates whose sum is positive and
-// finite; a death rate of 0 or a negative birth rate is fine as long as the sum is.
-inline void refuse_birth_death_rates(double lambda, double mu, bool needed)
+// finite; a death rate of 0 or a negative birth rate is fine as long as the sum is. The
+// total rate n * (lambda + mu) is smallest at the smallest size a jump comes from: 1
+// when deaths can happen (lambda / (lambda + mu) at most 1, where the strict test still
+// lets the variate 1 through as a death), else the initial size, from which the path
+// only grows. There every waiting time must stay finite.
+inline void refuse_birth_death_rates(double lambda, double mu, std::int32_t initial_size, bool needed)
 {
     double s = lambda + mu;
     refuse_unless(!needed || std::isfinite(lambda), "Birth rate %g is outside its range: it must be a finite number",
@@ -17,4 +22,11 @@ inline void refuse_birth_death_rates(double lambda, double mu, bool needed)
     refuse_unless(!needed || (s > 0.0 && std::isfinite(s)),
                   "Birth rate %g and Death rate %g add up to %g: their sum must be a positive finite number", lambda,
                   mu, s);
+    if (!needed)
+        return;
+    double smallest = lambda / s <= 1.0 ? s : static_cast<double>(initial_size) * s;
+    refuse_unless(waiting_times_finite(smallest),
+                  "Birth rate %g and Death rate %g give jumps a total rate as small as %g: waiting times are finite "
+                  "only from a total rate of %g on",
+                  lambda, mu, smallest, smallest_total_rate());
 }

@@ -1,8 +1,22 @@
 #include "refusals.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+
+#include "offspring.h"
+#include "random.h"
+
+namespace {
+
+// -ln U for the smallest uniform variate, 1 - 32767/32768, formed as uniform_variate forms it.
+double longest_unit_wait()
+{
+    return -std::log(1.0 - RANDOM_RAW_MAX / RANDOM_RAW_RANGE);
+}
+
+} // namespace
 
 void refuse_unless(bool acceptable, const char* format, ...)
 {
@@ -24,10 +38,77 @@ void refuse_unless_positive_rate(const char* name, double rate, bool needed)
                   "%s %g is outside its range: it must be a positive finite number", name, rate);
 }
 
+void refuse_not_a_number(const char* name, double value)
+{
+    refuse_unless(!std::isnan(value), "%s %g is outside its range: it must be a number, not NaN", name, value);
+}
+
+void refuse_unless_finite(const char* name, double value)
+{
+    refuse_unless(std::isfinite(value), "%s %g is outside its range: it must be a finite number", name, value);
+}
+
+void refuse_grid_time(const char* name, double T)
+{
+    refuse_unless(T > 0.0 && std::isfinite(T),
+                  "%s %g is outside its range: its 10000 grid times need a positive finite number", name, T);
+}
+
+bool waiting_times_finite(double total_rate)
+{
+    return total_rate > 0.0 && std::isfinite(longest_unit_wait() / total_rate);
+}
+
+double smallest_total_rate()
+{
+    // The longest unit wait over the largest double lies within a rounding step or two
+    // of the boundary.
+    double rate = longest_unit_wait() / DBL_MAX;
+    for (int step = 0; step < 4 && !waiting_times_finite(rate); ++step)
+        rate = std::nextafter(rate, INFINITY);
+    for (int step = 0; step < 4 && waiting_times_finite(std::nextafter(rate, 0.0)); ++step)
+        rate = std::nextafter(rate, 0.0);
+    return rate;
+}
+
+void refuse_unless_usable_rate(const char* name, double rate, double smallest_rate, bool needed)
+{
+    refuse_unless_positive_rate(name, rate, needed);
+    refuse_unless(!needed || waiting_times_finite(smallest_rate),
+                  "%s %g is outside its range: its jumps can have a total rate as small as %g, and waiting times "
+                  "are finite only from a total rate of %g on",
+                  name, rate, smallest_rate, smallest_total_rate());
+}
+
+void refuse_unfit_law(const OffspringLaw& law, char letter, bool variance_used)
+{
+    for (std::int32_t i = 0; i < MAX_OFFSPRING; ++i)
+        refuse_unless(std::isfinite(law.p[i]), "%c(%d) %g is outside its range: it must be a finite number", letter,
+                      static_cast<int>(i), law.p[i]);
+    double mean = offspring_mean(law);
+    refuse_unless(std::isfinite(mean),
+                  "The offspring probabilities %c(0) to %c(4) have the mean %g: it must be a finite number", letter,
+                  letter, mean);
+    if (variance_used) {
+        double variance = offspring_variance(law);
+        refuse_unless(std::isfinite(variance),
+                      "The offspring probabilities %c(0) to %c(4) have the variance %g: it must be a finite number",
+                      letter, letter, variance);
+    }
+}
+
 std::int32_t grow_size(std::int32_t size, std::int32_t change)
 {
     std::int64_t grown = static_cast<std::int64_t>(size) + change;
     if (grown > INT32_MAX || grown < INT32_MIN)
         fail(EXIT_BAD_ANSWER, "the population size passed %d, the largest size a run can hold", INT32_MAX);
     return static_cast<std::int32_t>(grown);
+}
+
+double advance_clock(double t, double wait)
+{
+    double later = wait + t;
+    if (!std::isfinite(later))
+        fail(EXIT_BAD_ANSWER, "the time of a jump passed %g, the largest time a run can hold", DBL_MAX);
+    return later;
 }

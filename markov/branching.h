@@ -35,16 +35,29 @@ inline void refuse_negative_size(std::int32_t initial_size)
 }
 
 // The total rate n * lambda of a death that is carried out must be positive, or the
-// clock stands still or runs backwards; a rate that is never used is left alone.
-inline void refuse_rate_if_deaths(double lambda, bool deaths_carried_out)
+// clock stands still or runs backwards, and small enough a rate makes the waiting
+// times infinite; a rate that is never used is left alone. The smallest size a death
+// comes from is 1 when a death can leave no offspring (`can_shrink`: the sampler gives
+// 0 only for a variate below p(0)), else the initial size, from which deaths only add.
+inline void refuse_rate_if_deaths(double lambda, std::int32_t initial_size, bool can_shrink,
+                                  bool deaths_carried_out)
 {
-    refuse_unless_positive_rate("Rate of an exponential life time", lambda, deaths_carried_out);
+    double smallest = static_cast<double>(can_shrink ? 1 : initial_size) * lambda;
+    refuse_unless_usable_rate("Rate of an exponential life time", lambda, smallest, deaths_carried_out);
+}
+
+// A law no run can use (an entry that is not finite, a mean, or where it is written
+// the variance, that is not finite), and an observation time that is not a number.
+inline void refuse_unfit_law_and_time(const OffspringLaw& law, bool variance_used, double T)
+{
+    refuse_unfit_law(law, 'p', variance_used);
+    refuse_not_a_number("Time to be observed", T);
 }
 
 // The time of the next death among n individuals, after the clock time t.
 inline double next_death_time(double t, std::int32_t n, double lambda)
 {
-    return waiting_time(static_cast<double>(n) * lambda) + t;
+    return advance_clock(t, waiting_time(static_cast<double>(n) * lambda));
 }
 
 // The size after one individual dies and leaves `offspring` in its place.

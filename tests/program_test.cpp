@@ -159,7 +159,8 @@ std::string run_on_terminal(const std::string& program, const fs::path& folder, 
 
 TEST(Program, ProgressOnATerminalLeavesTheFilesAsTheyAre)
 {
-    const std::string answers = "1 0.3 0.4 0.2 10 1 1000 20000 7";
+    // A subcritical law never reaches the limit, so the run writes no note after it.
+    const std::string answers = "1 0.6 0.3 0.1 10 1 1000 20000 7";
     fs::path folder = scratch_folder();
     std::string shown = run_on_terminal("markovdieout", folder, answers);
     EXPECT_NE(shown.find("of 20000 samples"), std::string::npos) << shown;

@@ -37,10 +37,13 @@ int main(int argc, char** argv)
     std::int32_t S = ask_integer(SAMPLES_PROMPT);
     std::int32_t seed = ask_seed();
 
+    refuse_not_a_number("Birth rate", lambda);
+    refuse_not_a_number("Death rate", mu);
+    refuse_not_a_number("Time to be simulated", T);
     refuse_negative_size("Initial size of the process", N0);
     // Only samples that jump at all need a total rate; it must be positive and finite.
     bool jumps = S > 0 && T > 0.0 && N0 > 0 && N0 < L;
-    refuse_birth_death_rates(lambda, mu, jumps);
+    refuse_birth_death_rates(lambda, mu, N0, jumps);
 
     DataFile report = open_report("   << Extinction time of linear birth and death process >>\n\n");
     write_to(report, " Birth rate =%3.3f\n\n", lambda);
@@ -56,19 +59,28 @@ int main(int argc, char** argv)
     double s = lambda + mu;
     double p = lambda / s;
     random_seed(seed);
+    std::int32_t abandoned = 0;
     Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
     for (std::int64_t i = 1; i <= S; ++i) {
         std::int32_t n = N0;
         double t = 0.0;
         // The size grows only while it is below L, so it never passes L.
         while (t < T && n < L && n != 0) {
-            t = waiting_time(static_cast<double>(n) * s) + t;
+            t = advance_clock(t, waiting_time(static_cast<double>(n) * s));
             n = uniform_variate() < p ? n + 1 : n - 1;
         }
         if (n == 0)
             write_to(extinct, "%5.3f\n", t);
+        // Stopped at the limit with time left: it might still have died out by T.
+        if (t < T && n >= L && n != 0)
+            abandoned = abandoned + 1;
         progress_step(progress, static_cast<double>(i));
     }
     close_file(extinct);
-    return end_run();
+    int status = end_run();
+    if (abandoned > 0)
+        tell("gainlossdieout: %d of %d samples were abandoned at the size limit %d before the time %g, so "
+             "extinctx.dat has no line for them although some might have died out by then",
+             abandoned, S, L, T);
+    return status;
 }

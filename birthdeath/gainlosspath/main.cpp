@@ -30,10 +30,13 @@ int main(int argc, char** argv)
     std::int32_t n = ask_integer(SIZE_PROMPT);
     std::int32_t seed = ask_seed();
 
+    refuse_not_a_number("Birth rate", lambda);
+    refuse_not_a_number("Death rate", mu);
+    refuse_not_a_number("Time to be simulated", T);
     refuse_negative_size("Initial size of the process", n);
     // Only a path that jumps at all needs a total rate; it must be positive and finite.
     bool jumps = T > 0.0 && n > 0;
-    refuse_birth_death_rates(lambda, mu, jumps);
+    refuse_birth_death_rates(lambda, mu, n, jumps);
 
     DataFile report = open_report("      << Linear birth and death process >>\n\n");
     write_to(report, " Birth rate =%3.3f\n\n", lambda);
@@ -51,7 +54,7 @@ int main(int argc, char** argv)
     double t = 0.0;
     Progress progress = progress_start(ProgressOf::clock, T, PROGRAM.console_items);
     while (t < T && n != 0) {
-        t = waiting_time(static_cast<double>(n) * s) + t;
+        t = advance_clock(t, waiting_time(static_cast<double>(n) * s));
         std::int32_t before = n;
         n = uniform_variate() < p ? grow_size(n, 1) : n - 1;
         path_jump_lines(path, "%5.3f\t %10d\n", t, before, n);

@@ -3,6 +3,7 @@
 // slows near K and stops there; the staircase runs up to the first birth at or after the
 // time span T, or to the birth that reaches K.
 
+#include <cmath>
 #include <cstdint>
 
 #include "dialogue.h"
@@ -21,6 +22,12 @@ constexpr Program PROGRAM{"logisticpath",
                           "one sample path of a pure birth process with a carrying capacity",
                           ANSWERS, FILES, false};
 
+// The total birth rate n * lambda * (1 - n/K) at the size n, formed as the path forms it.
+double birth_rate_towards_capacity(std::int32_t n, double lambda, std::int32_t K)
+{
+    return (static_cast<double>(n) * lambda) * (1.0 - static_cast<double>(n) / static_cast<double>(K));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -32,13 +39,20 @@ int main(int argc, char** argv)
     std::int32_t n = ask_integer(SMALL_SIZE_PROMPT);
     std::int32_t seed = ask_seed();
 
+    refuse_not_a_number("Birth rate", lambda);
+    refuse_not_a_number("Time to be simulated", T);
     refuse_negative_size("Initial size of the process", n);
     // A size at or above K never grows; below K the first birth needs a positive rate.
     bool jumps = T > 0.0 && n < K;
     refuse_unless(!jumps || n > 0,
                   "Initial size of the process 0 gives a birth rate of 0: with a positive time and a Carrying "
                   "capacity above it, it must be 1 or more");
-    refuse_unless_positive_rate("Birth rate", lambda, jumps);
+    // The births pass through the sizes n to K - 1; over them the total rate rises and
+    // falls again, so it is smallest at one end.
+    double smallest = jumps ? std::fmin(birth_rate_towards_capacity(n, lambda, K),
+                                        birth_rate_towards_capacity(K - 1, lambda, K))
+                            : 0.0;
+    refuse_unless_usable_rate("Birth rate", lambda, smallest, jumps);
 
     DataFile report = open_report("      << Pure birth process with carrying capacity >>\n\n");
     write_to(report, " Carrying capacity = %d\n\n", K);
@@ -56,7 +70,7 @@ int main(int argc, char** argv)
     Progress progress = progress_start(ProgressOf::clock, T, PROGRAM.console_items);
     while (t < T && n < K) {
         double R = (static_cast<double>(n) * lambda) * (1.0 - static_cast<double>(n) / static_cast<double>(K));
-        t = waiting_time(R) + t;
+        t = advance_clock(t, waiting_time(R));
         path_jump_lines(path, "%5.3f\t %10d\n", t, n, n + 1);
         progress_step(progress, t);
         n = n + 1;

@@ -36,6 +36,8 @@ int main(int argc, char** argv)
     std::int32_t S = ask_integer(SAMPLES_PROMPT);
     std::int32_t seed = ask_seed();
 
+    refuse_not_a_number("Birth rate", b);
+    refuse_not_a_number("Death rate", d);
     refuse_unless(S > 0, "Samples %d is outside its range: it must be 1 or more", S);
     refuse_negative_size("Initial size of the process", n0);
     // Only samples that start between the two endings have events, and every state on
@@ -46,6 +48,17 @@ int main(int argc, char** argv)
         refuse_unless(d >= 0.0 && std::isfinite(d),
                       "Death rate %g is outside its range: it must be a finite number, 0 or more", d);
         refuse_unless(b + d > 0.0, "Birth rate %g and Death rate %g are both 0: one of them must be positive", b, d);
+        // The total rate n * ((1 - n/M) * b + d) is smallest at one infected among two
+        // left when deaths happen; without deaths M stays N and n only grows, so it is
+        // smallest at n0 or at N - 1. There every waiting time must stay finite.
+        double smallest =
+            d > 0.0 ? infection_and_removal(1, 2, b, d) * 1.0
+                    : std::fmin(infection_and_removal(n0, N, b, d) * static_cast<double>(n0),
+                                infection_and_removal(N - 1, N, b, d) * static_cast<double>(N - 1));
+        refuse_unless(waiting_times_finite(smallest),
+                      "Birth rate %g and Death rate %g give jumps a total rate as small as %g: waiting times are "
+                      "finite only from a total rate of %g on",
+                      b, d, smallest, smallest_total_rate());
     }
 
     DataFile report =
@@ -70,7 +83,7 @@ int main(int argc, char** argv)
         // n never passes M: the sample stops when a birth brings it to M.
         while (n < M && n != 0) {
             double r = infection_and_removal(n, M, b, d) * static_cast<double>(n);
-            t = waiting_time(r) + t;
+            t = advance_clock(t, waiting_time(r));
             double U2 = uniform_variate();
             double q = d / infection_and_removal(n, M, b, d);
             if (U2 < q) {

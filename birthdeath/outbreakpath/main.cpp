@@ -33,9 +33,13 @@ int main(int argc, char** argv)
     std::int32_t n = ask_integer(SIZE_PROMPT);
     std::int32_t seed = ask_seed();
 
+    refuse_not_a_number("Birth rate", lambda);
+    refuse_not_a_number("Death rate", mu);
     // Nobody infected means no jump at all; otherwise every state on the way must have a
     // positive rate. The rate per infected individual is smallest at the largest
-    // uninfected share 1 - 1/K when lambda is negative, and at n = K (just mu) otherwise.
+    // uninfected share 1 - 1/K when lambda is negative, and at n = K (just mu) otherwise;
+    // n of them jump at n times that rate, so the total rate is smallest with one
+    // infected individual, and there every waiting time must stay finite.
     if (n > 0) {
         refuse_unless(K >= n,
                       "Carrying capacity %d is outside its range: it must be at least the Initial size of the "
@@ -48,6 +52,11 @@ int main(int argc, char** argv)
                       "Birth rate %g is outside its range: with Death rate %g and Carrying capacity %d one "
                       "infected individual would have the rate %g, which must be positive",
                       lambda, mu, K, lowest);
+        double smallest = std::fmin(mu, lowest);
+        refuse_unless(waiting_times_finite(smallest),
+                      "Birth rate %g and Death rate %g give jumps a total rate as small as %g: waiting times are "
+                      "finite only from a total rate of %g on",
+                      lambda, mu, smallest, smallest_total_rate());
     }
 
     DataFile report = open_report("      << Density dependent birth and death epidemic process >>\n\n");
@@ -64,7 +73,7 @@ int main(int argc, char** argv)
     Progress progress = progress_start(ProgressOf::events, 0.0, PROGRAM.console_items);
     while (n > 0) {
         double R = static_cast<double>(n) * infection_and_removal(n, K, lambda, mu);
-        t = waiting_time(R) + t;
+        t = advance_clock(t, waiting_time(R));
         double U2 = uniform_variate();
         double q = mu / infection_and_removal(n, K, lambda, mu);
         std::int32_t before = n;

@@ -103,7 +103,13 @@ int main(int argc, char** argv)
         progress_step(progress, static_cast<double>(t));
     }
     close_file(path);
+    bool stopped_at_limit = t < T && N > LIVING_LIMIT;
 
     write_remaining_lifetimes_and_ages(table, T);
-    return end_run();
+    int status = end_run();
+    if (stopped_at_limit)
+        tell("broodpath: the run stopped at the size limit %d with %d individuals before the time %g; the ages "
+             "and remaining lifetimes are still measured from it, so any remaining lifetime may be negative",
+             LIVING_LIMIT, N, static_cast<double>(T));
+    return status;
 }

@@ -36,6 +36,7 @@ int main(int argc, char** argv)
     std::int32_t S = ask_integer(SAMPLES_BELOW_10000_PROMPT);
     std::int32_t seed = ask_seed();
     refuse_unfit_model(model);
+    refuse_grid_time("Time to be observed", static_cast<double>(model.T));
     refuse_unless(S > 0, "Samples %d is outside its range: it must be a positive integer", S);
     const float a = model.a;
     const double T = static_cast<double>(model.T);
@@ -56,6 +57,9 @@ int main(int argc, char** argv)
     DataFile dist = open_file("distx.dat");
     random_seed(seed);
     IndividualTable table;
+    // Samples that ended at the size limit before T, and the earliest time one did.
+    std::int32_t limited = 0;
+    double first_limit_time = T;
     Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
     for (std::int64_t s = 1; s <= S; ++s) {
         empty_table(table);
@@ -84,11 +88,20 @@ int main(int argc, char** argv)
                 recorded = 0;
             replace_by_offspring(table, k, lifetimes);
         }
+        if (t < T && n > LIVING_LIMIT) {
+            limited = limited + 1;
+            first_limit_time = t < first_limit_time ? t : first_limit_time;
+        }
         say("%8d:%7d", static_cast<int>(s), recorded);
         write_to(dist, "%d\n", recorded);
         progress_step(progress, static_cast<double>(s));
     }
     close_file(dist);
     time_grid_write_average(grid, "averagex.dat", N0, S);
-    return end_run();
+    int status = end_run();
+    if (limited > 0)
+        tell("lifespanmean: %d of %d samples ended at the size limit %d before the time %g, the earliest at the "
+             "time %g; from then on the averages count them as 0",
+             limited, S, LIVING_LIMIT, T, first_limit_time);
+    return status;
 }

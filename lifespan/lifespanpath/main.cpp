@@ -68,7 +68,13 @@ int main(int argc, char** argv)
         t = next_death(table);
     }
     close_file(path);
+    bool stopped_at_limit = t < T && N > LIVING_LIMIT;
 
     write_remaining_lifetimes_and_ages(table, T);
-    return end_run();
+    int status = end_run();
+    if (stopped_at_limit)
+        tell("lifespanpath: the run stopped at the size limit %d with %d individuals before the time %g; the ages "
+             "and remaining lifetimes are still measured from it, so any remaining lifetime may be negative",
+             LIVING_LIMIT, N, static_cast<double>(T));
+    return status;
 }

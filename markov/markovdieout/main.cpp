@@ -31,8 +31,10 @@ int main(int argc, char** argv)
     std::int32_t S = ask_integer(SAMPLES_PROMPT);
     std::int32_t seed = ask_seed();
 
+    refuse_not_a_number("Rate of an exponential life time", lambda);
+    refuse_unfit_law_and_time(law, false, T);
     refuse_negative_size(N0);
-    refuse_rate_if_deaths(lambda, N0 > 0 && T > 0.0 && N0 < L && S >= 1);
+    refuse_rate_if_deaths(lambda, N0, law.p[0] > 0.0, N0 > 0 && T > 0.0 && N0 < L && S >= 1);
 
     DataFile report = open_report("  << Extinction time of a continuous time branching process>>\n\n");
     write_to(report, " Rate of an exponential life time =%3.3f\n\n", lambda);
@@ -46,6 +48,7 @@ int main(int argc, char** argv)
 
     DataFile extinct = open_file("extinctx.dat");
     random_seed(seed);
+    std::int32_t abandoned = 0;
     Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
     for (std::int64_t s = 1; s <= S; ++s) {
         double t = 0.0;
@@ -56,8 +59,16 @@ int main(int argc, char** argv)
         }
         if (n == 0)
             write_to(extinct, "%5.3f\n", t);
+        // Stopped at the limit with time left: it might still have died out by T.
+        if (t < T && n >= L && n != 0)
+            abandoned = abandoned + 1;
         progress_step(progress, static_cast<double>(s));
     }
     close_file(extinct);
-    return end_run();
+    int status = end_run();
+    if (abandoned > 0)
+        tell("markovdieout: %d of %d samples were abandoned at the size limit %d before the time %g, so "
+             "extinctx.dat has no line for them although some might have died out by then",
+             abandoned, S, L, T);
+    return status;
 }

@@ -28,7 +28,7 @@ TEST(Gainlossdieout, SamplesThatCannotJumpWriteWhatTheyStartWith)
         {"1 2 0 1 1000 3 1", ""},
         {"0 0 -1 1 1000 3 1", ""},
         {"0 0 5 0 10 3 1", "0.000\n0.000\n0.000\n"},
-        {"nan 1 5 0 0 2 1", "0.000\n0.000\n"},
+        {"-inf 1 5 0 0 2 1", "0.000\n0.000\n"},
     };
     for (const Case& c : cases)
         expect_written("gainlossdieout", c.answers, "extinctx.dat", c.expected);
@@ -68,6 +68,39 @@ TEST(Gainlossdieout, FilesThatCannotBeWrittenFailWithTheirName)
     // A thousand samples of size 0, each writing a line.
     for (const FileCase& c : cases)
         expect_file_failure("gainlossdieout", "1 2 1 0 10 1000 1", c.setup, c.expected);
+}
+
+TEST(Gainlossdieout, RefusesValuesNoSampleCanUse)
+{
+    // While deaths can happen the size can fall to 1, where the total rate is the sum of
+    // the rates; the longest waiting time, 15 ln 2 / R, is finite only from 5.7836e-308 on.
+    const Case cases[] = {
+        {"nan 1 5 0 0 2 1", "Birth rate nan"}, // no jump, but no answer may be NaN
+        {"1 2 nan 1 10 5 1", "Time to be simulated nan is outside its range: it must be a number"},
+        {"3e-308 2e-308 1 5 10 5 1", "Birth rate 3e-308 and Death rate 2e-308 give jumps a total rate as small "
+                                     "as 5e-308: waiting times are finite only from a total rate of 5.78364e-308 on"},
+    };
+    for (const Case& c : cases)
+        expect_refused("gainlossdieout", c.answers, c.expected);
+}
+
+TEST(Gainlossdieout, SamplesAbandonedAtTheLimitAreCountedOnStandardError)
+{
+    // Only samples stopped at L while time was left count: those starting at L or above
+    // with T > 0 too, but not when T ends them at once, nor when none reaches L.
+    const Case cases[] = {
+        {"1 2 1000 1 2 5 1", "gainlossdieout: 3 of 5 samples were abandoned at the size limit 2 before the time "
+                             "1000, so extinctx.dat has no line for them although some might have died out by then\n"},
+        {"1 2 1000 5 5 3 1", "gainlossdieout: 3 of 3 samples were abandoned at the size limit 5 before the time "
+                             "1000, so extinctx.dat has no line for them although some might have died out by then\n"},
+        {"1 2 0 5 5 3 1", ""},
+        {"1 2 1000 1 1000 5 1", ""},
+    };
+    for (const Case& c : cases) {
+        RunResult run = run_program("gainlossdieout", c.answers);
+        EXPECT_EQ(run.status, 0) << c.answers;
+        EXPECT_EQ(run.errors, c.expected) << c.answers;
+    }
 }
 
 } // namespace

@@ -16,13 +16,13 @@ TEST(Gainlosspath, ReferenceRunForRatesOneTimeOneSizeOneSeedOne)
 
 TEST(Gainlosspath, NoJumpWithoutTimeOrIndividuals)
 {
-    // Rates that could not drive a jump are accepted when no jump is made.
+    // Rates that could not drive a jump (but numbers) are accepted when no jump is made.
     const Case cases[] = {
         {"1 1 0 4 1", "0.000\t          4\n"},
         {"1 1 -2.5 4 1", "0.000\t          4\n"},
         {"1 1 5 0 1", "0.000\t          0\n"},
         {"0 0 5 0 1", "0.000\t          0\n"},
-        {"nan nan 0 3 1", "0.000\t          3\n"},
+        {"inf -inf 0 3 1", "0.000\t          3\n"},
     };
     for (const Case& c : cases)
         expect_written("gainlosspath", c.answers, "samplex.dat", c.expected);
@@ -82,6 +82,45 @@ TEST(Gainlosspath, FilesThatCannotBeWrittenFailWithTheirName)
     // A growing path of several hundred jumps.
     for (const FileCase& c : cases)
         expect_file_failure("gainlosspath", "2 1 3 5 1", c.setup, c.expected);
+}
+
+TEST(Gainlosspath, RefusesValuesNoPathCanUse)
+{
+    // The longest waiting time, 15 ln 2 / R, is finite only from R = 5.7836e-308 on.
+    // While deaths can happen (lambda / (lambda + mu) at most 1) the size can fall to 1,
+    // where the total rate is lambda + mu itself; with mu < 0 there are births only, and
+    // the initial size times the sum is the smallest total rate.
+    const Case cases[] = {
+        {"nan nan 0 3 1", "Birth rate nan"}, // no jump, but no answer may be NaN
+        {"1 1 nan 3 1", "Time to be simulated nan is outside its range: it must be a number"},
+        {"1e-320 0 1 1 1", "Birth rate 9.99989e-321 and Death rate 0 give jumps a total rate as small as "
+                           "9.99989e-321: waiting times are finite only from a total rate of 5.78364e-308 on"},
+        {"3e-308 2e-308 1 1000 1", "as small as 5e-308"},
+        {"1e-307 -5e-308 1 1 1", "as small as 5e-308"},
+    };
+    for (const Case& c : cases)
+        expect_refused("gainlosspath", c.answers, c.expected);
+    // Births only from 10 individuals: the smallest total rate is 10 * 5e-308.
+    RunResult births = run_program("gainlosspath", "1e-307 -5e-308 1 10 1");
+    EXPECT_EQ(births.status, 0) << births.errors;
+    EXPECT_EQ(read_file(births.folder / "samplex.dat").find("inf"), std::string::npos);
+}
+
+TEST(Gainlosspath, AnInfiniteTimeRunsToExtinction)
+{
+    RunResult run = run_program("gainlosspath", "1 2 inf 3 1");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(read_file(run.folder / "samplex.dat").ends_with("\t          0\n"));
+}
+
+TEST(Gainlosspath, AJumpTimePastTheLargestTimeEndsTheRun)
+{
+    // Total rates of 6e-308 give waiting times near 1e307; with no end in time, seed 2
+    // sums them past the largest double before the path dies out.
+    RunResult run = run_program("gainlosspath", "3e-308 3e-308 inf 1 2");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(read_file(run.folder / "samplex.dat").find("inf"), std::string::npos);
 }
 
 } // namespace

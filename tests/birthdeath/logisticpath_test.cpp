@@ -74,4 +74,29 @@ TEST(Logisticpath, FilesThatCannotBeWrittenFailWithTheirName)
         expect_file_failure("logisticpath", "300 1 10 1 1", c.setup, c.expected);
 }
 
+TEST(Logisticpath, RefusesValuesNoPathCanUse)
+{
+    // The total rate n * lambda * (1 - n/K) over the sizes n0 to K - 1 is smallest at an
+    // end: from 5 towards 10 that is 9 * lambda * 0.1, below the first birth's 2.5 * lambda.
+    // The longest waiting time, 15 ln 2 / R, is finite only from R = 5.7836e-308 on.
+    const Case cases[] = {
+        {"10 1 nan 1 1", "Time to be simulated nan is outside its range: it must be a number"},
+        {"10 nan 0 1 1", "Birth rate nan"}, // no birth, but no answer may be NaN
+        {"10 6e-308 1 5 1", "Birth rate 6e-308 is outside its range: its jumps can have a total rate as small "
+                            "as 5.4e-308, and waiting times are finite only from a total rate of 5.78364e-308 on"},
+        {"10 6e-308 1 1 1", "as small as 5.4e-308"},
+    };
+    for (const Case& c : cases)
+        expect_refused("logisticpath", c.answers, c.expected);
+    RunResult run = run_program("logisticpath", "10 7e-308 1 5 1");
+    EXPECT_EQ(run.status, 0) << run.errors;
+}
+
+TEST(Logisticpath, AnInfiniteTimeRunsToTheCapacity)
+{
+    RunResult run = run_program("logisticpath", "10 1 inf 1 1");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(read_file(run.folder / "samplex.dat").ends_with("\t         10\n"));
+}
+
 } // namespace

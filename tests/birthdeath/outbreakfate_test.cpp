@@ -31,7 +31,7 @@ TEST(Outbreakfate, SamplesStartingAtAnEndingEndThereAtTimeZero)
         {"2 1 0 10 3 1", "0.000\n0.000\n0.000\n", "", "1.000\n\n Epidemic probability = 0.000\n\n"},
         {"0 0 0 -4 2 1", "0.000\n0.000\n", "", "1.000\n\n Epidemic probability = 0.000\n\n"},
         {"2 1 5 5 3 1", "", "0.000\n0.000\n0.000\n", "0.000\n\n Epidemic probability = 1.000\n\n"},
-        {"nan 0 7 3 2 1", "", "0.000\n0.000\n", "0.000\n\n Epidemic probability = 1.000\n\n"},
+        {"inf 0 7 3 2 1", "", "0.000\n0.000\n", "0.000\n\n Epidemic probability = 1.000\n\n"},
         {"1 1 1 -5 4 1", "", "0.000\n0.000\n0.000\n0.000\n", "0.000\n\n Epidemic probability = 1.000\n\n"},
     };
     for (const Ending& c : cases) {
@@ -94,6 +94,23 @@ TEST(Outbreakfate, FilesThatCannotBeWrittenFailWithTheirName)
     };
     for (const Failure& c : cases)
         expect_file_failure("outbreakfate", std::string("2 1 0 10 ") + c.samples + " 1", c.setup, c.expected);
+}
+
+TEST(Outbreakfate, RefusesValuesNoSampleCanUse)
+{
+    // With deaths, one infected among two left has the smallest total rate, b / 2 + d;
+    // without them M stays N and n only grows, and an end of n0..N-1 has it. The longest
+    // waiting time, 15 ln 2 / R, is finite only from R = 5.7836e-308 on.
+    const Case cases[] = {
+        {"nan 1 0 10 3 1", "Birth rate nan"}, // no event, but no answer may be NaN
+        {"1 nan 0 10 3 1", "Death rate nan"},
+        {"1e-307 1e-309 1 5 1 1", "Birth rate 1e-307 and Death rate 1e-309 give jumps a total rate as small as "
+                                  "5.1e-308: waiting times are finite only from a total rate of 5.78364e-308 on"},
+        {"1e-307 0 1 2 1 1", "as small as 5e-308"},
+        {"5.5e-308 0 5 100 1 1", "as small as 5.445e-308"},
+    };
+    for (const Case& c : cases)
+        expect_refused("outbreakfate", c.answers, c.expected);
 }
 
 } // namespace

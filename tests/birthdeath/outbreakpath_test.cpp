@@ -62,7 +62,7 @@ TEST(Outbreakpath, NobodyInfectedEndsAtOnceWithTheEnteredCapacity)
     const Case cases[] = {
         {"10 2 1 0 1", "10"},
         {"-5 0 0 -3 1", "-5"},
-        {"0 nan 0 0 1", "0"},
+        {"0 inf 0 0 1", "0"},
     };
     for (const Case& c : cases) {
         RunResult run = run_program("outbreakpath", c.answers);
@@ -118,6 +118,22 @@ TEST(Outbreakpath, FilesThatCannotBeWrittenFailWithTheirName)
     };
     for (const Failure& c : cases)
         expect_file_failure("outbreakpath", c.answers, c.setup, c.expected);
+}
+
+TEST(Outbreakpath, RefusesValuesNoPathCanUse)
+{
+    // One infected individual jumps at mu alone once all left are infected, and with a
+    // negative lambda at (1 - 1/K) * lambda + mu; the longest waiting time, 15 ln 2 / R,
+    // is finite only from R = 5.7836e-308 on.
+    const Case cases[] = {
+        {"10 nan 1 0 1", "Birth rate nan"}, // nobody infected, but no answer may be NaN
+        {"10 1 nan 0 1", "Death rate nan"},
+        {"10 1 5e-308 1 1", "Birth rate 1 and Death rate 5e-308 give jumps a total rate as small as 5e-308: "
+                            "waiting times are finite only from a total rate of 5.78364e-308 on"},
+        {"10 -1e-307 1e-307 1 1", "as small as 1e-308"},
+    };
+    for (const Case& c : cases)
+        expect_refused("outbreakpath", c.answers, c.expected);
 }
 
 } // namespace

@@ -89,4 +89,32 @@ TEST(Yulepath, FilesThatCannotBeWrittenFailWithTheirName)
         expect_file_failure("yulepath", "1 9 1 1", c.setup, c.expected);
 }
 
+TEST(Yulepath, RefusesValuesNoPathCanUse)
+{
+    // The longest waiting time, 15 ln 2 / R, is finite only from R = 5.7836e-308 on; the
+    // size only grows, so the first birth, at N0 * lambda, has the smallest total rate.
+    const Case cases[] = {
+        {"1 nan 1 1", "Time to be simulated nan is outside its range: it must be a number"},
+        {"nan 0 0 1", "Birth rate nan"}, // no birth, but no answer may be NaN
+        {"1 inf 1 1", "Time to be simulated inf is outside its range: it must be a finite number"},
+        {"1 -inf 1 1", "Time to be simulated -inf is outside its range: it must be a finite number"},
+        {"1e-320 1 1 1", "Birth rate 9.99989e-321 is outside its range: its jumps can have a total rate as small "
+                         "as 9.99989e-321, and waiting times are finite only from a total rate of 5.78364e-308 on"},
+        {"5.78e-308 1 1 1", "as small as 5.78e-308"},
+        {"5e-309 1 10 1", "as small as 5e-308"},
+    };
+    for (const Case& c : cases)
+        expect_refused("yulepath", c.answers, c.expected);
+    // Just above the smallest total rate every waiting time is finite: one birth, far
+    // beyond T, with a finite time in the file.
+    for (const char* answers : {"5.79e-308 1 1 1", "6e-309 1 10 1"}) {
+        RunResult run = run_program("yulepath", answers);
+        EXPECT_EQ(run.status, 0) << answers << ": " << run.errors;
+        std::vector<std::string> lines = lines_of(read_file(run.folder / "samplex.dat"));
+        ASSERT_EQ(lines.size(), 3u) << answers;
+        EXPECT_EQ(lines[2].find("inf"), std::string::npos) << lines[2];
+        EXPECT_GT(std::stod(lines[2]), 1e300) << answers;
+    }
+}
+
 } // namespace

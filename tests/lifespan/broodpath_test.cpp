@@ -132,6 +132,8 @@ TEST(Broodpath, ChildbirthsAtTheSizeLimit)
     // behind its parent.
     RunResult one = run_program("broodpath", "1e30 0 1 0 0 0.1 30000 3");
     EXPECT_EQ(one.status, 0) << one.errors;
+    // The childbirth comes after T = 0.1, which ends the run as well: nothing is noted.
+    EXPECT_EQ(one.errors, "");
     std::snprintf(path_line, sizeof path_line, "%10.8f\t %10d\n", static_cast<double>(first.time), 30001);
     EXPECT_EQ(read_file(one.folder / "samplex.dat"), "0.000\t      30000\n" + std::string(path_line));
     const double child_death = static_cast<double>(first.time + 1.0f);
@@ -152,6 +154,29 @@ TEST(Broodpath, ChildbirthsAtTheSizeLimit)
     EXPECT_EQ(read_file(four.folder / "samplex.dat"), "0.000\t      30000\n" + std::string(path_line));
     EXPECT_EQ(read_file(four.folder / "liferemainx.dat"), repeated(initial_remaining, size));
     EXPECT_EQ(read_file(four.folder / "agex.dat"), repeated(initial_age, size));
+    EXPECT_EQ(four.errors, "");
+}
+
+TEST(Broodpath, AStopAtTheSizeLimitBeforeTIsNoted)
+{
+    // The same childbirths with T = 1, and a full table at the start, stop the run at the
+    // limit with time left; at T = 0 a full table stops at T first.
+    const Case cases[] = {
+        {"1e30 0 0 0 0 1 30000 3", "30004"},
+        {"1e30 0 1 0 0 1 30000 3", "30001"},
+        {"1 0 0 0 0 1 30001 3", "30001"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = run_program("broodpath", c.answers);
+        EXPECT_EQ(run.status, 0) << c.answers;
+        EXPECT_EQ(run.errors, std::string("broodpath: the run stopped at the size limit 30000 with ") + c.expected +
+                                  " individuals before the time 1; the ages and remaining lifetimes are still "
+                                  "measured from it, so any remaining lifetime may be negative\n")
+            << c.answers;
+    }
+    RunResult at_T = run_program("broodpath", "1 0 0 0 0 0 30001 3");
+    EXPECT_EQ(at_T.status, 0);
+    EXPECT_EQ(at_T.errors, "");
 }
 
 TEST(Broodpath, RefusalsAndFileFailures)
@@ -160,6 +185,11 @@ TEST(Broodpath, RefusalsAndFileFailures)
         {"1 0.5 0 0.5 0 99998 3 1", "Time to be observed 99998 is outside its range: it must be below 99998"},
         {"1 0.5 0 0.5 0 1e6 3 1", "Time to be observed 1e+06 is outside its range"},
         {"1 0.5 0 0.5 0 inf 3 1", "Time to be observed inf is outside its range"},
+        // Ages T - 0 and remaining lifetimes d - T would be infinite.
+        {"1 0.5 0 0.5 0 -inf 3 1", "Time to be observed -inf is outside its range: it must be a finite number"},
+        {"1 0.5 0 0.5 0 nan 3 1", "Time to be observed nan is outside its range: it must be a number"},
+        {"1 0.5 0 nan 0 1 3 1", "p(2) nan is outside its range"},
+        {"1 0.5 0 0.5 -inf 1 3 1", "p(3) -inf is outside its range"},
         {"-1 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. -1 is outside its range"},
         {"1 0.5 0 0.5 0 1 30002 1", "Initial population size 30002 is outside its range"},
         {"1 0.5 0 0.5 0 1 3", "cannot read Random number seed: expected an integer, found the end of input"},

@@ -77,6 +77,9 @@ struct Ending {
     // Average lines that must stand at these line numbers of "averagex.dat" (0 is the
     // initial size).
     std::vector<std::pair<int, std::string>> average_lines;
+    // What standard error must show after the run: the note on samples cut short by
+    // the size limit, or nothing.
+    const char* errors;
 };
 
 TEST(Lifespanmean, WhatASampleRecordsAndPoursIntoTheGrid)
@@ -86,26 +89,32 @@ TEST(Lifespanmean, WhatASampleRecordsAndPoursIntoTheGrid)
         // A death at exactly T = 1 is carried out; without offspring it empties the
         // sample. Grid time 10000 * 0.0001 is exactly T and gets nothing from it.
         {"1e30 1 0 0 0 1 1 1 1", "       1:      0", "0\n",
-         {{0, "0.0\t 1"}, {1, "0.000\t 1.000000"}, {9999, "1.000\t 1.000000"}, {10000, "1.000\t 0.000000"}}},
+         {{0, "0.0\t 1"}, {1, "0.000\t 1.000000"}, {9999, "1.000\t 1.000000"}, {10000, "1.000\t 0.000000"}},
+         ""},
         // The same death with two offspring records the size before it.
         {"1e30 0 0 1 0 1 1 2 1", "       1:      1       2:      1", "1\n1\n",
-         {{9999, "1.000\t 1.000000"}, {10000, "1.000\t 0.000000"}}},
-        // No death is carried out when T is not positive: the sample keeps its initial
-        // size, and the grid, all of whose times are 0, gets nothing.
-        {"1e30 0.5 0 0.5 0 0 3 2 1", "       1:      3       2:      3", "3\n3\n",
-         {{0, "0.0\t 3"}, {1, "0.000\t 0.000000"}, {10000, "0.000\t 0.000000"}}},
-        {"1e30 0.5 0 0.5 0 1 0 1 1", "       1:      0", "0\n", {{0, "0.0\t 0"}, {10000, "1.000\t 0.000000"}}},
-        // A full table at the start carries out no event either.
+         {{9999, "1.000\t 1.000000"}, {10000, "1.000\t 0.000000"}},
+         ""},
+        // An empty population carries out no death.
+        {"1e30 0.5 0 0.5 0 1 0 1 1", "       1:      0", "0\n", {{0, "0.0\t 0"}, {10000, "1.000\t 0.000000"}},
+         ""},
+        // A full table at the start carries out no event either, and ends at the size
+        // limit at once: the grid gets nothing from time 0 on.
         {"1e30 0 0 0 0 2 30001 1 1", "       1:  30001", "30001\n",
-         {{0, "0.0\t 30001"}, {1, "0.000\t 0.000000"}, {10000, "2.000\t 0.000000"}}},
+         {{0, "0.0\t 30001"}, {1, "0.000\t 0.000000"}, {10000, "2.000\t 0.000000"}},
+         "lifespanmean: 1 of 1 samples ended at the size limit 30000 before the time 2, the earliest at the time 0; "
+         "from then on the averages count them as 0\n"},
         // The first death of 30000 would leave 30003: the sample ends with 30000 recorded
         // and the grid filled only up to that death at time 1 (grid time 5000 * 0.0002).
         {"1e30 0 0 0 0 2 30000 2 1", "       1:  30000       2:  30000", "30000\n30000\n",
-         {{4999, "1.000\t 30000.000000"}, {5000, "1.000\t 0.000000"}, {10000, "2.000\t 0.000000"}}},
+         {{4999, "1.000\t 30000.000000"}, {5000, "1.000\t 0.000000"}, {10000, "2.000\t 0.000000"}},
+         "lifespanmean: 2 of 2 samples ended at the size limit 30000 before the time 2, the earliest at the time 1; "
+         "from then on the averages count them as 0\n"},
     };
     for (const Ending& c : cases) {
         RunResult run = run_program("lifespanmean", c.answers);
         EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.errors, c.errors) << c.answers;
         std::string console = run.console;
         EXPECT_EQ(console.substr(console.rfind("\n\n") + 2), c.console_items) << c.answers;
         EXPECT_EQ(read_file(run.folder / "distx.dat"), c.dist) << c.answers;
@@ -124,6 +133,14 @@ TEST(Lifespanmean, RefusalsAndFileFailures)
         {"0.05 0.5 0 0.5 0 1 3 2 1", "Exponent a of life time dist. 0.05 is outside its range"},
         {"1 0.5 0 0.5 0 1 40000 2 1", "Initial population size 40000 is outside its range"},
         {"1 0.5 0 0.5 0 1 3 many 1", "cannot read Samples: expected an integer, found \"many\""},
+        // At T <= 0 every grid time would be 0 or below and no death could fill a cell.
+        {"1e30 0.5 0 0.5 0 0 3 2 1", "Time to be observed 0 is outside its range: its 10000 grid times need a "
+                                     "positive finite number"},
+        {"1 0.5 0 0.5 0 -2 3 2 1", "Time to be observed -2 is outside its range"},
+        {"1 0.5 0 0.5 0 1e39 3 2 1", "Time to be observed inf is outside its range"},
+        {"1 0.5 0 0.5 0 nan 3 2 1", "Time to be observed nan is outside its range"},
+        {"1 0.5 0 inf 0 1 3 2 1", "p(2) inf is outside its range"},
+        {"1 -1e308 0 0 0 1 3 2 1", "The offspring probabilities p(0) to p(4) have the mean inf"},
     };
     for (const Case& c : cases)
         expect_refused("lifespanmean", c.answers, c.expected);
@@ -133,6 +150,27 @@ TEST(Lifespanmean, RefusalsAndFileFailures)
     };
     for (const FileCase& c : files)
         expect_file_failure("lifespanmean", "1 0.5 0 0.5 0 1 3 2 1", c.setup, c.expected);
+}
+
+TEST(Lifespanmean, TheNoteGivesTheEarliestTimeASampleEndedAtTheLimit)
+{
+    // Lifetimes of exactly 1 and p(0) = p(4) = 1/2 from 7500: a generation doubles the
+    // size on average, so a sample passes 30000 at time 2 or 3. With seed 2 the first
+    // sample alone leaves the grid from time 2 on; the second still fills it up to 3.
+    RunResult first = run_program("lifespanmean", "1e30 0.5 0 0 0 10 7500 1 2");
+    RunResult both = run_program("lifespanmean", "1e30 0.5 0 0 0 10 7500 2 2");
+    ASSERT_EQ(first.status, 0) << first.errors;
+    ASSERT_EQ(both.status, 0) << both.errors;
+    std::vector<std::string> alone = lines_of(read_file(first.folder / "averagex.dat"));
+    std::vector<std::string> average = lines_of(read_file(both.folder / "averagex.dat"));
+    ASSERT_EQ(alone.size(), 10001u);
+    ASSERT_EQ(average.size(), 10001u);
+    EXPECT_NE(alone[1999], "1.999\t 0.000000");
+    EXPECT_EQ(alone[2000], "2.000\t 0.000000");
+    EXPECT_NE(average[2999], "2.999\t 0.000000");
+    EXPECT_EQ(average[3000], "3.000\t 0.000000");
+    EXPECT_EQ(both.errors, "lifespanmean: 2 of 2 samples ended at the size limit 30000 before the time 10, the "
+                           "earliest at the time 2; from then on the averages count them as 0\n");
 }
 
 } // namespace

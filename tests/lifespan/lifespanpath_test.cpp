@@ -57,6 +57,8 @@ struct Outcome {
     std::string path;
     std::string remaining;
     std::string ages;
+    // Standard error after the run: the note of a stop at the size limit, or nothing.
+    std::string errors = "";
 };
 
 void expect_outcome(const Outcome& c)
@@ -66,6 +68,15 @@ void expect_outcome(const Outcome& c)
     EXPECT_EQ(read_file(run.folder / "samplex.dat"), c.path) << c.answers;
     EXPECT_EQ(read_file(run.folder / "liferemainx.dat"), c.remaining) << c.answers;
     EXPECT_EQ(read_file(run.folder / "agex.dat"), c.ages) << c.answers;
+    EXPECT_EQ(run.errors, c.errors) << c.answers;
+}
+
+// The note of a run that stopped at the size limit with `size` alive before T = 2.
+std::string limit_note(int size)
+{
+    return "lifespanpath: the run stopped at the size limit 30000 with " + std::to_string(size) +
+           " individuals before the time 2; the ages and remaining lifetimes are still measured from it, so any "
+           "remaining lifetime may be negative\n";
 }
 
 TEST(Lifespanpath, SmallRunWithEveryOffspringCount)
@@ -106,14 +117,18 @@ TEST(Lifespanpath, AnEventPastTheSizeLimitIsWrittenButLeavesTheTableAsItWas)
     const int size = 30000;
     expect_outcome({"1 0 0 0 0 2 30000 5",
                     "0.000\t      30000\n" + formatted("%5.3f\t %10d\n", shortest_initial_lifetime(seed, size), 30003),
-                    initial_remaining_lifetimes(seed, size, 2.0f), repeated("2.000000\n", size)});
+                    initial_remaining_lifetimes(seed, size, 2.0f), repeated("2.000000\n", size), limit_note(30003)});
 }
 
 TEST(Lifespanpath, AFullTableAtTheStartCarriesOutNoEvent)
 {
     const int size = 30001;
     expect_outcome({"1 0 0 0 0 2 30001 5", "0.000\t      30001\n", initial_remaining_lifetimes(5, size, 2.0f),
-                    repeated("2.000000\n", size)});
+                    repeated("2.000000\n", size), limit_note(30001)});
+    // Below the shortest lifetime, 1/32768, T ends the run first: the table holds the
+    // population at T, and nothing is noted.
+    expect_outcome({"1 0 0 0 0 0.00001 30001 5", "0.000\t      30001\n",
+                    initial_remaining_lifetimes(5, size, 0.00001f), repeated("0.000010\n", size)});
 }
 
 TEST(Lifespanpath, RefusesAnswersNoTableRunCanBeMadeOfBeforeAnyFile)
@@ -127,9 +142,22 @@ TEST(Lifespanpath, RefusesAnswersNoTableRunCanBeMadeOfBeforeAnyFile)
         {"1 0.5 0 0.5 0 1 -1 1", "Initial population size -1 is outside its range: it must be from 0 to 30001"},
         {"1 0.5 0 0.5 0 1 30002 1", "Initial population size 30002 is outside its range"},
         {"1 0.5 0 x 0 1 3 1", "cannot read p(2): expected a number, found \"x\""},
+        // An exponent or a time that single precision cannot hold reads as infinite.
+        {"1e39 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. inf is outside its range: it must be a finite "
+                                   "number of at least 0.1, at most 3.40282e+38 in single precision"},
+        {"1 0.5 0 0.5 0 1e39 3 1", "Time to be observed inf is outside its range: it must be a finite number, at "
+                                   "most 3.40282e+38 in single precision"},
+        {"1 0.5 0 0.5 0 -inf 3 1", "Time to be observed -inf is outside its range"},
+        {"1 0.5 0 0.5 0 nan 3 1", "Time to be observed nan is outside its range: it must be a number"},
+        {"1 0.5 0 0.5 0 nan 0 1", "Time to be observed nan"}, // no individual, but no NaN answer
+        {"1 nan 0 0.5 0 1 3 1", "p(0) nan is outside its range: it must be a finite number"},
+        {"1 0.5 inf 0.5 0 1 3 1", "p(1) inf is outside its range"},
+        {"1 -1e308 0 0 0 1 3 1", "The offspring probabilities p(0) to p(4) have the mean inf"},
     };
     for (const Case& c : cases)
         expect_refused("lifespanpath", c.answers, c.expected);
+    // Probabilities outside [0, 1] with a finite mean are computed with as they stand.
+    EXPECT_EQ(run_program("lifespanpath", "1 -0.5 0 1.5 0 1 3 1").status, 0);
     // The smallest exponent accepted.
     EXPECT_EQ(run_program("lifespanpath", "0.1 0.5 0 0.5 0 1 3 1").status, 0);
 }

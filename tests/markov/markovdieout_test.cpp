@@ -48,6 +48,7 @@ TEST(Markovdieout, ASampleThatReachesTheLimitIsAbandoned)
     ASSERT_EQ(run.status, 0) << run.errors;
     const OffspringLaw law{{0.5, 0.0, 0.5, 0.0, 0.0}};
     std::string expected;
+    int abandoned = 0;
     random_seed(3);
     for (int s = 1; s <= 60; ++s) {
         double t = waiting_time(1.0) + 0.0;
@@ -55,10 +56,18 @@ TEST(Markovdieout, ASampleThatReachesTheLimitIsAbandoned)
             char line[32];
             std::snprintf(line, sizeof line, "%5.3f\n", t);
             expected += line;
+        } else {
+            abandoned = abandoned + 1;
         }
     }
     ASSERT_NE(expected, "");
     EXPECT_EQ(read_file(run.folder / "extinctx.dat"), expected);
+    // Every death happens long before T = 100, so each sample taken to the limit is
+    // counted on standard error.
+    ASSERT_GT(abandoned, 0);
+    EXPECT_EQ(run.errors, "markovdieout: " + std::to_string(abandoned) +
+                              " of 60 samples were abandoned at the size limit 2 before the time 100, so "
+                              "extinctx.dat has no line for them although some might have died out by then\n");
 }
 
 TEST(Markovdieout, TheLargestNumberOfSamplesRunsToTheEnd)
@@ -68,6 +77,9 @@ TEST(Markovdieout, TheLargestNumberOfSamplesRunsToTheEnd)
     RunResult run = run_program("markovdieout", "1 0.25 0.5 0.25 1 5 5 2147483647 1", "ulimit -t 60");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(read_file(run.folder / "extinctx.dat"), "");
+    EXPECT_EQ(run.errors, "markovdieout: 2147483647 of 2147483647 samples were abandoned at the size limit 5 "
+                          "before the time 1, so extinctx.dat has no line for them although some might have died "
+                          "out by then\n");
 }
 
 TEST(Markovdieout, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
@@ -102,6 +114,28 @@ TEST(Markovdieout, FilesThatCannotBeWrittenFailWithTheirName)
     };
     for (const FileCase& c : cases)
         expect_file_failure("markovdieout", "1 0.25 0.5 0.25 1 0 10 20 1", c.setup, c.expected);
+}
+
+TEST(Markovdieout, RefusesValuesNoSampleCanUse)
+{
+    const Case cases[] = {
+        {"1 0.25 0.5 0.25 nan 1 10 5 1", "Time to be observed nan is outside its range"},
+        {"nan 0.25 0.5 0.25 1 10 10 5 1", "Rate of an exponential life time nan"}, // no death, no NaN answer
+        {"1 0.25 0.5 1e308 1 1 10 5 1", "The offspring probabilities p(0) to p(4) have the mean"},
+        {"5e-308 0.25 0.5 0.25 1 1 10 5 1", "as small as 5e-308"},
+    };
+    for (const Case& c : cases)
+        expect_refused("markovdieout", c.answers, c.expected);
+}
+
+TEST(Markovdieout, ADeathTimePastTheLargestTimeEndsTheRun)
+{
+    // At 1e-307 per individual the waiting times are near 1e307; with no end in time a
+    // critical sample of seed 1 sums them past the largest double before it dies out.
+    RunResult run = run_program("markovdieout", "1e-307 0.5 0.5 0 inf 1 1000 20 1");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(read_file(run.folder / "extinctx.dat").find("inf"), std::string::npos);
 }
 
 } // namespace

@@ -100,4 +100,20 @@ TEST(Markovlimit, ConsoleItemsThatCannotBeWrittenAreNotASuccess)
     EXPECT_EQ(files_left(run), "");
 }
 
+TEST(Markovlimit, RefusesValuesNoSampleCanUse)
+{
+    const Case cases[] = {
+        // Without an end in time there is no size at T.
+        {"1 0.25 0.5 0.25 inf 1 5 1", "Time to be observed inf is outside its range: it must be a finite number"},
+        {"1 0.25 0.5 0.25 -inf 1 5 1", "Time to be observed -inf is outside its range"},
+        {"1 0.25 0.5 0.25 nan 1 5 1", "Time to be observed nan is outside its range"},
+        // The report shows the variance: 4 * 1e200 is finite, its square is not.
+        {"1 0.5 1e200 0 1 1 5 1", "The offspring probabilities p(0) to p(4) have the variance -inf: it must be a "
+                                  "finite number"},
+        {"1e-320 0.25 0.5 0.25 1 1 5 1", "as small as 9.99989e-321"},
+    };
+    for (const Case& c : cases)
+        expect_refused("markovlimit", c.answers, c.expected);
+}
+
 } // namespace

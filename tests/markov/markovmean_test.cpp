@@ -86,8 +86,7 @@ TEST(Markovmean, SamplesWithoutADeathShowTheirInitialSize)
     };
     const NoDeath cases[] = {
         {"1 0.25 0.5 0.25 1 0 2 1", "0.0\t 0", "       1:      0       2:      0"}, // an empty population
-        {"1 0.25 0.5 0.25 0 3 2 1", "0.0\t 3", "       1:      3       2:      3"}, // no time to observe
-        {"0 0.25 0.5 0.25 -1 3 2 1", "0.0\t 3", "       1:      3       2:      3"}, // and a rate never used
+        {"0 0.25 0.5 0.25 1 0 2 1", "0.0\t 0", "       1:      0       2:      0"}, // and a rate never used
     };
     for (const NoDeath& c : cases) {
         RunResult run = run_program("markovmean", c.answers);
@@ -105,7 +104,7 @@ TEST(Markovmean, RefusesAnswersForWhichTheRunIsUndefined)
         {"nan 0.25 0.5 0.25 1 1 5 1", "Rate of an exponential life time nan is outside its range"},
         {"1 0.25 0.5 0.25 1 -2 5 1", "Initial population size -2 is negative"},
         {"1 0.25 0.5 0.25 1 1 0 1", "Samples 0 is outside its range"},
-        {"1 0.25 0.5 0.25 0 0 -4 1", "Samples -4 is outside its range"},
+        {"1 0.25 0.5 0.25 1 0 -4 1", "Samples -4 is outside its range"},
     };
     for (const Case& c : cases)
         expect_refused("markovmean", c.answers, c.expected);
@@ -134,6 +133,23 @@ TEST(Markovmean, FilesThatCannotBeWrittenFailWithTheirName)
     RunResult late = expect_file_failure("markovmean", answers, "ln -s /dev/full averagex.dat",
                                          "cannot write averagex.dat: No space left on device");
     EXPECT_NE(late.console.find("       3:"), std::string::npos) << late.console;
+}
+
+TEST(Markovmean, RefusesTimesWithoutAGridAndLawsWithoutAMean)
+{
+    // At T <= 0 every grid time would be 0 or below and no death could fill a cell.
+    const Case cases[] = {
+        {"1 0.25 0.5 0.25 0 3 2 1", "Time to be observed 0 is outside its range: its 10000 grid times need a "
+                                    "positive finite number"},
+        {"1 0.25 0.5 0.25 -1 3 2 1", "Time to be observed -1 is outside its range"},
+        {"1 0.25 0.5 0.25 inf 3 2 1", "Time to be observed inf is outside its range"},
+        {"1 0.25 0.5 0.25 nan 3 2 1", "Time to be observed nan is outside its range"},
+        {"1 0.25 0.5 nan 1 3 2 1", "p(3) nan is outside its range"},
+        {"1 -1e308 0 -1e308 1 3 2 1", "The offspring probabilities p(0) to p(4) have the mean"},
+        {"5e-308 0.25 0.5 0.25 1 3 2 1", "as small as 5e-308"},
+    };
+    for (const Case& c : cases)
+        expect_refused("markovmean", c.answers, c.expected);
 }
 
 } // namespace

@@ -104,4 +104,47 @@ TEST(Markovpath, FilesThatCannotBeWrittenFailWithTheirName)
         expect_file_failure("markovpath", "1 0 0 0 1.5 10 1", c.setup, c.expected);
 }
 
+TEST(Markovpath, RefusesValuesNoPathCanUse)
+{
+    // The longest waiting time, 15 ln 2 / R, is finite only from R = 5.7836e-308 on. A
+    // death can leave no offspring when p(0) > 0, so one individual at rate lambda is the
+    // smallest total rate; with p(0) = 0 the size never falls below N0.
+    const Case cases[] = {
+        {"nan 0.25 0.5 0.25 0 1 1", "Rate of an exponential life time nan"}, // no death, but no NaN answer
+        {"1 0.25 0.5 0.25 nan 1 1", "Time to be observed nan is outside its range: it must be a number"},
+        {"1 inf 0.5 0.25 1 1 1", "p(0) inf is outside its range: it must be a finite number"},
+        {"1 0.25 nan 0.25 1 1 1", "p(2) nan is outside its range"},
+        {"1 0.25 0.5 -inf 1 1 1", "p(3) -inf is outside its range"},
+        // p(4) = 1 + 1e308 is finite, 4 * p(4) is not; 2 * 1e308 overflows too, and
+        // p(4) = 1 - 0.5 - 1e308 makes the mean inf - inf.
+        {"1 -1e308 0 0 1 1 1", "The offspring probabilities p(0) to p(4) have the mean inf: it must be a finite "
+                               "number"},
+        {"1 0.5 1e308 0 1 1 1", "The offspring probabilities p(0) to p(4) have the mean"},
+        {"5e-308 0.25 0.5 0.25 1 10 1", "Rate of an exponential life time 5e-308 is outside its range: its jumps "
+                                        "can have a total rate as small as 5e-308, and waiting times are finite "
+                                        "only from a total rate of 5.78364e-308 on"},
+    };
+    for (const Case& c : cases)
+        expect_refused("markovpath", c.answers, c.expected);
+    // Accepted: probabilities outside [0, 1] with a finite mean (the variance is not
+    // used here), a rate that only N0 = 10 individuals without deaths to 0 make large
+    // enough, and an infinite time, which the first death without offspring ends.
+    for (const char* answers : {"1 0.5 1e200 0 1 1 1", "1 -0.5 1.5 0 1 1 1", "5e-308 0 0.5 0.5 1 10 1",
+                                "1 1 0 0 inf 1 1"}) {
+        RunResult run = run_program("markovpath", answers);
+        EXPECT_EQ(run.status, 0) << answers << ": " << run.errors;
+        EXPECT_EQ(read_file(run.folder / "samplex.dat").find("inf"), std::string::npos) << answers;
+    }
+}
+
+TEST(Markovpath, ADeathTimePastTheLargestTimeEndsTheRun)
+{
+    // At 6e-308 per individual the waiting times are near 1e307; with no end in time,
+    // seed 22 sums them past the largest double before the path dies out.
+    RunResult run = run_program("markovpath", "6e-308 0.5 0.5 0 inf 1 22");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(read_file(run.folder / "samplex.dat").find("inf"), std::string::npos);
+}
+
 } // namespace

@@ -129,4 +129,20 @@ TEST(Markovscaled, FilesThatCannotBeWrittenFailWithTheirName)
         expect_file_failure("markovscaled", "1 0.25 0.5 0.25 1 1 1", c.setup, c.expected);
 }
 
+TEST(Markovscaled, RefusesValuesNoPathCanUse)
+{
+    const Case cases[] = {
+        {"1 0.25 0.5 0.25 nan 1 1", "Time to be observed nan is outside its range"},
+        // The report shows the variance: 4 * 1e200 is finite, its square is not.
+        {"1 0.5 1e200 0 1 1 1", "The offspring probabilities p(0) to p(4) have the variance -inf"},
+        {"1 0.25 0.5 inf 1 1 1", "p(3) inf is outside its range"},
+    };
+    for (const Case& c : cases)
+        expect_refused("markovscaled", c.answers, c.expected);
+    // An infinite time is accepted: the first death, without offspring, ends the path.
+    RunResult run = run_program("markovscaled", "1 1 0 0 inf 1 1");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(lines_of(read_file(run.folder / "samplex.dat")).size(), 3u);
+}
+
 } // namespace

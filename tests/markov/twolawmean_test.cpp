@@ -120,8 +120,7 @@ TEST(Twolawmean, SamplesWithoutAJumpRecordTheirInitialSize)
     };
     const NoJump cases[] = {
         {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 1 0 3 1", "0.0\t 0", {0, 0, 0}},
-        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 0 4 2 1", "0.0\t 4", {4, 4}},
-        {"5 0 0.25 0.5 0.25 0.5 0.25 0.25 -1 4 2 1", "0.0\t 4", {4, 4}}, // a rate never used
+        {"5 0 0.25 0.5 0.25 0.5 0.25 0.25 1 0 2 1", "0.0\t 0", {0, 0}}, // a rate never used
     };
     for (const NoJump& c : cases) {
         RunResult run = run_program("twolawmean", c.answers);
@@ -141,7 +140,7 @@ TEST(Twolawmean, RefusesAnswersForWhichTheRunIsUndefined)
         {"5 nan 0.25 0.5 0.25 0.5 0.25 0.25 1 1 5 1", "Rate of an exponential life time nan is outside its range"},
         {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 1 -1 5 1", "Initial population size -1 is negative"},
         {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 1 1 0 1", "Samples 0 is outside its range"},
-        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 0 0 -1 1", "Samples -1 is outside its range"},
+        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 1 0 -1 1", "Samples -1 is outside its range"},
     };
     for (const Case& c : cases)
         expect_refused("twolawmean", c.answers, c.expected);
@@ -177,6 +176,26 @@ TEST(Twolawmean, FilesThatCannotBeWrittenFailWithTheirName)
         RunResult run = expect_file_failure("twolawmean", answers, c.setup, c.expected);
         EXPECT_EQ(read_file(run.folder / "distx.dat"), "<missing distx.dat>") << c.setup;
     }
+}
+
+TEST(Twolawmean, RefusesTimesWithoutAGridAndLawsWithoutAMean)
+{
+    const Case cases[] = {
+        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 0 4 2 1", "Time to be observed 0 is outside its range: its 10000 grid "
+                                                    "times need a positive finite number"},
+        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 -1 4 2 1", "Time to be observed -1 is outside its range"},
+        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 inf 4 2 1", "Time to be observed inf is outside its range"},
+        {"5 1 0.25 0.5 0.25 0.5 inf 0.25 1 4 2 1", "q(2) inf is outside its range: it must be a finite number"},
+        {"5 1 0.25 0.5 0.25 0.5 1e308 0 1 4 2 1", "The offspring probabilities q(0) to q(4) have the mean"},
+        {"5 1 0.25 1e308 0 0.5 0.25 0.25 1 4 2 1", "The offspring probabilities p(0) to p(4) have the mean"},
+        // Either law can take a death to no offspring, so one individual is the smallest size.
+        {"5 5e-308 0 0.5 0.5 0.5 0.25 0.25 1 4 2 1", "as small as 5e-308"},
+    };
+    for (const Case& c : cases)
+        expect_refused("twolawmean", c.answers, c.expected);
+    // Neither law leaves no offspring: the size never falls below 4, and 4 * 5e-308 will do.
+    RunResult run = run_program("twolawmean", "5 5e-308 0 0.5 0.5 0 0.5 0.5 1 4 2 1");
+    EXPECT_EQ(run.status, 0) << run.errors;
 }
 
 } // namespace
