@@ -59,8 +59,7 @@ int main(int argc, char** argv)
             break;
         std::int32_t before = n;
         n = size_after_death(n, sample_offspring(law, uniform_variate()));
-        path_jump_lines(path, "%f\t %f\n", t, static_cast<double>(before) / (g * static_cast<double>(N0)),
-                        static_cast<double>(n) / (g * static_cast<double>(N0)));
+        path_jump_lines(path, "%f\t %f\n", t, normalised_size(before, g, N0), normalised_size(n, g, N0));
         progress_step(progress, t);
     }
     close_file(path);

@@ -78,6 +78,17 @@ TEST(Markovscaled, AGrowthThatUnderflowsEndsThePathBeforeT)
     EXPECT_NE(value_of(lines.back()), "0.000000");
 }
 
+TEST(Markovscaled, ANormalisedSizeBeyondTheLargestDoubleStopsTheRun)
+{
+    // p(0) = 100000 gives the mean -399996.5: the growth at the first death is tiny but
+    // not 0, and the size divided by it passes the largest double. The run stops, as a
+    // size beyond 32 bits does, and leaves the folder as it was.
+    RunResult run = run_program("markovscaled", "0.622912 1e5 0.2 0.085 0.237987 3 42");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find("the normalised size passed 1.79769e+308"), std::string::npos) << run.errors;
+    EXPECT_EQ(files_left(run), "");
+}
+
 TEST(Markovscaled, AGrowthThatOverflowsWritesZerosUntilT)
 {
     // p(2) = -1000 makes every death leave 4 offspring and the mean 2004: beyond about
