@@ -3,8 +3,10 @@
 // at rate mu, so n individuals jump at total rate n * (lambda + mu).
 
 #include <cmath>
+#include <cstdint>
 
 #include "dialogue.h"
+#include "random.h"
 
 // A jump that is carried out (`needed`) needs finite rates whose sum is positive and
 // finite; a death rate of 0 or a negative birth rate is fine as long as the sum is.
@@ -17,4 +19,26 @@ inline void refuse_birth_death_rates(double lambda, double mu, bool needed)
     refuse_unless(!needed || (s > 0.0 && std::isfinite(s)),
                   "Birth rate %g and Death rate %g add up to %g: their sum must be a positive finite number", lambda,
                   mu, s);
+}
+
+// The change of size at one jump for the uniform variate U of each raw value: a birth
+// (+1) when U < p, the birth probability, and a death (-1) otherwise.
+struct BirthOrDeathTable {
+    std::int8_t change[RANDOM_RAW_VALUES];
+};
+
+inline BirthOrDeathTable birth_or_death_table(double p)
+{
+    BirthOrDeathTable table;
+    for (std::int32_t r = 0; r < RANDOM_RAW_VALUES; ++r)
+        table.change[r] = uniform_of_raw(r) < p ? 1 : -1;
+    return table;
+}
+
+// +1 for a birth or -1 for a death, decided by one fresh uniform variate. A change read
+// as a number, not a branch on the kind of jump: births and deaths come about equally
+// often, so a branch would be mispredicted at every other jump.
+inline std::int32_t birth_or_death(const BirthOrDeathTable& table)
+{
+    return table.change[random_draw()];
 }

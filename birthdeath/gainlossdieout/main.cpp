@@ -38,13 +38,14 @@ int main()
     double s = lambda + mu;
     double p = lambda / s;
     random_seed(seed);
+    const BirthOrDeathTable choice = birth_or_death_table(p);
     for (std::int64_t i = 1; i <= S; ++i) {
         std::int32_t n = N0;
         double t = 0.0;
         // The size grows only while it is below L, so it never passes L.
         while (t < T && n < L && n != 0) {
             t = waiting_time(static_cast<double>(n) * s) + t;
-            n = uniform_variate() < p ? n + 1 : n - 1;
+            n = n + birth_or_death(choice);
         }
         if (n == 0)
             write_to(extinct, "%5.3f\n", t);

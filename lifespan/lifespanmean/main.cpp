@@ -40,6 +40,8 @@ int main()
 
     DataFile dist = open_file("distx.dat");
     random_seed(seed);
+    const LifetimeLaw lifetime = lifetime_law(a);
+    const OffspringTable offspring = offspring_table(model.law);
     IndividualTable table;
     for (std::int64_t s = 1; s <= S; ++s) {
         empty_table(table);
@@ -55,9 +57,9 @@ int main()
         // of size is not recorded.
         while (t < T && n != 0 && n <= LIVING_LIMIT) {
             t = static_cast<double>(next_death(table));
-            std::int32_t k = sample_offspring(model.law, uniform_variate());
+            std::int32_t k = offspring_variate(offspring);
             for (std::int32_t j = 0; j < k; ++j)
-                lifetimes[j] = lifetime_variate(a);
+                lifetimes[j] = lifetime_variate(lifetime);
             recorded = n;
             // Bounded: at most LIVING_LIMIT + MAX_CHILDREN - 1.
             n = n + k - 1;

@@ -32,6 +32,7 @@ int main()
     close_file(report);
 
     random_seed(seed);
+    const OffspringTable offspring = offspring_table(law);
     for (std::int64_t s = 1; s <= S; ++s) {
         double t = 0.0;
         std::int32_t n = N0;
@@ -41,7 +42,7 @@ int main()
         while (t < T && n != 0) {
             t = next_death_time(t, n, lambda);
             held = n;
-            n = size_after_death(n, sample_offspring(law, uniform_variate()));
+            n = size_after_death(n, offspring_variate(offspring));
             time_grid_advance(grid, t, held);
         }
         say("%8d:%7d", static_cast<int>(s), held);

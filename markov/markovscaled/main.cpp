@@ -31,6 +31,7 @@ int main()
 
     DataFile path = open_file("samplex.dat");
     random_seed(seed);
+    const OffspringTable offspring = offspring_table(law);
     path_first_line(path, N0);
     double t = 0.0;
     std::int32_t n = N0;
@@ -42,7 +43,7 @@ int main()
         if (g == 0.0 || std::isnan(g))
             break;
         std::int32_t before = n;
-        n = size_after_death(n, sample_offspring(law, uniform_variate()));
+        n = size_after_death(n, offspring_variate(offspring));
         path_jump_lines(path, "%f\t %f\n", t, static_cast<double>(before) / (g * static_cast<double>(N0)),
                         static_cast<double>(n) / (g * static_cast<double>(N0)));
     }
