@@ -44,6 +44,11 @@ int main()
     DataFile extinct = open_file("extinctx.dat");
     DataFile epidemic = open_file("epidemicx.dat");
     random_seed(seed);
+    // The death probability q below is never less than d / (b + d): the uninfected share
+    // 1 - n/M is at most 1 and, with n, b and d not negative, each rounding keeps that
+    // order. A variate below it is a death whatever q comes out as, and is known before
+    // q's two divisions are done.
+    const double least_q = b >= 0.0 && d >= 0.0 && n0 >= 0 ? d / (b + d) : 0.0;
     std::int32_t extinctions = 0;
     std::int32_t epidemics = 0;
     for (std::int64_t k = 1; k <= S; ++k) {
@@ -56,7 +61,7 @@ int main()
             t = waiting_time(r) + t;
             double U2 = uniform_variate();
             double q = d / infection_and_removal(n, M, b, d);
-            if (U2 < q) {
+            if (U2 < least_q || U2 < q) {
                 n = n - 1;
                 M = M - 1;
             } else {
