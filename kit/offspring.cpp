@@ -58,6 +58,14 @@ std::int32_t sample_offspring(const OffspringLaw& law, double x)
     return k;
 }
 
+OffspringTable offspring_table(const OffspringLaw& law)
+{
+    OffspringTable table;
+    for (std::int32_t r = 0; r < RANDOM_RAW_VALUES; ++r)
+        table.count[r] = static_cast<std::int8_t>(sample_offspring(law, uniform_of_raw(r)));
+    return table;
+}
+
 void write_offspring_block(DataFile& report, const OffspringLaw& law, const char* item_format,
                            const char* mean_format)
 {

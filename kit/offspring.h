@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "dialogue.h"
+#include "random.h"
 
 constexpr std::int32_t MAX_OFFSPRING = 4;
 
@@ -37,6 +38,22 @@ double offspring_variance(const OffspringLaw& law);
 // The smallest k in 0..3 with x strictly below p(0) + ... + p(k), else 4. Draws nothing:
 // the caller passes a fresh uniform variate.
 std::int32_t sample_offspring(const OffspringLaw& law, double x);
+
+// The number of offspring that sample_offspring gives for the uniform variate of each
+// raw value: a law that stays fixed for the run needs its search only once per value.
+struct OffspringTable {
+    std::int8_t count[RANDOM_RAW_VALUES];
+};
+
+// Filled with sample_offspring on every uniform variate.
+OffspringTable offspring_table(const OffspringLaw& law);
+
+// The number of offspring for one fresh uniform variate: sample_offspring(law,
+// uniform_variate()) for the law the table was filled with.
+inline std::int32_t offspring_variate(const OffspringTable& table)
+{
+    return table.count[random_draw()];
+}
 
 // " Offspring distribution:", one item per count on one line, a blank line, the mean line.
 void write_offspring_block(DataFile& report, const OffspringLaw& law, const char* item_format,

@@ -1,35 +1,25 @@
 #include "random.h"
 
-#include <cmath>
-
 namespace {
-// Holds 1 until the run seeds it; every program seeds before its first draw.
-std::uint32_t generator_state = 1u;
+
+MinusLogTable minus_logs()
+{
+    MinusLogTable table;
+    for (std::int32_t r = 0; r < RANDOM_RAW_VALUES; ++r)
+        table.value[r] = minus_log_of_raw(r);
+    return table;
 }
 
-void random_seed(std::int32_t seed)
-{
-    generator_state = static_cast<std::uint32_t>(seed);
-}
+} // namespace
 
-std::int32_t random_draw()
-{
-    generator_state = generator_state * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
-    return static_cast<std::int32_t>((generator_state >> 16) & static_cast<std::uint32_t>(RANDOM_RAW_MAX));
-}
+// Filled before main, with the library's logarithm of this machine.
+const MinusLogTable MINUS_LOG_UNIFORM = minus_logs();
 
-double uniform_variate()
+LifetimeLaw lifetime_law(float a)
 {
-    return 1.0 - random_draw() / RANDOM_RAW_RANGE;
-}
-
-double waiting_time(double R)
-{
-    return -std::log(uniform_variate()) / R;
-}
-
-float lifetime_variate(float a)
-{
+    LifetimeLaw law;
     double e = 1.0 / static_cast<double>(a);
-    return static_cast<float>(std::pow(uniform_variate(), e));
+    for (std::int32_t r = 0; r < RANDOM_RAW_VALUES; ++r)
+        law.lifetime[r] = static_cast<float>(std::pow(uniform_of_raw(r), e));
+    return law;
 }

@@ -1,7 +1,15 @@
 #pragma once
 // The suite's one source of randomness: a 32-bit linear congruential generator
 // seeded once per run, and the variates every model draws from it.
+//
+// A raw value takes only 32768 values, so a variate that depends on the raw value
+// alone can be read from a table indexed by it. Each table holds exactly what the
+// direct expression gives, because it is filled with that expression, at run time,
+// by the same library call (a build-time value could come from another library that
+// rounds differently). The generator and the variates are defined here so that they
+// inline into every event loop.
 
+#include <cmath>
 #include <cstdint>
 
 // Recurrence x(k+1) = (MULTIPLIER * x(k) + INCREMENT) mod 2^32 on the unsigned state.
@@ -9,22 +17,81 @@ constexpr std::uint32_t RANDOM_MULTIPLIER = 214013u;
 constexpr std::uint32_t RANDOM_INCREMENT = 2531011u;
 // A raw value is bits 16 to 30 of the new state: 0..RANDOM_RAW_MAX.
 constexpr std::int32_t RANDOM_RAW_MAX = 0x7FFF;
+constexpr std::int32_t RANDOM_RAW_VALUES = RANDOM_RAW_MAX + 1;
 constexpr double RANDOM_RAW_RANGE = 32768.0;
 
+namespace random_source {
+// The generator's word, the only state that changes during a run. Holds 1 until the
+// run seeds it; every program seeds before its first draw.
+inline std::uint32_t state = 1u;
+} // namespace random_source
+
 // The state becomes the 32-bit two's-complement pattern of the seed.
-void random_seed(std::int32_t seed);
+inline void random_seed(std::int32_t seed)
+{
+    random_source::state = static_cast<std::uint32_t>(seed);
+}
 
 // Advances the state once and returns a raw value in 0..32767.
-std::int32_t random_draw();
+inline std::int32_t random_draw()
+{
+    random_source::state = random_source::state * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+    return static_cast<std::int32_t>((random_source::state >> 16) & static_cast<std::uint32_t>(RANDOM_RAW_MAX));
+}
+
+// The uniform variate of the raw value r: 1 - r/32768, exact, in (0, 1].
+inline double uniform_of_raw(std::int32_t r)
+{
+    return 1.0 - r / RANDOM_RAW_RANGE;
+}
 
 // 1 - r/32768 for one raw value r: a double in (0, 1], exactly 1 when r is 0.
-double uniform_variate();
+inline double uniform_variate()
+{
+    return uniform_of_raw(random_draw());
+}
+
+// -ln U for every raw value: the logarithm of a waiting time, the call that would
+// otherwise dominate every event. Filled once at start-up; read-only afterwards.
+struct MinusLogTable {
+    double value[RANDOM_RAW_VALUES];
+};
+extern const MinusLogTable MINUS_LOG_UNIFORM;
+
+// -ln U for the raw value r, formed directly: what the table is filled with.
+inline double minus_log_of_raw(std::int32_t r)
+{
+    return -std::log(uniform_of_raw(r));
+}
 
 // Exponential waiting time (-ln U) / R for the total event rate R of the current state.
-double waiting_time(double R);
+// The division stays at each event: R changes from one event to the next.
+inline double waiting_time(double R)
+{
+    return MINUS_LOG_UNIFORM.value[random_draw()] / R;
+}
 
 // Power-law lifetime U^(1/a), the power formed in double and narrowed to float.
-float lifetime_variate(float a);
+inline float lifetime_variate(float a)
+{
+    double e = 1.0 / static_cast<double>(a);
+    return static_cast<float>(std::pow(uniform_variate(), e));
+}
+
+// The power-law lifetimes of one exponent a, U^(1/a) narrowed to float, for every raw
+// value: a run draws all its lifetimes with one exponent, so one table serves it.
+struct LifetimeLaw {
+    float lifetime[RANDOM_RAW_VALUES];
+};
+
+// Filled with the power and the narrowing of lifetime_variate(a).
+LifetimeLaw lifetime_law(float a);
+
+// The same lifetime as lifetime_variate(a) for the exponent the law was filled with.
+inline float lifetime_variate(const LifetimeLaw& law)
+{
+    return law.lifetime[random_draw()];
+}
 
 // The i-th of a family of well-separated seeds, for runs that need many seeds.
 // Small consecutive seeds start nearly alike (their first draws are almost equal), and

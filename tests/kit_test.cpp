@@ -149,6 +149,13 @@ protected:
         time_grid_reset(grid, 10.0);
         time_grid_start_sample(grid);
     }
+    // The sum of cell k as the averages will see it.
+    std::uint64_t cell(std::int32_t k) const
+    {
+        GridSums sums;
+        time_grid_sums(grid, sums);
+        return sums[k];
+    }
     TimeGrid grid;
 };
 
@@ -161,29 +168,29 @@ TEST_F(TimeGridFill, UnitIsATenThousandthOfTheObservationTime)
 TEST_F(TimeGridFill, AnEventFillsTheCellsStrictlyBeforeIt)
 {
     time_grid_advance(grid, 0.0025, 5);
-    EXPECT_EQ(grid.cells[1], 5u);
-    EXPECT_EQ(grid.cells[2], 5u);
-    EXPECT_EQ(grid.cells[3], 0u);
+    EXPECT_EQ(cell(1), 5u);
+    EXPECT_EQ(cell(2), 5u);
+    EXPECT_EQ(cell(3), 0u);
     EXPECT_EQ(grid.next_cell, 3);
 }
 
 TEST_F(TimeGridFill, AnEventExactlyAtAGridTimeLeavesThatCellToTheNextEvent)
 {
     time_grid_advance(grid, 2 * grid.unit, 5);
-    EXPECT_EQ(grid.cells[1], 5u);
-    EXPECT_EQ(grid.cells[2], 0u);
+    EXPECT_EQ(cell(1), 5u);
+    EXPECT_EQ(cell(2), 0u);
     time_grid_advance(grid, 0.0031, 6);
-    EXPECT_EQ(grid.cells[2], 6u);
-    EXPECT_EQ(grid.cells[3], 6u);
-    EXPECT_EQ(grid.cells[4], 0u);
+    EXPECT_EQ(cell(2), 6u);
+    EXPECT_EQ(cell(3), 6u);
+    EXPECT_EQ(cell(4), 0u);
 }
 
 TEST_F(TimeGridFill, ASampleThatDiesOutFillsOnlyTheCellsBeforeItsEnd)
 {
     time_grid_advance(grid, 0.0045, 1);
     for (std::int32_t k = 1; k <= 4; ++k)
-        EXPECT_EQ(grid.cells[k], 1u) << k;
-    EXPECT_EQ(grid.cells[5], 0u);
+        EXPECT_EQ(cell(k), 1u) << k;
+    EXPECT_EQ(cell(5), 0u);
 }
 
 TEST_F(TimeGridFill, AnEventPastTheObservationTimeFillsEveryRemainingCellOnce)
@@ -191,9 +198,9 @@ TEST_F(TimeGridFill, AnEventPastTheObservationTimeFillsEveryRemainingCellOnce)
     time_grid_advance(grid, 0.0015, 3);
     time_grid_advance(grid, 11.0, 7);
     time_grid_advance(grid, 12.0, 9);
-    EXPECT_EQ(grid.cells[1], 3u);
-    EXPECT_EQ(grid.cells[2], 7u);
-    EXPECT_EQ(grid.cells[10000], 7u);
+    EXPECT_EQ(cell(1), 3u);
+    EXPECT_EQ(cell(2), 7u);
+    EXPECT_EQ(cell(10000), 7u);
     EXPECT_EQ(grid.next_cell, 10001);
 }
 
@@ -203,7 +210,7 @@ TEST_F(TimeGridFill, SumsDoNotWrapAtThirtyTwoBits)
         time_grid_start_sample(grid);
         time_grid_advance(grid, 20.0, 2000000000);
     }
-    EXPECT_EQ(grid.cells[1], 6000000000u);
+    EXPECT_EQ(cell(1), 6000000000u);
 }
 
 TEST(TimeGridAverage, WritesTheInitialSizeThenEachCellOverTheSamples)

@@ -61,13 +61,14 @@ int main(int argc, char** argv)
     random_seed(seed);
     std::int32_t abandoned = 0;
     Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
+    const BirthOrDeathTable choice = birth_or_death_table(p);
     for (std::int64_t i = 1; i <= S; ++i) {
         std::int32_t n = N0;
         double t = 0.0;
         // The size grows only while it is below L, so it never passes L.
         while (t < T && n < L && n != 0) {
             t = advance_clock(t, waiting_time(static_cast<double>(n) * s));
-            n = uniform_variate() < p ? n + 1 : n - 1;
+            n = n + birth_or_death(choice);
         }
         if (n == 0)
             write_to(extinct, "%5.3f\n", t);

@@ -73,6 +73,11 @@ int main(int argc, char** argv)
     DataFile extinct = open_file("extinctx.dat");
     DataFile epidemic = open_file("epidemicx.dat");
     random_seed(seed);
+    // The death probability q below is never less than d / (b + d): the uninfected share
+    // 1 - n/M is at most 1 and, with n, b and d not negative, each rounding keeps that
+    // order. A variate below it is a death whatever q comes out as, and is known before
+    // q's two divisions are done.
+    const double least_q = b >= 0.0 && d >= 0.0 && n0 >= 0 ? d / (b + d) : 0.0;
     std::int32_t extinctions = 0;
     std::int32_t epidemics = 0;
     Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
@@ -86,7 +91,7 @@ int main(int argc, char** argv)
             t = advance_clock(t, waiting_time(r));
             double U2 = uniform_variate();
             double q = d / infection_and_removal(n, M, b, d);
-            if (U2 < q) {
+            if (U2 < least_q || U2 < q) {
                 n = n - 1;
                 M = M - 1;
             } else {

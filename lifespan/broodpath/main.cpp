@@ -52,13 +52,15 @@ int main(int argc, char** argv)
 
     DataFile path = open_file("samplex.dat");
     random_seed(seed);
+    const LifetimeLaw lifetime = lifetime_law(a);
+    const OffspringTable offspring = offspring_table(model.law);
     path_first_line(path, N);
     BroodTable table;
     empty_brood_table(table);
     for (std::int32_t i = 0; i < N; ++i) {
         BroodIndividual individual;
         individual.birth = 0.0f;
-        individual.death = lifetime_variate(a);
+        individual.death = lifetime_variate(lifetime);
         // An initial individual gives birth at 0.2 to 0.6 of its lifetime, and not at all
         // when that falls before the time 0.15.
         double U = uniform_variate();
@@ -85,9 +87,9 @@ int main(int argc, char** argv)
             remove_dead(table);
         } else {
             t = c;
-            std::int32_t k = sample_offspring(model.law, uniform_variate());
+            std::int32_t k = offspring_variate(offspring);
             for (std::int32_t j = 0; j < k; ++j) {
-                lifetimes[j] = lifetime_variate(a);
+                lifetimes[j] = lifetime_variate(lifetime);
                 // A child gives birth 0.15 to 0.45 after its own birth, and not at all
                 // when it would be dead by then.
                 double U = uniform_variate();

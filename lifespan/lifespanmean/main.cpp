@@ -56,6 +56,8 @@ int main(int argc, char** argv)
 
     DataFile dist = open_file("distx.dat");
     random_seed(seed);
+    const LifetimeLaw lifetime = lifetime_law(a);
+    const OffspringTable offspring = offspring_table(model.law);
     IndividualTable table;
     // Samples that ended at the size limit before T, and the earliest time one did.
     std::int32_t limited = 0;
@@ -75,9 +77,9 @@ int main(int argc, char** argv)
         // of size is not recorded.
         while (t < T && n != 0 && n <= LIVING_LIMIT) {
             t = static_cast<double>(next_death(table));
-            std::int32_t k = sample_offspring(model.law, uniform_variate());
+            std::int32_t k = offspring_variate(offspring);
             for (std::int32_t j = 0; j < k; ++j)
-                lifetimes[j] = lifetime_variate(a);
+                lifetimes[j] = lifetime_variate(lifetime);
             recorded = n;
             // Bounded: at most LIVING_LIMIT + MAX_CHILDREN - 1.
             n = n + k - 1;

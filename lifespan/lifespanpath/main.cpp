@@ -46,6 +46,8 @@ int main(int argc, char** argv)
 
     DataFile path = open_file("samplex.dat");
     random_seed(seed);
+    const LifetimeLaw lifetime = lifetime_law(a);
+    const OffspringTable offspring = offspring_table(model.law);
     path_first_line(path, N);
     IndividualTable table;
     empty_table(table);
@@ -55,9 +57,9 @@ int main(int argc, char** argv)
     // A death at T or later is not carried out: the table then holds the population at T.
     Progress progress = progress_start(ProgressOf::clock, T, PROGRAM.console_items);
     while (t < T && N != 0 && N <= LIVING_LIMIT) {
-        std::int32_t k = sample_offspring(model.law, uniform_variate());
+        std::int32_t k = offspring_variate(offspring);
         for (std::int32_t j = 0; j < k; ++j)
-            lifetimes[j] = lifetime_variate(a);
+            lifetimes[j] = lifetime_variate(lifetime);
         // Bounded: at most LIVING_LIMIT + MAX_CHILDREN - 1.
         N = N + k - 1;
         write_to(path, "%5.3f\t %10d\n", static_cast<double>(t), N);

@@ -50,12 +50,13 @@ int main(int argc, char** argv)
     random_seed(seed);
     std::int32_t abandoned = 0;
     Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
+    const OffspringTable offspring = offspring_table(law);
     for (std::int64_t s = 1; s <= S; ++s) {
         double t = 0.0;
         std::int32_t n = N0;
         while (t < T && n < L && n != 0) {
             t = next_death_time(t, n, lambda);
-            n = size_after_death(n, sample_offspring(law, uniform_variate()));
+            n = size_after_death(n, offspring_variate(offspring));
         }
         if (n == 0)
             write_to(extinct, "%5.3f\n", t);

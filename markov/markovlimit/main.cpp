@@ -47,6 +47,7 @@ int main(int argc, char** argv)
 
     DataFile dist = open_file("distx.dat");
     random_seed(seed);
+    const OffspringTable offspring = offspring_table(law);
     std::int32_t alive_at_T = 0;
     Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
     for (std::int64_t s = 1; s <= S; ++s) {
@@ -57,7 +58,7 @@ int main(int argc, char** argv)
         while (t < T && n != 0) {
             t = next_death_time(t, n, lambda);
             held = n;
-            n = size_after_death(n, sample_offspring(law, uniform_variate()));
+            n = size_after_death(n, offspring_variate(offspring));
         }
         say("%d\t", n);
         // The first death at or after T ends the sample; the size held before it is the size at T.

@@ -50,6 +50,7 @@ int main(int argc, char** argv)
 
     random_seed(seed);
     Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
+    const OffspringTable offspring = offspring_table(law);
     for (std::int64_t s = 1; s <= S; ++s) {
         double t = 0.0;
         std::int32_t n = N0;
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
         while (t < T && n != 0) {
             t = next_death_time(t, n, lambda);
             held = n;
-            n = size_after_death(n, sample_offspring(law, uniform_variate()));
+            n = size_after_death(n, offspring_variate(offspring));
             time_grid_advance(grid, t, held);
         }
         say("%8d:%7d", static_cast<int>(s), held);

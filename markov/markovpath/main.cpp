@@ -39,6 +39,7 @@ int main(int argc, char** argv)
 
     DataFile path = open_file("samplex.dat");
     random_seed(seed);
+    const OffspringTable offspring = offspring_table(law);
     path_first_line(path, N0);
     double t = 0.0;
     std::int32_t n = N0;
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
     while (t < T && n != 0) {
         t = next_death_time(t, n, lambda);
         std::int32_t before = n;
-        n = size_after_death(n, sample_offspring(law, uniform_variate()));
+        n = size_after_death(n, offspring_variate(offspring));
         path_jump_lines(path, "%5.3f\t %10d\n", t, before, n);
         progress_step(progress, t);
     }

@@ -46,6 +46,7 @@ int main(int argc, char** argv)
 
     DataFile path = open_file("samplex.dat");
     random_seed(seed);
+    const OffspringTable offspring = offspring_table(law);
     path_first_line(path, N0);
     double t = 0.0;
     std::int32_t n = N0;
@@ -58,7 +59,7 @@ int main(int argc, char** argv)
         if (g == 0.0 || std::isnan(g))
             break;
         std::int32_t before = n;
-        n = size_after_death(n, sample_offspring(law, uniform_variate()));
+        n = size_after_death(n, offspring_variate(offspring));
         path_jump_lines(path, "%f\t %f\n", t, normalised_size(before, g, N0), normalised_size(n, g, N0));
         progress_step(progress, t);
     }

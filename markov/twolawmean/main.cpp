@@ -74,6 +74,8 @@ int main(int argc, char** argv)
 
     DataFile dist = open_file("distx.dat");
     random_seed(seed);
+    const OffspringTable below = offspring_table(p);
+    const OffspringTable over = offspring_table(q);
     survivors_reset(survivors, S);
     Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
     for (std::int64_t s = 1; s <= S; ++s) {
@@ -85,7 +87,7 @@ int main(int argc, char** argv)
         while (t < T && n != 0) {
             t = next_death_time(t, n, lambda);
             held = n;
-            n = size_after_death(n, sample_offspring_two_law(n, p, q, K, uniform_variate()));
+            n = size_after_death(n, offspring_variate_two_law(n, below, over, K));
             time_grid_advance(grid, t, held);
             if (n == 0) {
                 survivors_record_extinction(survivors, grid);

@@ -11,23 +11,33 @@ std::int32_t sample_offspring_two_law(std::int32_t n, const OffspringLaw& p, con
 
 void survivors_reset(SurvivorCounts& survivors, std::int32_t samples)
 {
-    for (std::int32_t k = 0; k <= GRID_CELLS; ++k)
-        survivors.alive[k] = samples;
+    survivors.samples = samples;
+    for (std::int32_t& count : survivors.extinctions)
+        count = 0;
 }
 
-void survivors_record_extinction(SurvivorCounts& survivors, const TimeGrid& grid)
+void survivors_alive(const SurvivorCounts& survivors, AliveCounts& alive)
 {
-    for (std::int32_t k = grid.next_cell; k <= GRID_CELLS; ++k)
-        survivors.alive[k] = survivors.alive[k] - 1;
+    // At most `samples` extinctions are counted, so no difference leaves the 32-bit range.
+    std::int32_t extinct = 0;
+    alive[0] = survivors.samples;
+    for (std::int32_t k = 1; k <= GRID_CELLS; ++k) {
+        extinct = extinct + survivors.extinctions[k];
+        alive[k] = survivors.samples - extinct;
+    }
 }
 
 void write_conditional_average(const TimeGrid& grid, const SurvivorCounts& survivors, const char* name,
                                std::int32_t initial_size)
 {
+    GridSums sums;
+    time_grid_sums(grid, sums);
+    AliveCounts alive;
+    survivors_alive(survivors, alive);
     DataFile file = open_file(name);
     write_to(file, "0.0\t %d\n", static_cast<int>(initial_size));
-    for (std::int32_t k = 1; k <= GRID_CELLS && survivors.alive[k] > 0; ++k)
+    for (std::int32_t k = 1; k <= GRID_CELLS && alive[k] > 0; ++k)
         write_to(file, "%5.3f\t %f\n", grid_time(grid, k),
-                 static_cast<double>(grid.cells[k]) / static_cast<double>(survivors.alive[k]));
+                 static_cast<double>(sums[k]) / static_cast<double>(alive[k]));
     close_file(file);
 }
