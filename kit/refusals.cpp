@@ -97,18 +97,12 @@ void refuse_unfit_law(const OffspringLaw& law, char letter, bool variance_used)
     }
 }
 
-std::int32_t grow_size(std::int32_t size, std::int32_t change)
+void size_overflowed()
 {
-    std::int64_t grown = static_cast<std::int64_t>(size) + change;
-    if (grown > INT32_MAX || grown < INT32_MIN)
-        fail(EXIT_BAD_ANSWER, "the population size passed %d, the largest size a run can hold", INT32_MAX);
-    return static_cast<std::int32_t>(grown);
+    fail(EXIT_BAD_ANSWER, "the population size passed %d, the largest size a run can hold", INT32_MAX);
 }
 
-double advance_clock(double t, double wait)
+void clock_overflowed()
 {
-    double later = wait + t;
-    if (!std::isfinite(later))
-        fail(EXIT_BAD_ANSWER, "the time of a jump passed %g, the largest time a run can hold", DBL_MAX);
-    return later;
+    fail(EXIT_BAD_ANSWER, "the time of a jump passed %g, the largest time a run can hold", DBL_MAX);
 }

@@ -3,6 +3,8 @@
 // any file is opened, with one line naming the answer and its valid range (exit status
 // 2); a run that leaves the range it can hold stops the same way.
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "failure.h"
@@ -49,9 +51,26 @@ void refuse_unless_usable_rate(const char* name, double rate, double smallest_ra
 // as the dialogue did ('p' or 'q').
 void refuse_unfit_law(const OffspringLaw& law, char letter, bool variance_used);
 
+// Ends the run when a size or a clock has left the range a run can hold.
+[[noreturn]] void size_overflowed();
+[[noreturn]] void clock_overflowed();
+
 // The size after a jump of `change`; a size beyond the 32-bit range ends the run.
-std::int32_t grow_size(std::int32_t size, std::int32_t change);
+inline std::int32_t grow_size(std::int32_t size, std::int32_t change)
+{
+    std::int64_t grown = static_cast<std::int64_t>(size) + change;
+    if (grown > INT32_MAX || grown < INT32_MIN) [[unlikely]]
+        size_overflowed();
+    return static_cast<std::int32_t>(grown);
+}
 
 // The clock after a jump, wait + t in that order; a jump time that comes out infinite
-// (waiting times summed past the largest double) ends the run as grow_size does.
-double advance_clock(double t, double wait);
+// (waiting times summed past the largest double) ends the run as grow_size does. Both
+// are inline, as they stand in every event loop.
+inline double advance_clock(double t, double wait)
+{
+    double later = wait + t;
+    if (!std::isfinite(later)) [[unlikely]]
+        clock_overflowed();
+    return later;
+}

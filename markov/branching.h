@@ -64,12 +64,5 @@ inline double next_death_time(double t, std::int32_t n, double lambda)
 // The size after one individual dies and leaves `offspring` in its place.
 inline std::int32_t size_after_death(std::int32_t n, std::int32_t offspring)
 {
-    std::int64_t size = static_cast<std::int64_t>(n) + (offspring - 1);
-    if (size >= INT32_MIN && size <= INT32_MAX)
-        return static_cast<std::int32_t>(size);
-    // grow_size ends the run for a size outside the 32-bit range. Telling the compiler
-    // so keeps the call out of the event loop, which may then hold the generator's
-    // word in a register.
-    grow_size(n, offspring - 1);
-    __builtin_unreachable();
+    return grow_size(n, offspring - 1);
 }
