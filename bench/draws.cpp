@@ -5,8 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 
+#include "../birthdeath/birth_death.h"
 #include "offspring.h"
 #include "random.h"
 
@@ -25,6 +27,17 @@ void waiting_time_draw(benchmark::State& state)
 }
 BENCHMARK(waiting_time_draw);
 
+// The same waiting time with the logarithm taken at each draw, as the table replaces it.
+void waiting_time_with_logarithm(benchmark::State& state)
+{
+    random_seed(SEED);
+    const double R = 1000.0 * 1.5;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(-std::log(uniform_variate()) / R);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(waiting_time_with_logarithm);
+
 void offspring_draw(benchmark::State& state)
 {
     random_seed(SEED);
@@ -35,6 +48,17 @@ void offspring_draw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(offspring_draw);
+
+// The same law read from its table of the 32768 raw values, as the programs draw it.
+void offspring_draw_from_table(benchmark::State& state)
+{
+    random_seed(SEED);
+    const OffspringTable table = offspring_table(OffspringLaw{{0.25, 0.0, 0.5, 0.25, 0.0}});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(offspring_variate(table));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(offspring_draw_from_table);
 
 void birth_or_death_choice(benchmark::State& state)
 {
@@ -47,6 +71,16 @@ void birth_or_death_choice(benchmark::State& state)
 }
 BENCHMARK(birth_or_death_choice);
 
+void birth_or_death_from_table(benchmark::State& state)
+{
+    random_seed(SEED);
+    const BirthOrDeathTable table = birth_or_death_table(1.0 / 1.5);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(birth_or_death(table));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(birth_or_death_from_table);
+
 // The argument is the exponent a: 1 in every heavy dialogue, 3 for a power 1/3.
 void lifetime_draw(benchmark::State& state)
 {
@@ -57,5 +91,17 @@ void lifetime_draw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(lifetime_draw)->Arg(1)->Arg(3);
+
+// The same lifetimes read from the run's table of the 32768 raw values.
+void lifetime_draw_from_table(benchmark::State& state)
+{
+    random_seed(SEED);
+    static LifetimeLaw law;
+    law = lifetime_law(static_cast<float>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lifetime_variate(law));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(lifetime_draw_from_table)->Arg(1)->Arg(3);
 
 } // namespace
