@@ -232,8 +232,12 @@ struct Sweep {
     fs::path outdir; // absolute
 };
 
+void check_used_outdir(const Sweep& sweep, const std::string& plan_name);
+
+// `plan_bytes` is read from `plan_name` when it is empty; a new sweep (not a collection)
+// checks a used OUTDIR before the plan, so that a plan for another program is named as such.
 Sweep read_sweep(const char* argv0, const std::string& program, const std::string& plan_name,
-                 const std::string& plan_bytes, const fs::path& outdir)
+                 std::string plan_bytes, const fs::path& outdir, bool new_sweep)
 {
     Sweep sweep{};
     sweep.program = program;
@@ -247,14 +251,18 @@ Sweep read_sweep(const char* argv0, const std::string& program, const std::strin
     sweep.answers = answers_from_help(output_of(sweep.program_path, "--help"));
     if (sweep.answers.empty())
         fail(EXIT_FILE_FAILED, "runsweep: cannot read the answers of %s from its --help", program.c_str());
+    if (new_sweep && !read_bytes(plan_name, plan_bytes))
+        fail(EXIT_BAD_ANSWER, "runsweep: cannot read the plan %s: %s", plan_name.c_str(), std::strerror(errno));
     sweep.plan_bytes = plan_bytes;
-    sweep.plan = expand_plan(plan_bytes, sweep.answers, MAX_RUNS);
-    if (!sweep.plan.refusal.empty())
-        fail(EXIT_BAD_ANSWER, "runsweep: %s, %s", plan_name.c_str(), sweep.plan.refusal.c_str());
     std::error_code error;
     sweep.outdir = fs::absolute(outdir, error).lexically_normal();
     if (sweep.outdir.has_filename() == false)
         sweep.outdir = sweep.outdir.parent_path();
+    if (new_sweep)
+        check_used_outdir(sweep, plan_name);
+    sweep.plan = expand_plan(plan_bytes, sweep.answers, MAX_RUNS);
+    if (!sweep.plan.refusal.empty())
+        fail(EXIT_BAD_ANSWER, "runsweep: %s, %s", plan_name.c_str(), sweep.plan.refusal.c_str());
     return sweep;
 }
 
@@ -266,21 +274,14 @@ std::string answers_line(const std::vector<std::string>& items)
     return line;
 }
 
-// OUTDIR keeps what the sweep is: the program's name, its version and the plan. A used
-// OUTDIR takes only the same sweep again.
-void prepare_outdir(const Sweep& sweep, const std::string& plan_name)
+// A used OUTDIR takes only the same sweep again: the same program, plan and version.
+void check_used_outdir(const Sweep& sweep, const std::string& plan_name)
 {
     const fs::path& out = sweep.outdir;
     std::error_code error;
     if (!fs::exists(out / "program.txt", error)) {
         if (fs::exists(out, error) && !fs::is_empty(out, error))
             fail(EXIT_BAD_ANSWER, "runsweep: %s is not empty and holds no sweep (no program.txt)", out.c_str());
-        fs::create_directories(out, error);
-        if (error)
-            file_failed("create", out.c_str(), error.value());
-        write_whole(out / "plan.txt", sweep.plan_bytes);
-        write_whole(out / "version.txt", sweep.version);
-        write_whole(out / "program.txt", sweep.program + "\n");
         return;
     }
     std::string program, plan, version;
@@ -297,6 +298,21 @@ void prepare_outdir(const Sweep& sweep, const std::string& plan_name)
         fail(EXIT_BAD_ANSWER, "runsweep: %s holds a sweep made with %.*s; %s is now %.*s", out.c_str(),
              static_cast<int>(version.size() ? version.size() - 1 : 0), version.c_str(), sweep.program.c_str(),
              static_cast<int>(sweep.version.size() ? sweep.version.size() - 1 : 0), sweep.version.c_str());
+}
+
+// OUTDIR keeps what the sweep is: the program's name, its version and the plan.
+void prepare_outdir(const Sweep& sweep)
+{
+    const fs::path& out = sweep.outdir;
+    std::error_code error;
+    if (fs::exists(out / "program.txt", error))
+        return;
+    fs::create_directories(out, error);
+    if (error)
+        file_failed("create", out.c_str(), error.value());
+    write_whole(out / "plan.txt", sweep.plan_bytes);
+    write_whole(out / "version.txt", sweep.version);
+    write_whole(out / "program.txt", sweep.program + "\n");
 }
 
 // The runs still to be done, by index into the plan's runs.
@@ -561,7 +577,7 @@ int collect(const char* argv0, const fs::path& outdir)
     if (!read_bytes(outdir / "program.txt", program) || !read_bytes(outdir / "plan.txt", plan))
         fail(EXIT_BAD_ANSWER, "runsweep: %s holds no sweep (no program.txt or plan.txt)", outdir.c_str());
     program = program.substr(0, program.find('\n'));
-    Sweep sweep = read_sweep(argv0, program, (outdir / "plan.txt").string(), plan, outdir);
+    Sweep sweep = read_sweep(argv0, program, (outdir / "plan.txt").string(), plan, outdir, false);
     std::string version;
     if (read_bytes(outdir / "version.txt", version))
         sweep.version = version;
@@ -626,11 +642,8 @@ int main(int argc, char** argv)
     }
     if (words.size() != 3)
         usage_error("expected PROGRAM PLAN OUTDIR");
-    std::string plan_bytes;
-    if (!read_bytes(words[1], plan_bytes))
-        fail(EXIT_BAD_ANSWER, "runsweep: cannot read the plan %s: %s", words[1].c_str(), std::strerror(errno));
-    Sweep sweep = read_sweep(argv[0], words[0], words[1], plan_bytes, words[2]);
-    prepare_outdir(sweep, words[1]);
+    Sweep sweep = read_sweep(argv[0], words[0], words[1], "", words[2], true);
+    prepare_outdir(sweep);
     if (list)
         return list_commands(sweep, retry_failed);
     return sweep_in_place(sweep, static_cast<int>(std::min<long>(jobs, MAX_JOBS)), retry_failed);

@@ -24,11 +24,6 @@ std::string trim(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-bool ends_with(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // A column name from an answer's name: lower case, words joined by "_".
 std::string column_of(const std::string& name)
 {
@@ -59,25 +54,24 @@ constexpr KindText KIND_TEXTS[] = {
     {"four real numbers; p(4) is what remains", 4, ItemKind::real},
 };
 
-// The kind a line of --help ends with, or nullptr. A law's kind names its letter twice.
+// The kind a line of --help ends with, or nullptr. A law's kind names its letter where
+// the text has "p(".
 const KindText* kind_at_end(const std::string& line, char& letter)
 {
     for (const KindText& kind : KIND_TEXTS) {
         std::string text = kind.text;
-        if (kind.items == 1) {
-            if (ends_with(line, text) && (line.size() == text.size() || line[line.size() - text.size() - 1] == ' '))
-                return &kind;
-            continue;
-        }
-        std::size_t at = text.find("p(");
-        std::size_t again = text.find("p(", at + 1);
-        if (line.size() < text.size())
+        if (line.size() < text.size() ||
+            (line.size() > text.size() && line[line.size() - text.size() - 1] != ' '))
             continue;
         std::string end = line.substr(line.size() - text.size());
-        char l = end[at];
-        end[at] = 'p';
-        end[again] = 'p';
-        if (end == text && line[line.size() - text.size() + again] == l) {
+        char l = '\0';
+        bool same_letter = true;
+        for (std::size_t at = text.find("p("); kind.items > 1 && at != std::string::npos; at = text.find("p(", at + 1)) {
+            same_letter = same_letter && (l == '\0' || end[at] == l);
+            l = end[at];
+            end[at] = 'p';
+        }
+        if (end == text && same_letter) {
             letter = l;
             return &kind;
         }
@@ -128,7 +122,11 @@ std::vector<AnswerItem> answers_from_help(const std::string& help)
         std::string probability;
         int items = 0;
         while (names >> probability) {
-            answers.push_back({column_of(probability), ItemKind::real, false, false});
+            std::string column;
+            for (char c : probability)
+                if (std::isalnum(static_cast<unsigned char>(c)))
+                    column += c;
+            answers.push_back({column, ItemKind::real, false, false});
             ++items;
         }
         if (items != kind->items)
