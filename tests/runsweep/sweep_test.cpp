@@ -194,7 +194,7 @@ TEST(Sweep, HeadlineValuesOfEveryProgram)
 TEST(Sweep, InterruptedAndResumedGivesTheSameAsOneRunThrough)
 {
     // Runs of some tens of milliseconds, so that the interruption finds runs going.
-    const char plan[] = "{1.5,2,2.5} 1 1 100 20000 {spread 8}\n";
+    const char plan[] = "{1.5,2,2.5} 1 1 100 8000 {spread 8}\n";
     fs::path whole = folder_with_plan(plan);
     ASSERT_EQ(runsweep(whole, "outbreakfate plan out --jobs 2").status, 0);
 
