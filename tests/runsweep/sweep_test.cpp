@@ -368,8 +368,9 @@ TEST(Sweep, GnuParallelOnThisMachineGivesTheSameFolders)
     fs::path pool = folder_with_plan(SMALL_PLAN);
     ASSERT_EQ(runsweep(pool, "outbreakfate plan out --jobs 4").status, 0);
     fs::path spread = folder_with_plan(SMALL_PLAN);
-    ToolRun list = runsweep(spread, "--list outbreakfate plan out | parallel --sshlogin : --jobs 4");
-    ASSERT_EQ(list.status, 0) << list.errors;
+    std::string command = "cd " + shell_quote(spread.string()) + " && " + shell_quote(program_path("runsweep")) +
+                          " --list outbreakfate plan out | parallel --sshlogin : --jobs 4 > parallel.out 2> parallel.err";
+    ASSERT_EQ(std::system(command.c_str()), 0) << read_file(spread / "parallel.err");
     ToolRun collected = runsweep(spread, "--collect out");
     EXPECT_EQ(collected.status, 0) << collected.errors;
     EXPECT_EQ(tree(spread / "out"), tree(pool / "out"));
