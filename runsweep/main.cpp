@@ -78,6 +78,14 @@ extern "C" void on_stop(int signal)
             kill(workers[i], signal);
 }
 
+// A sweep that fails on the way (a folder it cannot write) leaves no worker running.
+extern "C" void stop_workers_at_exit()
+{
+    for (int i = 0; i < worker_count; ++i)
+        if (workers[i] > 0)
+            kill(workers[i], SIGTERM);
+}
+
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
 void stop_signals(sigset_t& set)
@@ -480,6 +488,7 @@ void run_pool(const Sweep& sweep, const std::vector<std::size_t>& todo, int jobs
 
     std::vector<Worker> pool(static_cast<std::size_t>(jobs), Worker{0, 0});
     worker_count = jobs;
+    std::atexit(stop_workers_at_exit);
     ProgressLine progress{isatty(STDERR_FILENO) != 0, false, 0};
     std::int64_t total = static_cast<std::int64_t>(sweep.plan.runs.size());
     std::int64_t done = total - static_cast<std::int64_t>(todo.size());
