@@ -1,0 +1,706 @@
+#include "sweep.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+
+#include "random.h"
+
+namespace {
+
+// ---- a program's answers, from its --help ----
+
+std::string trim(const std::string& text)
+{
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return "";
+    std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+// A column name from an answer's name: lower case, words joined by "_".
+std::string column_of(const std::string& name)
+{
+    std::string column;
+    for (char c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            column += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (!column.empty() && column.back() != '_')
+            column += '_';
+    }
+    while (!column.empty() && column.back() == '_')
+        column.pop_back();
+    return column;
+}
+
+// The kinds as --help words them; a law's letter stands where "p" is.
+struct KindText {
+    const char* text;
+    int items; // 1 for a plain answer, the number of probabilities for a law
+    ItemKind kind;
+};
+
+constexpr KindText KIND_TEXTS[] = {
+    {"a real number (held in single precision)", 1, ItemKind::real},
+    {"a real number", 1, ItemKind::real},
+    {"an integer", 1, ItemKind::integer},
+    {"three real numbers; p(1) is 0 and p(4) what remains", 3, ItemKind::real},
+    {"four real numbers; p(4) is what remains", 4, ItemKind::real},
+};
+
+// The kind a line of --help ends with, or nullptr. A law's kind names its letter where
+// the text has "p(".
+const KindText* kind_at_end(const std::string& line, char& letter)
+{
+    for (const KindText& kind : KIND_TEXTS) {
+        std::string text = kind.text;
+        if (line.size() < text.size() ||
+            (line.size() > text.size() && line[line.size() - text.size() - 1] != ' '))
+            continue;
+        std::string end = line.substr(line.size() - text.size());
+        char l = '\0';
+        bool same_letter = true;
+        for (std::size_t at = text.find("p("); kind.items > 1 && at != std::string::npos; at = text.find("p(", at + 1)) {
+            same_letter = same_letter && (l == '\0' || end[at] == l);
+            l = end[at];
+            end[at] = 'p';
+        }
+        if (end == text && same_letter) {
+            letter = l;
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<AnswerItem> answers_from_help(const std::string& help)
+{
+    std::istringstream in(help);
+    std::string line;
+    while (std::getline(in, line) && line != "Answers, in the order asked:") {
+    }
+    std::vector<AnswerItem> answers;
+    std::string name;
+    bool numbered = false;
+    while (std::getline(in, line) && !trim(line).empty()) {
+        std::string rest = trim(line);
+        std::size_t dot = rest.find(". ");
+        bool starts_answer = dot != std::string::npos && dot > 0 &&
+                             rest.find_first_not_of("0123456789") == dot;
+        if (starts_answer) {
+            if (numbered)
+                return {}; // the previous answer had no kind
+            numbered = true;
+            name = "";
+            rest = trim(rest.substr(dot + 2));
+        } else if (!numbered) {
+            return {};
+        }
+        char letter = '\0';
+        const KindText* kind = kind_at_end(rest, letter);
+        if (kind == nullptr) {
+            name = rest;
+            continue;
+        }
+        if (name.empty())
+            name = trim(rest.substr(0, rest.size() - std::string(kind->text).size()));
+        numbered = false;
+        if (kind->items == 1) {
+            answers.push_back({column_of(name), kind->kind, false, column_of(name) == "samples"});
+            continue;
+        }
+        // A law's name lists its probabilities first: "p(0) p(2) p(3), what it is for".
+        std::istringstream names(name.substr(0, name.find(',')));
+        std::string probability;
+        int items = 0;
+        while (names >> probability) {
+            std::string column;
+            for (char c : probability)
+                if (std::isalnum(static_cast<unsigned char>(c)))
+                    column += c;
+            answers.push_back({column, ItemKind::real, false, false});
+            ++items;
+        }
+        if (items != kind->items)
+            return {};
+    }
+    if (numbered || answers.empty())
+        return {};
+    answers.back().seed = true;
+    return answers;
+}
+
+namespace {
+
+// ---- numbers and ranges as written ----
+
+// A decimal number written with at most 18 digits: mantissa * 10^-scale, scale >= 0.
+struct Decimal {
+    std::int64_t mantissa;
+    int scale;
+};
+
+constexpr int MAX_DIGITS = 18;
+constexpr int MAX_SCALE = 18;
+
+bool is_digits(const std::string& text, std::size_t from, std::size_t to)
+{
+    if (from >= to)
+        return false;
+    for (std::size_t i = from; i < to; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
+
+// An integer: an optional sign and decimal digits.
+bool is_integer_text(const std::string& text)
+{
+    std::size_t from = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+    return is_digits(text, from, text.size());
+}
+
+// A real: an optional sign, digits with an optional decimal point (digits on at least
+// one side), an optional exponent. No "inf", "nan" or hexadecimal: a sweep is over
+// finite values written in decimal.
+bool is_real_text(const std::string& text)
+{
+    std::size_t from = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+    std::size_t exponent = text.find_first_of("eE");
+    std::size_t end = exponent == std::string::npos ? text.size() : exponent;
+    std::size_t point = text.find('.', from);
+    bool mantissa = false;
+    if (point == std::string::npos || point >= end) {
+        mantissa = is_digits(text, from, end);
+    } else {
+        bool left = point == from || is_digits(text, from, point);
+        bool right = point + 1 == end || is_digits(text, point + 1, end);
+        mantissa = left && right && end - from > 1;
+    }
+    if (!mantissa)
+        return false;
+    if (exponent == std::string::npos)
+        return true;
+    std::size_t e = exponent + 1;
+    if (e < text.size() && (text[e] == '+' || text[e] == '-'))
+        ++e;
+    return is_digits(text, e, text.size());
+}
+
+bool times_ten(std::int64_t& value, int times)
+{
+    for (int k = 0; k < times; ++k) {
+        if (value > std::numeric_limits<std::int64_t>::max() / 10 || value < std::numeric_limits<std::int64_t>::min() / 10)
+            return false;
+        value *= 10;
+    }
+    return true;
+}
+
+// The exact decimal value of a real as written, or false when it needs more digits.
+bool read_decimal(const std::string& text, Decimal& decimal)
+{
+    std::size_t exponent_at = text.find_first_of("eE");
+    std::string digits_part = text.substr(0, exponent_at);
+    long exponent = 0;
+    if (exponent_at != std::string::npos) {
+        const char* from = text.c_str() + exponent_at + 1;
+        if (*from == '+')
+            ++from;
+        auto [end, error] = std::from_chars(from, text.c_str() + text.size(), exponent);
+        if (error != std::errc() || exponent > 100 || exponent < -100)
+            return false;
+    }
+    bool negative = !digits_part.empty() && digits_part[0] == '-';
+    std::int64_t mantissa = 0;
+    int digits = 0;
+    int scale = 0;
+    bool after_point = false;
+    for (char c : digits_part) {
+        if (c == '.') {
+            after_point = true;
+            continue;
+        }
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            continue;
+        if (mantissa != 0 || c != '0')
+            ++digits;
+        if (digits > MAX_DIGITS)
+            return false;
+        mantissa = mantissa * 10 + (c - '0');
+        if (after_point)
+            ++scale;
+    }
+    long total_scale = scale - exponent;
+    if (total_scale < 0) {
+        if (!times_ten(mantissa, static_cast<int>(-total_scale)))
+            return false;
+        total_scale = 0;
+    }
+    // Trailing zeros after the point carry no value.
+    while (total_scale > 0 && mantissa % 10 == 0 && mantissa != 0) {
+        mantissa /= 10;
+        --total_scale;
+    }
+    if (mantissa == 0)
+        total_scale = 0;
+    if (total_scale > MAX_SCALE)
+        return false;
+    decimal = {negative ? -mantissa : mantissa, static_cast<int>(total_scale)};
+    return true;
+}
+
+// The fewest digits: no trailing zeros after the point, no point for an integer.
+std::string decimal_text(std::int64_t mantissa, int scale)
+{
+    while (scale > 0 && mantissa % 10 == 0) {
+        mantissa /= 10;
+        --scale;
+    }
+    bool negative = mantissa < 0;
+    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(mantissa)
+                                            : static_cast<unsigned long long>(mantissa);
+    std::string digits = std::to_string(magnitude);
+    if (scale > 0) {
+        if (static_cast<int>(digits.size()) <= scale)
+            digits.insert(0, static_cast<std::size_t>(scale - static_cast<int>(digits.size()) + 1), '0');
+        digits.insert(digits.size() - static_cast<std::size_t>(scale), ".");
+    }
+    return negative ? "-" + digits : digits;
+}
+
+// The values of {start:end:step}, start + k*step in exact decimal arithmetic, the end
+// included when it is hit exactly.
+std::string decimal_range(const std::string& start_text, const std::string& end_text, const std::string& step_text,
+                          std::int64_t limit, std::vector<std::string>& values)
+{
+    Decimal start{}, end{}, step{};
+    if (!is_real_text(start_text) || !is_real_text(end_text) || !is_real_text(step_text))
+        return "a range's start, end and step must be numbers";
+    if (!read_decimal(start_text, start) || !read_decimal(end_text, end) || !read_decimal(step_text, step))
+        return "a range's numbers may have at most 18 digits";
+    int scale = std::max({start.scale, end.scale, step.scale});
+    if (!times_ten(start.mantissa, scale - start.scale) || !times_ten(end.mantissa, scale - end.scale) ||
+        !times_ten(step.mantissa, scale - step.scale))
+        return "a range's numbers may have at most 18 digits";
+    if (step.mantissa == 0)
+        return "a range's step must not be 0";
+    __int128 span = static_cast<__int128>(end.mantissa) - start.mantissa;
+    if ((span > 0 && step.mantissa < 0) || (span < 0 && step.mantissa > 0))
+        return "a range's step has the wrong sign: it goes away from the end";
+    __int128 count = span / step.mantissa + 1;
+    if (count > limit)
+        return "a range of more than " + std::to_string(limit) + " values";
+    for (__int128 k = 0; k < count; ++k) {
+        __int128 value = start.mantissa + k * step.mantissa;
+        values.push_back(decimal_text(static_cast<std::int64_t>(value), scale));
+    }
+    return "";
+}
+
+std::string integer_range(const std::string& first_text, const std::string& last_text, std::int64_t limit,
+                          std::vector<std::string>& values)
+{
+    long long first = 0;
+    long long last = 0;
+    if (!is_integer_text(first_text) || !is_integer_text(last_text))
+        return "an integer range {a..b} needs two integers";
+    auto read = [](const std::string& text, long long& value) {
+        const char* from = text.c_str() + (text[0] == '+' ? 1 : 0);
+        return std::from_chars(from, text.c_str() + text.size(), value).ec == std::errc();
+    };
+    if (!read(first_text, first) || !read(last_text, last) || first < INT32_MIN || last > INT32_MAX)
+        return "an integer range must stay within 32-bit integers";
+    if (last < first)
+        return "an empty range: its end is below its start";
+    if (last - first + 1 > limit)
+        return "a range of more than " + std::to_string(limit) + " values";
+    for (long long v = first; v <= last; ++v)
+        values.push_back(std::to_string(v));
+    return "";
+}
+
+// Whether a value, as it will be handed to the program, suits the answer.
+std::string check_value(const std::string& value, const AnswerItem& answer)
+{
+    if (answer.kind == ItemKind::real)
+        return is_real_text(value) ? "" : "not a number";
+    if (!is_integer_text(value))
+        return is_real_text(value) ? "a non-integer where the program reads an integer (" + answer.column + ")"
+                                   : "not a number";
+    long long v = 0;
+    const char* from = value.c_str() + (value[0] == '+' ? 1 : 0);
+    auto [end, error] = std::from_chars(from, value.c_str() + value.size(), v);
+    if (error != std::errc() || v < INT32_MIN || v > INT32_MAX)
+        return "an integer beyond 32 bits (" + answer.column + ")";
+    return "";
+}
+
+} // namespace
+
+ItemValues expand_item(const std::string& text, const AnswerItem& answer, std::int64_t limit)
+{
+    ItemValues item;
+    if (text.size() < 2 || text.front() != '{' || text.back() != '}') {
+        item.refusal = check_value(text, answer);
+        if (item.refusal == "not a number")
+            item.refusal = "neither a number nor a list, range or spread";
+        if (item.refusal.empty())
+            item.values.push_back(text);
+        return item;
+    }
+    std::string inside = text.substr(1, text.size() - 2);
+    if (inside.rfind("spread", 0) == 0) {
+        std::string count_text = trim(inside.substr(6));
+        if (!answer.seed)
+            item.refusal = "{spread N} stands for seeds, and only the last answer is the seed";
+        else if (!is_digits(count_text, 0, count_text.size()))
+            item.refusal = "{spread N} needs a count N";
+        else if (count_text.size() > 9 || std::stoll(count_text) > limit)
+            item.refusal = "{spread N} of more than " + std::to_string(limit) + " seeds";
+        else if (std::stoll(count_text) == 0)
+            item.refusal = "an empty spread: {spread 0}";
+        for (std::int64_t i = 1; item.refusal.empty() && i <= std::stoll(count_text); ++i)
+            item.values.push_back(std::to_string(spread_seed(static_cast<std::int32_t>(i))));
+        return item;
+    }
+    std::size_t dots = inside.find("..");
+    std::size_t colon = inside.find(':');
+    if (colon != std::string::npos) {
+        std::size_t second = inside.find(':', colon + 1);
+        if (second == std::string::npos || inside.find(':', second + 1) != std::string::npos)
+            item.refusal = "a range is written {start:end:step}";
+        else
+            item.refusal = decimal_range(inside.substr(0, colon), inside.substr(colon + 1, second - colon - 1),
+                                         inside.substr(second + 1), limit, item.values);
+    } else if (dots != std::string::npos) {
+        item.refusal = integer_range(inside.substr(0, dots), inside.substr(dots + 2), limit, item.values);
+    } else {
+        std::size_t from = 0;
+        while (from <= inside.size()) {
+            std::size_t comma = inside.find(',', from);
+            if (comma == std::string::npos)
+                comma = inside.size();
+            item.values.push_back(inside.substr(from, comma - from));
+            from = comma + 1;
+        }
+        if (inside.empty())
+            item.refusal = "an empty list";
+        if (static_cast<std::int64_t>(item.values.size()) > limit)
+            item.refusal = "a list of more than " + std::to_string(limit) + " values";
+    }
+    for (const std::string& value : item.values) {
+        if (!item.refusal.empty())
+            break;
+        item.refusal = check_value(value, answer);
+        if (item.refusal == "not a number")
+            item.refusal = "\"" + value + "\" is not a number";
+    }
+    if (!item.refusal.empty())
+        item.values.clear();
+    return item;
+}
+
+namespace {
+
+// The items of a plan line: separated by blanks outside braces; blanks inside braces
+// are dropped, so "{1, 2, 5}" is one item. Returns false on a brace left open.
+bool split_items(const std::string& line, std::vector<std::string>& items)
+{
+    std::string item;
+    int depth = 0;
+    for (char c : line) {
+        bool blank = std::isspace(static_cast<unsigned char>(c));
+        if (c == '{')
+            ++depth;
+        if (c == '}')
+            --depth;
+        if (blank && depth > 0)
+            continue;
+        if (blank) {
+            if (!item.empty())
+                items.push_back(item);
+            item.clear();
+            continue;
+        }
+        item += c;
+    }
+    if (!item.empty())
+        items.push_back(item);
+    return depth == 0;
+}
+
+std::string item_place(int line, std::size_t item, const std::string& text)
+{
+    return "line " + std::to_string(line) + ", item " + std::to_string(item) + " \"" + text + "\": ";
+}
+
+} // namespace
+
+Plan expand_plan(const std::string& text, const std::vector<AnswerItem>& answers, std::int64_t max_runs)
+{
+    Plan plan;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::vector<std::string> items;
+        bool closed = split_items(line, items);
+        if (items.empty() || items[0][0] == '#')
+            continue;
+        std::string here = "line " + std::to_string(number) + ": ";
+        if (!closed) {
+            plan.refusal = here + "a \"{\" is not closed";
+            return plan;
+        }
+        if (items.size() > answers.size()) {
+            plan.refusal = item_place(number, answers.size() + 1, items[answers.size()]) + "one item too many: the program reads " +
+                           std::to_string(answers.size()) + " answers";
+            return plan;
+        }
+        if (items.size() < answers.size()) {
+            plan.refusal = "line " + std::to_string(number) + ", item " + std::to_string(items.size() + 1) +
+                           ": missing: the program reads " + std::to_string(answers.size()) + " answers, this line gives " +
+                           std::to_string(items.size()) + " (item " + std::to_string(items.size() + 1) + " is " +
+                           answers[items.size()].column + ")";
+            return plan;
+        }
+        std::int64_t room = max_runs - static_cast<std::int64_t>(plan.runs.size());
+        std::vector<std::vector<std::string>> values;
+        std::int64_t count = 1;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            ItemValues item = expand_item(items[i], answers[i], max_runs);
+            if (!item.refusal.empty()) {
+                plan.refusal = item_place(number, i + 1, items[i]) + item.refusal;
+                return plan;
+            }
+            count *= static_cast<std::int64_t>(item.values.size());
+            if (count > room) {
+                plan.refusal = item_place(number, i + 1, items[i]) + "the plan comes to more than " +
+                               std::to_string(max_runs) + " runs";
+                return plan;
+            }
+            values.push_back(item.values);
+        }
+        // The cartesian product, the last item varying fastest.
+        std::vector<std::size_t> at(values.size(), 0);
+        for (std::int64_t run = 0; run < count; ++run) {
+            std::vector<std::string> answers_of_run;
+            for (std::size_t i = 0; i < values.size(); ++i)
+                answers_of_run.push_back(values[i][at[i]]);
+            plan.runs.push_back(answers_of_run);
+            for (std::size_t i = values.size(); i-- > 0;) {
+                if (++at[i] < values[i].size())
+                    break;
+                at[i] = 0;
+            }
+        }
+    }
+    if (plan.runs.empty())
+        plan.refusal = "the plan holds no line of answers";
+    return plan;
+}
+
+std::string run_name(std::int64_t number, std::int64_t total)
+{
+    int width = 4;
+    for (std::int64_t t = total; t >= 10000; t /= 10)
+        ++width;
+    std::string digits = std::to_string(number);
+    return std::string(digits.size() < static_cast<std::size_t>(width) ? width - digits.size() : 0, '0') + digits;
+}
+
+std::string shortest(double value)
+{
+    char text[64];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : "";
+}
+
+std::string shell_quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string run_command(const std::string& outdir, const std::string& program, const std::string& name,
+                        const std::string& answers)
+{
+    std::string part = shell_quote("." + name + ".part");
+    std::string done = shell_quote(name);
+    std::string failed = shell_quote("failed/" + name);
+    std::string run = shell_quote(program);
+    // A status above 128 is a run stopped by a signal, as when the sweep is interrupted:
+    // not a failure, and the run stays to be done.
+    return "cd " + shell_quote(outdir) + " && rm -rf " + part + " && mkdir " + part + " && printf '%s\\n' " +
+           shell_quote(answers) + " > " + part + "/answers.txt && " + run + " --version > " + part +
+           "/version.txt && { (cd " + part + " && exec " + run +
+           " < answers.txt > stdout.txt 2> stderr.txt); s=$?; if [ $s -eq 0 ]; then rm -rf " + failed +
+           "; if [ -d " + done + " ]; then rm -rf " + part + "; else mv " + part + " " + done +
+           "; fi; elif [ $s -gt 128 ]; then rm -rf " + part + "; else echo $s > " + part +
+           "/status.txt && mkdir -p failed && rm -rf " + failed + " && mv " + part + " " + failed +
+           "; fi; exit $s; }";
+}
+
+namespace {
+
+// ---- headline values ----
+
+enum class Headline { path, final_size, dieout, fate, limit, grid, twolaw };
+
+struct HeadlineOf {
+    const char* program;
+    Headline headline;
+};
+
+constexpr HeadlineOf HEADLINES[] = {
+    {"yulepath", Headline::path},          {"gainlosspath", Headline::path},
+    {"logisticpath", Headline::path},      {"outbreakpath", Headline::path},
+    {"markovpath", Headline::path},        {"markovscaled", Headline::path},
+    {"gainlossdieout", Headline::dieout},  {"markovdieout", Headline::dieout},
+    {"outbreakfate", Headline::fate},      {"markovlimit", Headline::limit},
+    {"markovmean", Headline::grid},        {"lifespanmean", Headline::grid},
+    {"twolawmean", Headline::twolaw},      {"lifespanpath", Headline::final_size},
+    {"broodpath", Headline::final_size},
+};
+
+const HeadlineOf* headline_of(const std::string& program)
+{
+    for (const HeadlineOf& h : HEADLINES)
+        if (program == h.program)
+            return &h;
+    return nullptr;
+}
+
+// The lines of a result file; a file that is missing has none.
+std::vector<std::string> file_lines(const std::string& path, bool& present)
+{
+    std::ifstream in(path, std::ios::binary);
+    present = static_cast<bool>(in);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+// The number in column `column` (from 0) of a line of blank-separated numbers.
+bool number_in(const std::string& line, int column, double& value)
+{
+    std::istringstream fields(line);
+    std::string field;
+    for (int k = 0; k <= column; ++k)
+        if (!(fields >> field))
+            return false;
+    const char* from = field.c_str() + (field[0] == '+' ? 1 : 0);
+    auto [end, error] = std::from_chars(from, field.c_str() + field.size(), value);
+    return error == std::errc() && end == field.c_str() + field.size();
+}
+
+std::string last_number(const std::vector<std::string>& lines, int column)
+{
+    double value = 0.0;
+    return !lines.empty() && number_in(lines.back(), column, value) ? shortest(value) : "";
+}
+
+// Count, share of the samples and mean of a one-value-per-line file.
+void count_share_mean(const std::string& path, std::int64_t samples, std::vector<std::string>& values)
+{
+    bool present = false;
+    std::vector<std::string> lines = file_lines(path, present);
+    double sum = 0.0;
+    bool readable = present;
+    for (const std::string& line : lines) {
+        double value = 0.0;
+        readable = readable && number_in(line, 0, value);
+        sum += value;
+    }
+    double count = static_cast<double>(lines.size());
+    values.push_back(present ? std::to_string(lines.size()) : "");
+    values.push_back(present && samples > 0 ? shortest(count / static_cast<double>(samples)) : "");
+    values.push_back(readable && !lines.empty() ? shortest(sum / count) : "");
+}
+
+} // namespace
+
+std::vector<std::string> headline_columns(const std::string& program)
+{
+    const HeadlineOf* of = headline_of(program);
+    if (of == nullptr)
+        return {};
+    switch (of->headline) {
+    case Headline::path:
+        return {"final_time", "final_size"};
+    case Headline::final_size:
+        return {"final_size"};
+    case Headline::dieout:
+        return {"extinct", "extinct_share", "extinct_mean_time"};
+    case Headline::fate:
+        return {"extinct", "extinct_share", "extinct_mean_time", "epidemic", "epidemic_share", "epidemic_mean_time"};
+    case Headline::limit:
+        return {"survivors", "survivor_share", "survivor_mean_size"};
+    case Headline::grid:
+        return {"average_at_T"};
+    case Headline::twolaw:
+        return {"average_at_T", "conditional_average_at_T"};
+    }
+    return {};
+}
+
+std::vector<std::string> headline_values(const std::string& program, const std::string& folder, std::int64_t samples)
+{
+    const HeadlineOf* of = headline_of(program);
+    std::vector<std::string> values;
+    if (of == nullptr)
+        return values;
+    bool present = false;
+    switch (of->headline) {
+    case Headline::path: {
+        std::vector<std::string> path = file_lines(folder + "/samplex.dat", present);
+        values.push_back(last_number(path, 0));
+        values.push_back(last_number(path, 1));
+        break;
+    }
+    case Headline::final_size:
+        values.push_back(last_number(file_lines(folder + "/samplex.dat", present), 1));
+        break;
+    case Headline::dieout:
+        count_share_mean(folder + "/extinctx.dat", samples, values);
+        break;
+    case Headline::fate:
+        count_share_mean(folder + "/extinctx.dat", samples, values);
+        count_share_mean(folder + "/epidemicx.dat", samples, values);
+        break;
+    case Headline::limit:
+        count_share_mean(folder + "/distx.dat", samples, values);
+        break;
+    case Headline::grid:
+        values.push_back(last_number(file_lines(folder + "/averagex.dat", present), 1));
+        break;
+    case Headline::twolaw: {
+        std::vector<std::string> all = file_lines(folder + "/averagex.dat", present);
+        std::vector<std::string> alive = file_lines(folder + "/caveragex.dat", present);
+        values.push_back(last_number(all, 1));
+        // The conditional average stops at the first grid time with no sample alive; it
+        // has a value at T only when it runs through the whole grid.
+        values.push_back(alive.size() == all.size() ? last_number(alive, 1) : "");
+        break;
+    }
+    }
+    return values;
+}
