@@ -58,16 +58,15 @@ extern "C" void remove_pending(int signal_number)
     std::raise(signal_number);
 }
 
-[[noreturn]] void stop(const Problem& problem, const Folder& folder)
+[[noreturn]] void stop(const Problem& problem)
 {
     std::fprintf(stderr, "plotrun: %s\n", problem.message.c_str());
-    (void)folder;
     std::exit(problem.status);
 }
 
 // Draws one table into BASE.png and BASE.svg: gnuplot writes hidden temporary names,
 // which take the pictures' names only when both are complete.
-Problem draw(const std::string& gnuplot, const Folder& folder, const Run& run, const DataTable& table)
+Problem draw(const std::string& gnuplot, const Folder& folder, const RunReport& run, const DataTable& table)
 {
     std::string base(table.file->name, std::strlen(table.file->name) - 4);
     std::string pid = std::to_string(getpid());
@@ -118,18 +117,18 @@ int main(int argc, char** argv)
     Folder folder;
     Problem problem = open_folder(path, folder);
     if (problem.status != 0)
-        stop(problem, folder);
+        stop(problem);
 
     std::string text;
     bool missing = false;
-    Run run;
+    RunReport run;
     problem = read_folder_file(folder, "datax.dat", text, missing);
     if (problem.status == 0)
         problem = read_report(text, run);
     if (problem.status != 0) {
         if (problem.message.rfind("datax.dat", 0) == 0)
             problem.message = folder.shown + problem.message;
-        stop(problem, folder);
+        stop(problem);
     }
     problem = read_folder_file(folder, "answers.txt", text, missing);
     if (problem.status == 0)
@@ -139,7 +138,7 @@ int main(int argc, char** argv)
     if (problem.status != 0) {
         if (problem.message.rfind("answers.txt", 0) == 0)
             problem.message = folder.shown + problem.message;
-        stop(problem, folder);
+        stop(problem);
     }
 
     // Every file is checked before the first picture is drawn.
@@ -154,25 +153,25 @@ int main(int argc, char** argv)
         if (problem.status != 0) {
             if (problem.message.rfind(file.name, 0) == 0)
                 problem.message = folder.shown + problem.message;
-            stop(problem, folder);
+            stop(problem);
         }
     }
     problem = check_counts(run, tables);
     if (problem.status != 0) {
         problem.message = folder.shown + problem.message;
-        stop(problem, folder);
+        stop(problem);
     }
 
     std::string gnuplot = find_gnuplot();
     if (gnuplot.empty())
-        stop({2, "gnuplot is not installed (Debian: apt-get install gnuplot-nox); nothing drawn"}, folder);
+        stop({2, "gnuplot is not installed (Debian: apt-get install gnuplot-nox); nothing drawn"});
     pending.folder = folder.descriptor;
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal_number, remove_pending);
     for (const DataTable& table : tables) {
         problem = draw(gnuplot, folder, run, table);
         if (problem.status != 0)
-            stop(problem, folder);
+            stop(problem);
     }
     return 0;
 }

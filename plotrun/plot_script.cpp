@@ -47,19 +47,19 @@ std::string shown_int(double value)
     return text;
 }
 
-double value_of(const Run& run, const char* label)
+double value_of(const RunReport& run, const char* label)
 {
     return run_value(run, label);
 }
 
-bool is(const Run& run, const char* name)
+bool is(const RunReport& run, const char* name)
 {
     return std::string(run.program->name) == name;
 }
 
 // The Markov branching law from the answers p(0), p(2), p(3) (p(1) is 0 and p(4) what
 // remains), or the age-dependent one from p(0) to p(3); `letter` picks twolawmean's q.
-BranchingLaw law_of(const Run& run, char letter = 'p')
+BranchingLaw law_of(const RunReport& run, char letter = 'p')
 {
     BranchingLaw law{};
     double rest = 1.0;
@@ -81,26 +81,26 @@ std::string law_text(const BranchingLaw& law, char letter)
     return text;
 }
 
-double mean_offspring(const Run& run, char letter = 'p')
+double mean_offspring(const RunReport& run, char letter = 'p')
 {
     return branching_law_mean(law_of(run, letter));
 }
 
 // Whether the offspring mean is exactly 1, as markovscaled decides its normalisation.
 // The report shows it to three decimals, so from the report "1.000" counts as 1.
-bool critical(const Run& run)
+bool critical(const RunReport& run)
 {
     double m = mean_offspring(run);
     return run.exact ? m == 1.0 : std::fabs(m - 1.0) < 0.0005;
 }
 
-std::string source_note(const Run& run)
+std::string source_note(const RunReport& run)
 {
     return run.exact ? "the exact answers of answers.txt" : "the report's rounded values";
 }
 
 // One symbol and value per answer of the program, the seed last, for the title.
-std::string parameters(const Run& run)
+std::string parameters(const RunReport& run)
 {
     struct Symbol {
         const char* label;
@@ -145,7 +145,7 @@ std::string parameters(const Run& run)
     return text;
 }
 
-const char* model_of(const Run& run)
+const char* model_of(const RunReport& run)
 {
     struct Model {
         const char* program;
@@ -238,7 +238,7 @@ void set_key(Script& script, const char* corner)
     set(script, std::string("set key inside ") + corner + " Left reverse nobox opaque samplen 3");
 }
 
-void set_labels(Script& script, const Run& run, const std::string& what, const char* xlabel, const char* ylabel)
+void set_labels(Script& script, const RunReport& run, const std::string& what, const char* xlabel, const char* ylabel)
 {
     set(script, "set title \"" + std::string(run.program->name) + ": " + what + "\\n" + parameters(run) + "\"");
     set(script, std::string("set xlabel \"") + xlabel + "\"");
@@ -267,7 +267,7 @@ Points curve(double from, double to, const auto& f)
 }
 
 // A picture that says the file holds nothing to draw.
-void draw_nothing(Script& script, const Run& run, const DataTable& table, const std::string& what,
+void draw_nothing(Script& script, const RunReport& run, const DataTable& table, const std::string& what,
                   const std::string& why)
 {
     set_labels(script, run, what, "", "");
@@ -280,7 +280,7 @@ void draw_nothing(Script& script, const Run& run, const DataTable& table, const 
     add_series(script, "2 notitle", 0);
 }
 
-void draw_path(Script& script, const Run& run, const DataTable& table)
+void draw_path(Script& script, const RunReport& run, const DataTable& table)
 {
     std::string what = model_of(run);
     bool scaled = table.file->shape == FileShape::scaled_path;
@@ -336,7 +336,7 @@ void draw_path(Script& script, const Run& run, const DataTable& table)
     set_y_range(script, low, top);
 }
 
-void draw_average(Script& script, const Run& run, const DataTable& table)
+void draw_average(Script& script, const RunReport& run, const DataTable& table)
 {
     bool alive = table.file->shape == FileShape::alive_average;
     std::string what = model_of(run);
@@ -388,7 +388,7 @@ Points empirical_distribution(std::vector<double> times, double samples, double 
     return points;
 }
 
-void draw_ending_times(Script& script, const Run& run, const DataTable& table)
+void draw_ending_times(Script& script, const RunReport& run, const DataTable& table)
 {
     bool epidemic = std::string(table.file->name) == "epidemicx.dat";
     std::string what = epidemic ? "times of the samples that ended in an epidemic"
@@ -499,7 +499,7 @@ std::vector<double> bin_counts(const std::vector<double>& values, const Bins& bi
     return counts;
 }
 
-void draw_histogram(Script& script, const Run& run, const DataTable& table)
+void draw_histogram(Script& script, const RunReport& run, const DataTable& table)
 {
     std::string name = table.file->name;
     bool sizes = table.file->shape == FileShape::sizes;
@@ -571,7 +571,7 @@ void draw_histogram(Script& script, const Run& run, const DataTable& table)
 
 } // namespace
 
-bool expected_size(const Run& run, double t, double& value)
+bool expected_size(const RunReport& run, double t, double& value)
 {
     if (is(run, "yulepath")) {
         value = pure_birth_mean(static_cast<int>(value_of(run, "Initial size of the process")),
@@ -601,7 +601,7 @@ bool expected_size(const Run& run, double t, double& value)
     return false;
 }
 
-std::string plot_script(const Run& run, const DataTable& table, const PictureNames& names)
+std::string plot_script(const RunReport& run, const DataTable& table, const PictureNames& names)
 {
     Script script;
     switch (table.file->shape) {

@@ -120,7 +120,7 @@ Problem read_table(const std::string& text, const ResultFile& file, DataTable& t
     return {};
 }
 
-Problem check_counts(const Run& run, std::span<const DataTable> tables)
+Problem check_counts(const RunReport& run, std::span<const DataTable> tables)
 {
     auto table_of = [&](const char* name) -> const DataTable* {
         for (const DataTable& table : tables)

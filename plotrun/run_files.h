@@ -25,4 +25,4 @@ Problem read_table(const std::string& text, const ResultFile& file, DataTable& t
 // The checks across a run's files and its report: the number of samples each file
 // holds against the report's S (and markovlimit's count of survivors), the ages
 // against the remaining lifetimes.
-Problem check_counts(const Run& run, std::span<const DataTable> tables);
+Problem check_counts(const RunReport& run, std::span<const DataTable> tables);

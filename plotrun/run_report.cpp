@@ -145,9 +145,9 @@ std::span<const ProgramKind> program_kinds()
     return KINDS;
 }
 
-Problem read_report(const std::string& text, Run& run)
+Problem read_report(const std::string& text, RunReport& run)
 {
-    run = Run{};
+    run = RunReport{};
     if (text.empty())
         return {2, "datax.dat, line 1: the report is empty"};
     std::vector<std::string> lines;
@@ -170,7 +170,7 @@ Problem read_report(const std::string& text, Run& run)
     return {};
 }
 
-Problem take_answers(const std::string& text, Run& run)
+Problem take_answers(const std::string& text, RunReport& run)
 {
     std::vector<double> answers;
     const char* p = text.c_str();
@@ -208,7 +208,7 @@ Problem take_answers(const std::string& text, Run& run)
     return {};
 }
 
-bool has_value(const Run& run, const std::string& label)
+bool has_value(const RunReport& run, const std::string& label)
 {
     for (const ReportValue& value : run.values)
         if (value.label == label)
@@ -216,7 +216,7 @@ bool has_value(const Run& run, const std::string& label)
     return false;
 }
 
-double run_value(const Run& run, const std::string& label, double missing)
+double run_value(const RunReport& run, const std::string& label, double missing)
 {
     for (const ReportValue& value : run.values)
         if (value.label == label)

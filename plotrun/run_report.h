@@ -42,7 +42,7 @@ struct ReportValue {
 };
 
 // What plotrun knows of a run.
-struct Run {
+struct RunReport {
     const ProgramKind* program = nullptr;
     std::vector<ReportValue> values; // every labelled number of the report
     bool exact = false;              // the answers come from "answers.txt", not the rounded report
@@ -58,15 +58,15 @@ struct Problem {
 // Reads the report's text: the program from its title, and every "label = number" of
 // its lines (a line may hold several, as the offspring law's "p(0)=0.250 p(1)=...").
 // The report must give every answer of its program. `name` is how messages name it.
-Problem read_report(const std::string& text, Run& run);
+Problem read_report(const std::string& text, RunReport& run);
 
 // Replaces the report's rounded answers by the exact ones of an "answers.txt" (the
 // whitespace-separated answers as handed to the program), after checking that they are
 // the answers of this run: as many as the program asks, numbers, and each within the
 // report's rounding of the value the report shows.
-Problem take_answers(const std::string& text, Run& run);
+Problem take_answers(const std::string& text, RunReport& run);
 
 // The value of a label; the report gave every answer, so asking for an answer's label
 // always finds it. Other labels (a summary line) give `missing` when absent.
-double run_value(const Run& run, const std::string& label, double missing = 0.0);
-bool has_value(const Run& run, const std::string& label);
+double run_value(const RunReport& run, const std::string& label, double missing = 0.0);
+bool has_value(const RunReport& run, const std::string& label);
