@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -9,6 +10,17 @@
 #include "birth_death.h"
 #include "branching.h"
 #include "epidemic.h"
+
+// The theory of the age-dependent and the two-law processes joins the library later;
+// until it is there, their overlays are left out.
+#if __has_include("age_dependent.h")
+#include "age_dependent.h"
+#define HAVE_AGE_DEPENDENT_THEORY 1
+#endif
+#if __has_include("twolaw.h")
+#include "twolaw.h"
+#define HAVE_TWO_LAW_THEORY 1
+#endif
 
 namespace {
 
@@ -280,6 +292,70 @@ void draw_nothing(Script& script, const RunReport& run, const DataTable& table, 
     add_series(script, "2 notitle", 0);
 }
 
+// A curve of the theory beside the samples, and what its legend says it is.
+struct Curve {
+    Points points;
+    std::string legend;
+};
+
+// The expected size on a path, or the mean on a grid, from 0 to `end`, where the
+// theory library has it; false where there is no curve for this program.
+bool expected_curve(const RunReport& run, double end, Curve& expected)
+{
+    if (is(run, "yulepath")) {
+        int n0 = static_cast<int>(value_of(run, "Initial size of the process"));
+        double lambda = value_of(run, "Birth rate");
+        expected = {curve(0.0, end, [&](double t) { return pure_birth_mean(n0, lambda, t); }),
+                    "expected size n_0 e^{λt}"};
+        return true;
+    }
+    if (is(run, "gainlosspath")) {
+        int n0 = static_cast<int>(value_of(run, "Initial size of the process"));
+        BirthDeath process{value_of(run, "Birth rate"), value_of(run, "Death rate")};
+        expected = {curve(0.0, end, [&](double t) { return birth_death_mean(process, n0, t); }),
+                    "expected size n_0 e^{(λ-μ)t}"};
+        return true;
+    }
+    if (is(run, "logisticpath")) {
+        // The deterministic curve of dn/dt = lambda n (1 - n / K) from n0, for a path
+        // that grows at all (0 < n0 < K). The theory library has no logistic model.
+        double K = value_of(run, "Carrying capacity");
+        double n0 = value_of(run, "Initial size of the process");
+        double lambda = value_of(run, "Birth rate");
+        if (!(n0 > 0.0 && n0 < K))
+            return false;
+        expected = {curve(0.0, end, [&](double t) { return K / (1.0 + (K / n0 - 1.0) * std::exp(-lambda * t)); }),
+                    "deterministic logistic curve K / (1 + (K/n_0 - 1) e^{-λt})"};
+        return true;
+    }
+    if (is(run, "markovpath") || is(run, "markovmean")) {
+        int N0 = static_cast<int>(value_of(run, "Initial population size"));
+        double lambda = value_of(run, "Rate of an exponential life time");
+        double m = mean_offspring(run);
+        expected = {curve(0.0, end, [&](double t) { return branching_mean(N0, lambda, m, t); }),
+                    std::string(is(run, "markovmean") ? "theoretical mean" : "expected size") +
+                        " N_0 e^{(m-1)λt}, m = " + shown(m)};
+        return true;
+    }
+#ifdef HAVE_AGE_DEPENDENT_THEORY
+    if (is(run, "lifespanpath") || is(run, "lifespanmean") || is(run, "broodpath")) {
+        float a = static_cast<float>(value_of(run, "Exponent of life time dist."));
+        std::int32_t N0 = static_cast<std::int32_t>(value_of(run, "Initial population size"));
+        // The renewal equations are solved on a grid much finer than a lifetime (at most
+        // 1); past 20 time units the grid coarsens so that the work stays bounded.
+        double step = end <= 20.0 ? 1e-3 : 1e-3 * std::sqrt(end / 20.0);
+        GridFunction mean = is(run, "broodpath")
+                                ? brood_mean(BroodProcess{a, law_of(run), N0}, end, step)
+                                : age_dependent_moments(AgeDependentProcess{a, law_of(run), N0}, end, step).mean;
+        expected = {curve(0.0, end, [&](double t) { return grid_value(mean, t); }),
+                    std::string(is(run, "lifespanmean") ? "theoretical mean" : "expected size") +
+                        " from the renewal equation"};
+        return true;
+    }
+#endif
+    return false;
+}
+
 void draw_path(Script& script, const RunReport& run, const DataTable& table)
 {
     std::string what = model_of(run);
@@ -307,22 +383,12 @@ void draw_path(Script& script, const RunReport& run, const DataTable& table)
                        (scaled ? "the path divided by N_0 g(t)" : "the sample path") + "\"";
     add_series(script, path);
 
-    double dummy = 0.0;
-    if (expected_size(run, 0.0, dummy)) {
-        Points expected = curve(0.0, end, [&](double t) {
-            double value = 0.0;
-            expected_size(run, t, value);
-            return value;
-        });
-        add_block(script, "expected", expected);
-        std::string formula = is(run, "yulepath")       ? "expected size n_0 e^{λt}"
-                              : is(run, "gainlosspath") ? "expected size n_0 e^{(λ-μ)t}"
-                              : is(run, "logisticpath") ? "deterministic logistic curve K / (1 + (K/n_0 - 1) e^{-λt})"
-                                                        : "expected size N_0 e^{(m-1)λt}, m = " +
-                                                              shown(mean_offspring(run));
-        add_series(script, "$expected using 1:2 with lines dt 2 lw 2 lc rgb \"#c0392b\" title \"" + formula +
-                                ", from " + source_note(run) + "\"");
-        for (const auto& point : expected)
+    Curve expected;
+    if (expected_curve(run, end, expected)) {
+        add_block(script, "expected", expected.points);
+        add_series(script, "$expected using 1:2 with lines dt 2 lw 2 lc rgb \"#c0392b\" title \"" + expected.legend +
+                               ", from " + source_note(run) + "\"");
+        for (const auto& point : expected.points)
             top = std::max(top, point.second);
     }
     if (scaled && !critical(run)) {
@@ -349,18 +415,12 @@ void draw_average(Script& script, const RunReport& run, const DataTable& table)
                             (alive ? "average over the samples alive at t" : "average over the S = " + samples +
                                                                                  " samples") +
                             "\"");
-    double dummy = 0.0;
-    if (!alive && expected_size(run, 0.0, dummy)) {
-        Points expected = curve(0.0, end, [&](double t) {
-            double value = 0.0;
-            expected_size(run, t, value);
-            return value;
-        });
-        add_block(script, "expected", expected);
-        add_series(script, "$expected using 1:2 with lines dt 2 lw 2 lc rgb \"#c0392b\" title \"theoretical mean "
-                                "N_0 e^{(m-1)λt}, m = " +
-                                shown(mean_offspring(run)) + ", from " + source_note(run) + "\"");
-        for (const auto& point : expected)
+    Curve expected;
+    if (!alive && expected_curve(run, end, expected)) {
+        add_block(script, "expected", expected.points);
+        add_series(script, "$expected using 1:2 with lines dt 2 lw 2 lc rgb \"#c0392b\" title \"" + expected.legend +
+                               ", from " + source_note(run) + "\"");
+        for (const auto& point : expected.points)
             top = std::max(top, point.second);
     }
     set_labels(script, run, what, "time t", alive ? "mean size of the samples alive" : "mean size");
@@ -529,34 +589,52 @@ void draw_histogram(Script& script, const RunReport& run, const DataTable& table
                            std::to_string(table.first.size()) + " in all)\"");
     double top = highest(counts);
 
+    // The exact law of the sizes where the theory has it: markovlimit's file holds the
+    // samples alive at T, twolawmean's every sample's recorded size.
+    SizeLaw exact_law{};
+    int smallest = 0;
+    bool have_law = false;
+    double lambda = run_value(run, "Rate of an exponential life time");
+    double T = run_value(run, "Time to be observed");
+    double work = std::max(lambda * T, 1e-9);
+    int largest = std::max(1, static_cast<int>(std::min(highest(table.first),
+                                                        std::floor(std::sqrt(SIZE_LAW_WORK / work)))));
     if (is(run, "markovlimit")) {
-        BranchingLaw law = law_of(run);
-        double lambda = value_of(run, "Rate of an exponential life time");
-        double T = value_of(run, "Time to be observed");
-        int N0 = static_cast<int>(value_of(run, "Initial population size"));
+        exact_law = branching_size_law(law_of(run), lambda, static_cast<int>(value_of(run, "Initial population size")),
+                                       T, largest);
+        smallest = 1;
+        have_law = true;
+    }
+#ifdef HAVE_TWO_LAW_THEORY
+    if (is(run, "twolawmean")) {
+        TwoLawProcess process{static_cast<std::int32_t>(value_of(run, "Carrying capacity")), lambda, law_of(run, 'p'),
+                              law_of(run, 'q'), static_cast<std::int32_t>(value_of(run, "Initial population size"))};
+        // The forward equations need largest * lambda * T / steps well below 1.4.
+        auto steps = static_cast<std::int32_t>(std::max(200.0, std::ceil(4.0 * largest * work)));
+        exact_law = twolaw_recorded_law(process, T, largest, steps);
+        have_law = true;
+    }
+#endif
+    if (have_law) {
         double samples = value_of(run, "Samples");
-        double work = std::max(lambda * T, 1e-9);
-        int largest = static_cast<int>(std::min(highest(table.first), std::floor(std::sqrt(SIZE_LAW_WORK / work))));
-        largest = std::max(largest, 1);
-        SizeLaw law_at_T = branching_size_law(law, lambda, N0, T, largest);
         Points expected;
         for (int i = 0; i < bins.count; ++i) {
             int first = static_cast<int>(bins.low + i * bins.width);
             int last = static_cast<int>(first + bins.width - 1.0);
-            if (last > largest || first < 1)
+            if (last > largest || first < smallest)
                 continue;
             double mass = 0.0;
             for (int k = first; k <= last; ++k)
-                mass += law_at_T.probability[k];
+                mass += exact_law.probability[k];
             expected.push_back({boxes[i].first, samples * mass});
             top = std::max(top, samples * mass);
         }
         if (!expected.empty()) {
             add_block(script, "exact", expected);
             add_series(script, "$exact using 1:2 with points pt 7 ps 1.1 lc rgb \"#c0392b\" title \"exact law: S "
-                                    "P(n(T) = k)" +
-                                    std::string(bins.width == 1.0 ? "" : " summed over the bin") + ", from " +
-                                    source_note(run) + "\"");
+                               "P(size = k)" +
+                                   std::string(bins.width == 1.0 ? "" : " summed over the bin") + ", from " +
+                                   source_note(run) + "\"");
         }
     }
     const char* xlabel = name == "agex.dat"          ? "age at T"
@@ -570,36 +648,6 @@ void draw_histogram(Script& script, const RunReport& run, const DataTable& table
 }
 
 } // namespace
-
-bool expected_size(const RunReport& run, double t, double& value)
-{
-    if (is(run, "yulepath")) {
-        value = pure_birth_mean(static_cast<int>(value_of(run, "Initial size of the process")),
-                                value_of(run, "Birth rate"), t);
-        return true;
-    }
-    if (is(run, "gainlosspath")) {
-        value = birth_death_mean({value_of(run, "Birth rate"), value_of(run, "Death rate")},
-                                 static_cast<int>(value_of(run, "Initial size of the process")), t);
-        return true;
-    }
-    if (is(run, "logisticpath")) {
-        // The deterministic curve of dn/dt = lambda n (1 - n / K) from n0, for a path
-        // that grows at all (0 < n0 < K).
-        double K = value_of(run, "Carrying capacity");
-        double n0 = value_of(run, "Initial size of the process");
-        if (!(n0 > 0.0 && n0 < K))
-            return false;
-        value = K / (1.0 + (K / n0 - 1.0) * std::exp(-value_of(run, "Birth rate") * t));
-        return true;
-    }
-    if (is(run, "markovpath") || is(run, "markovmean")) {
-        value = branching_mean(static_cast<int>(value_of(run, "Initial population size")),
-                               value_of(run, "Rate of an exponential life time"), mean_offspring(run), t);
-        return true;
-    }
-    return false;
-}
 
 std::string plot_script(const RunReport& run, const DataTable& table, const PictureNames& names)
 {

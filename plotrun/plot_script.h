@@ -20,6 +20,3 @@ struct PictureNames {
 // The script for `table`, a file of `run`, drawing the PNG and then the SVG picture.
 std::string plot_script(const RunReport& run, const DataTable& table, const PictureNames& names);
 
-// The expected size on a path, or the mean on a grid, where the theory has it: fills
-// `value` and returns true; false where there is no curve for this program.
-bool expected_size(const RunReport& run, double t, double& value);
