@@ -447,3 +447,19 @@ TEST(PlotrunScript, NamesOnlyTheFixedFiles)
         }
     }
 }
+
+#if __has_include("age_dependent.h")
+// With a = 1 the lifetimes are uniform on (0, 1], and up to t = 1 the mean size from one
+// newborn solves M' = m M - 1, so M(t) = 1/m + (1 - 1/m) e^{mt}; here m = 1.8 and N0 = 3.
+TEST(PlotrunScript, AgeDependentMeanFromTheRenewalEquation)
+{
+    Parsed parsed = script_of(read_run("lifespanmean", "1 0.2 0.2 0.3 0.2 1 3 20 1"), "averagex.dat");
+    const auto& rows = parsed.blocks["expected"];
+    ASSERT_GE(rows.size(), 100u);
+    for (const auto& row : rows) {
+        double m = 1.8;
+        double mean = 3.0 * (1.0 / m + (1.0 - 1.0 / m) * std::exp(m * row[0]));
+        EXPECT_NEAR(row[1], mean, 2e-3 * mean) << "t = " << row[0];
+    }
+}
+#endif
