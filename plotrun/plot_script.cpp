@@ -247,7 +247,7 @@ void set_y_range(Script& script, double low, double top)
 
 void set_key(Script& script, const char* corner)
 {
-    set(script, std::string("set key inside ") + corner + " Left reverse nobox opaque samplen 3");
+    set(script, std::string("set key inside ") + corner + " Left reverse nobox samplen 3");
 }
 
 void set_labels(Script& script, const RunReport& run, const std::string& what, const char* xlabel, const char* ylabel)
@@ -290,6 +290,17 @@ void draw_nothing(Script& script, const RunReport& run, const DataTable& table, 
     set(script, "set yrange [0:1]");
     set(script, "set label 1 \"" + std::string(table.file->name) + " " + why + "\" at graph 0.5, 0.5 center");
     add_series(script, "2 notitle", 0);
+}
+
+// The top of the y range for samples up to `top` and a curve beside them. A curve far
+// above the samples (an exponential mean beyond the size a table can hold) leaves the
+// picture at its top rather than flattening the samples.
+double within_view(double top, const Points& curve)
+{
+    double highest_point = top;
+    for (const auto& point : curve)
+        highest_point = std::max(highest_point, point.second);
+    return top > 0.0 ? std::min(highest_point, 3.0 * top) : highest_point;
 }
 
 // A curve of the theory beside the samples, and what its legend says it is.
@@ -388,8 +399,7 @@ void draw_path(Script& script, const RunReport& run, const DataTable& table)
         add_block(script, "expected", expected.points);
         add_series(script, "$expected using 1:2 with lines dt 2 lw 2 lc rgb \"#c0392b\" title \"" + expected.legend +
                                ", from " + source_note(run) + "\"");
-        for (const auto& point : expected.points)
-            top = std::max(top, point.second);
+        top = within_view(top, expected.points);
     }
     if (scaled && !critical(run)) {
         add_series(script, "1 with lines dt 2 lw 2 lc rgb \"#c0392b\" title \"its mean, 1, as m = " +
@@ -420,8 +430,7 @@ void draw_average(Script& script, const RunReport& run, const DataTable& table)
         add_block(script, "expected", expected.points);
         add_series(script, "$expected using 1:2 with lines dt 2 lw 2 lc rgb \"#c0392b\" title \"" + expected.legend +
                                ", from " + source_note(run) + "\"");
-        for (const auto& point : expected.points)
-            top = std::max(top, point.second);
+        top = within_view(top, expected.points);
     }
     set_labels(script, run, what, "time t", alive ? "mean size of the samples alive" : "mean size");
     set_key(script, "top left");
@@ -633,8 +642,9 @@ void draw_histogram(Script& script, const RunReport& run, const DataTable& table
             add_block(script, "exact", expected);
             add_series(script, "$exact using 1:2 with points pt 7 ps 1.1 lc rgb \"#c0392b\" title \"exact law: S "
                                "P(size = k)" +
-                                   std::string(bins.width == 1.0 ? "" : " summed over the bin") + ", from " +
-                                   source_note(run) + "\"");
+                                   std::string(bins.width == 1.0 ? "" : " summed over the bin") +
+                                   (largest < highest(table.first) ? " up to size " + std::to_string(largest) : "") +
+                                   ", from " + source_note(run) + "\"");
         }
     }
     const char* xlabel = name == "agex.dat"          ? "age at T"
