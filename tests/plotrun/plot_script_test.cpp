@@ -169,6 +169,11 @@ TEST(PlotrunReport, ExactAnswersReplaceTheRoundedOnes)
     ASSERT_EQ(take_answers("1 0.3333333 0.5\n0.1 1 1 1\n", run).message, "");
     EXPECT_EQ(run_value(run, "p(0)"), 0.3333333);
     EXPECT_EQ(run_value(run, "Random number seed"), 1.0);
+    // The legend says where the overlay's values come from.
+    DataTable path;
+    ASSERT_EQ(read_table(read_file(result.folder / "samplex.dat"), run.program->files[0], path).message, "");
+    Parsed parsed = parse(plot_script(run, path, {"p.png", "p.svg"}));
+    EXPECT_NE(element_of(parsed, "$expected").find("the exact answers of answers.txt"), std::string::npos);
 
     struct Refused {
         const char* answers;
