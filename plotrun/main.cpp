@@ -1,0 +1,177 @@
+// plotrun: draws the result files of one run of the suite's programs. It recognises the
+// program from the title of the report "datax.dat", checks every result file that
+// program writes, and only then has gnuplot draw each into NAME.png and NAME.svg beside
+// it, with the model's theory where the theory library has it.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plot_script.h"
+#include "run_files.h"
+#include "run_folder.h"
+#include "run_report.h"
+
+#ifndef SUITE_VERSION
+#error "SUITE_VERSION is set once, as the CMake project's version"
+#endif
+
+namespace {
+
+constexpr const char* USAGE =
+    "plotrun: draws the result files of a run of the suite's programs.\n"
+    "\n"
+    "Usage: plotrun [FOLDER]     draw the run in FOLDER (default: the current folder)\n"
+    "       plotrun --help | --version\n"
+    "\n"
+    "plotrun recognises the program from the title of the run report datax.dat and draws\n"
+    "every result file that program writes into two pictures beside it, NAME.png and\n"
+    "NAME.svg (samplex.dat gives samplex.png and samplex.svg), with the theory of the\n"
+    "model beside the samples where it is known. The theory takes the report's rounded\n"
+    "values, or the exact answers of a file answers.txt in the folder. Every file is\n"
+    "checked before any is drawn; other files in the folder are left alone. gnuplot\n"
+    "(Debian: gnuplot-nox) draws the pictures.\n"
+    "\n"
+    "Exit status: 0 every picture drawn; 1 a picture could not be drawn or written, or a\n"
+    "run is still writing in the folder; 2 no readable run in the folder (a missing or\n"
+    "damaged file, named with its line), no gnuplot, or a wrong argument.\n";
+
+// The pictures being written, removed if a signal ends plotrun before their renames.
+struct Pending {
+    int folder = -1;
+    char names[2][64] = {};
+};
+Pending pending;
+
+extern "C" void remove_pending(int signal_number)
+{
+    for (const char* name : pending.names)
+        if (name[0] != '\0')
+            unlinkat(pending.folder, name, 0);
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+[[noreturn]] void stop(const Problem& problem)
+{
+    std::fprintf(stderr, "plotrun: %s\n", problem.message.c_str());
+    std::exit(problem.status);
+}
+
+// Draws one table into BASE.png and BASE.svg: gnuplot writes hidden temporary names,
+// which take the pictures' names only when both are complete.
+Problem draw(const std::string& gnuplot, const Folder& folder, const RunReport& run, const DataTable& table)
+{
+    std::string base(table.file->name, std::strlen(table.file->name) - 4);
+    std::string pid = std::to_string(getpid());
+    PictureNames temporary{"." + base + ".png.plot-" + pid, "." + base + ".svg.plot-" + pid};
+    std::string finals[2] = {base + ".png", base + ".svg"};
+    std::snprintf(pending.names[0], sizeof pending.names[0], "%s", temporary.png.c_str());
+    std::snprintf(pending.names[1], sizeof pending.names[1], "%s", temporary.svg.c_str());
+    bool drawn = run_gnuplot(gnuplot, folder, plot_script(run, table, temporary));
+    std::string temporaries[2] = {temporary.png, temporary.svg};
+    Problem problem;
+    for (int i = 0; i < 2 && drawn && problem.status == 0; ++i) {
+        struct stat status;
+        if (fstatat(folder.descriptor, temporaries[i].c_str(), &status, 0) != 0 || status.st_size == 0)
+            problem = {1, "gnuplot wrote no picture " + folder.shown + finals[i]};
+    }
+    if (!drawn)
+        problem = {1, "gnuplot could not draw " + folder.shown + finals[0] + " and " + finals[1]};
+    for (int i = 0; i < 2 && problem.status == 0; ++i)
+        if (renameat(folder.descriptor, temporaries[i].c_str(), folder.descriptor, finals[i].c_str()) != 0)
+            problem = {1, "cannot write the picture " + folder.shown + finals[i] + ": " + std::strerror(errno)};
+    for (int i = 0; i < 2; ++i) {
+        unlinkat(folder.descriptor, temporaries[i].c_str(), 0);
+        pending.names[i][0] = '\0';
+    }
+    return problem;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string path = ".";
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(USAGE, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("plotrun (population processes) %s\n", SUITE_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (argc > 2 || (argc == 2 && (argv[1][0] == '\0' || (argv[1][0] == '-' && argv[1][1] == '-')))) {
+        std::fprintf(stderr, "plotrun: unknown arguments; usage: plotrun [FOLDER] | --help | --version\n");
+        return 2;
+    }
+    if (argc == 2)
+        path = argv[1];
+
+    Folder folder;
+    Problem problem = open_folder(path, folder);
+    if (problem.status != 0)
+        stop(problem);
+
+    std::string text;
+    bool missing = false;
+    RunReport run;
+    problem = read_folder_file(folder, "datax.dat", text, missing);
+    if (problem.status == 0)
+        problem = read_report(text, run);
+    if (problem.status != 0) {
+        if (problem.message.rfind("datax.dat", 0) == 0)
+            problem.message = folder.shown + problem.message;
+        stop(problem);
+    }
+    problem = read_folder_file(folder, "answers.txt", text, missing);
+    if (problem.status == 0)
+        problem = take_answers(text, run);
+    else if (missing)
+        problem = {};
+    if (problem.status != 0) {
+        if (problem.message.rfind("answers.txt", 0) == 0)
+            problem.message = folder.shown + problem.message;
+        stop(problem);
+    }
+
+    // Every file is checked before the first picture is drawn.
+    std::vector<DataTable> tables(run.program->files.size());
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const ResultFile& file = run.program->files[i];
+        problem = read_folder_file(folder, file.name, text, missing);
+        if (problem.status == 0)
+            problem = read_table(text, file, tables[i]);
+        else if (missing)
+            problem.message = folder.shown + file.name + ": missing; " + run.program->name + " writes it";
+        if (problem.status != 0) {
+            if (problem.message.rfind(file.name, 0) == 0)
+                problem.message = folder.shown + problem.message;
+            stop(problem);
+        }
+    }
+    problem = check_counts(run, tables);
+    if (problem.status != 0) {
+        problem.message = folder.shown + problem.message;
+        stop(problem);
+    }
+
+    std::string gnuplot = find_gnuplot();
+    if (gnuplot.empty())
+        stop({2, "gnuplot is not installed (Debian: apt-get install gnuplot-nox); nothing drawn"});
+    pending.folder = folder.descriptor;
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal_number, remove_pending);
+    for (const DataTable& table : tables) {
+        problem = draw(gnuplot, folder, run, table);
+        if (problem.status != 0)
+            stop(problem);
+    }
+    return 0;
+}

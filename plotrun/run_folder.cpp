@@ -1,0 +1,117 @@
+#include "run_folder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+Problem open_folder(const std::string& path, Folder& folder)
+{
+    folder.shown = path == "." ? "" : (path.back() == '/' ? path : path + "/");
+    folder.descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder.descriptor < 0)
+        return {2, "cannot open the folder " + path + ": " + std::strerror(errno)};
+    // Only "would block" means that a run is writing; a file system without locks
+    // (some network file systems) gives other errors, and plotrun goes on.
+    if (flock(folder.descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return {1, "a run is still writing in the folder " + path + "; draw it when the run has ended"};
+    return {};
+}
+
+Problem read_folder_file(const Folder& folder, const char* name, std::string& text, bool& missing)
+{
+    text.clear();
+    missing = false;
+    int file = openat(folder.descriptor, name, O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        missing = errno == ENOENT;
+        return {2, folder.shown + name + ": cannot read it: " + std::strerror(errno)};
+    }
+    char buffer[65536];
+    while (true) {
+        ssize_t got = read(file, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            int error = errno;
+            close(file);
+            return {2, folder.shown + name + ": cannot read it: " + std::strerror(error)};
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(file);
+    return {};
+}
+
+std::string find_gnuplot()
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (std::size_t from = 0; from <= folders.size();) {
+        std::size_t end = folders.find(':', from);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string folder = folders.substr(from, end - from);
+        std::string candidate = (folder.empty() ? "." : folder) + "/gnuplot";
+        struct stat status;
+        if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        from = end + 1;
+    }
+    return "";
+}
+
+bool run_gnuplot(const std::string& gnuplot, const Folder& folder, const std::string& script)
+{
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0)
+        return false;
+    pid_t child = fork();
+    if (child < 0) {
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
+        return false;
+    }
+    if (child == 0) {
+        // gnuplot reads the script from its standard input and writes the pictures into
+        // the folder; no shell is involved.
+        int quiet = open("/dev/null", O_WRONLY);
+        if (fchdir(folder.descriptor) != 0 || dup2(pipe_ends[0], 0) < 0 || quiet < 0 || dup2(quiet, 1) < 0)
+            _exit(127);
+        char* arguments[] = {const_cast<char*>("gnuplot"), nullptr};
+        execv(gnuplot.c_str(), arguments);
+        _exit(127);
+    }
+    close(pipe_ends[0]);
+    // A gnuplot that stops reading early must not kill plotrun with SIGPIPE.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    bool written = true;
+    for (std::size_t done = 0; done < script.size();) {
+        ssize_t put = write(pipe_ends[1], script.data() + done, script.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            written = false;
+            break;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    close(pipe_ends[1]);
+    sigaction(SIGPIPE, &previous, nullptr);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}

@@ -1,0 +1,276 @@
+// plotrun as a user runs it: on every example run, on folders whose names a shell would
+// misread, and on folders it must refuse, with gnuplot or without it.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const PROGRAMS[] = {"yulepath", "gainlosspath", "logisticpath", "outbreakpath", "gainlossdieout",
+                                "outbreakfate", "markovpath", "markovmean", "markovdieout", "markovlimit",
+                                "markovscaled", "twolawmean", "lifespanpath", "lifespanmean", "broodpath"};
+
+std::string example_answers(const std::string& program)
+{
+    return read_file(fs::path(EXAMPLES_DIR) / (program + ".txt"));
+}
+
+struct Plotted {
+    int status;
+    std::string console;
+    std::string errors;
+};
+
+// Runs plotrun on `folder` without a shell, so that any name reaches it as it is;
+// `path` replaces the PATH it searches for gnuplot.
+Plotted plot(const fs::path& folder, const char* path = nullptr)
+{
+    fs::path outputs = scratch_folder();
+    std::string out = (outputs / "out").string();
+    std::string err = (outputs / "err").string();
+    pid_t child = fork();
+    if (child == 0) {
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        if (path != nullptr)
+            setenv("PATH", path, 1);
+        std::string binary = program_path("plotrun");
+        execl(binary.c_str(), "plotrun", folder.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), read_file(out), read_file(err)};
+}
+
+bool have_gnuplot()
+{
+    return std::system("command -v gnuplot > /dev/null 2>&1") == 0;
+}
+
+#define NEED_GNUPLOT()                                                                                                 \
+    if (!have_gnuplot())                                                                                               \
+    GTEST_SKIP() << "gnuplot is not installed (Debian: gnuplot-nox): the pictures are not drawn"
+
+// A PNG starts with its signature and an IHDR chunk holding the width and height.
+void expect_png(const fs::path& file, unsigned width, unsigned height)
+{
+    std::string bytes = read_file(file);
+    ASSERT_GT(bytes.size(), 1000u) << file;
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << file;
+    EXPECT_EQ(bytes.substr(12, 4), "IHDR") << file;
+    auto word = [&](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t i = at; i < at + 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[i]);
+        return value;
+    };
+    EXPECT_EQ(word(16), width) << file;
+    EXPECT_EQ(word(20), height) << file;
+    EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND") << "a complete PNG ends with IEND: " << file;
+}
+
+void expect_svg(const fs::path& file)
+{
+    std::string text = read_file(file);
+    EXPECT_TRUE(text.starts_with("<?xml")) << file;
+    EXPECT_NE(text.find("<svg"), std::string::npos) << file;
+    EXPECT_NE(text.find("</svg>"), std::string::npos) << "a complete SVG closes its element: " << file;
+}
+
+std::string names_in(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const auto& name : names)
+        joined += (joined.empty() ? "" : " ") + name;
+    return joined;
+}
+
+} // namespace
+
+TEST(Plotrun, DrawsEveryExampleRun)
+{
+    NEED_GNUPLOT();
+    for (const char* program : PROGRAMS) {
+        RunResult run = run_program(program, example_answers(program));
+        ASSERT_EQ(run.status, 0) << program;
+        std::string before = files_left(run);
+        Plotted plotted = plot(run.folder);
+        EXPECT_EQ(plotted.status, 0) << program << ": " << plotted.errors;
+        EXPECT_EQ(plotted.errors, "") << program;
+        std::string expected = before;
+        for (const auto& entry : fs::directory_iterator(run.folder)) {
+            std::string name = entry.path().filename().string();
+            if (!name.ends_with(".dat") || name == "datax.dat")
+                continue;
+            std::string base = name.substr(0, name.size() - 4);
+            expect_png(run.folder / (base + ".png"), 960, 600);
+            expect_svg(run.folder / (base + ".svg"));
+            expected += " " + base + ".png " + base + ".svg";
+        }
+        // Nothing else: no temporary picture is left behind.
+        std::vector<std::string> names;
+        std::string joined;
+        std::istringstream in(expected);
+        for (std::string name; in >> name;)
+            names.push_back(name);
+        std::sort(names.begin(), names.end());
+        for (const auto& name : names)
+            joined += (joined.empty() ? "" : " ") + name;
+        EXPECT_EQ(files_left(run), joined) << program;
+    }
+}
+
+// Only the files the recognised program writes are drawn: a distx.dat left by another
+// program in a markovpath folder stays undrawn.
+TEST(Plotrun, LeavesOtherFilesAlone)
+{
+    NEED_GNUPLOT();
+    RunResult run = run_program("markovpath", example_answers("markovpath"), "echo 7 > distx.dat");
+    Plotted plotted = plot(run.folder);
+    EXPECT_EQ(plotted.status, 0) << plotted.errors;
+    EXPECT_EQ(files_left(run), "datax.dat distx.dat samplex.dat samplex.png samplex.svg");
+}
+
+// Quotes, backquotes, a dollar and a newline in the folder's name, and a file named as a
+// command beside the run: gnuplot draws in the folder and runs nothing.
+TEST(Plotrun, StrangeNamesDrawAndRunNothing)
+{
+    NEED_GNUPLOT();
+    RunResult run = run_program("gainlosspath", example_answers("gainlosspath"));
+    fs::path root = scratch_folder();
+    fs::path strange = root / "it's \"a\" `touch ran-backquote` $(touch ran-dollar);\nsystem('touch ran-system')";
+    fs::create_directory(strange);
+    for (const char* name : {"datax.dat", "samplex.dat"})
+        fs::copy_file(run.folder / name, strange / name);
+    std::ofstream(strange / "'; system('touch ran-file') #.dat") << "1\n";
+    Plotted plotted = plot(strange);
+    EXPECT_EQ(plotted.status, 0) << plotted.errors;
+    expect_png(strange / "samplex.png", 960, 600);
+    expect_svg(strange / "samplex.svg");
+    for (const fs::path& folder : {root, strange, fs::current_path()})
+        for (const char* ran : {"ran-backquote", "ran-dollar", "ran-system", "ran-file"})
+            EXPECT_FALSE(fs::exists(folder / ran)) << folder << " " << ran;
+    EXPECT_EQ(names_in(strange), "'; system('touch ran-file') #.dat datax.dat samplex.dat samplex.png samplex.svg");
+}
+
+// Each failure: one line naming the file (and the line), the exit status, and no
+// picture drawn, not even of the files that were fine.
+TEST(Plotrun, RefusesDamagedRunsAndDrawsNothing)
+{
+    struct Bad {
+        const char* program;
+        const char* setup; // shell text run in the run's folder after the run
+        int status;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {"yulepath", "rm datax.dat", 2, "datax.dat: cannot read it: No such file"},
+        {"yulepath", "echo '  << A process of no program >>' > datax.dat", 2, "datax.dat, line 1: not the title"},
+        {"lifespanpath", "rm agex.dat", 2, "agex.dat: missing; lifespanpath writes it"},
+        {"lifespanpath", "printf '0.5\\nabc\\n' > agex.dat", 2, "agex.dat, line 2: not a number"},
+        {"markovmean", "head -c 50000 averagex.dat > cut && mv cut averagex.dat", 2, "averagex.dat, line "},
+        {"gainlosspath", "printf '0.000\\t 1\\n0.5\\t 1\\n0.5\\t 2' > samplex.dat", 2,
+         "samplex.dat, line 3: the file ends inside this line"},
+        {"gainlosspath", "echo '1 1 1 1 2' > answers.txt", 2, "answers.txt, item 5: does not agree"},
+        {"gainlosspath", "mkdir samplex.dat.d && rm samplex.dat && mv samplex.dat.d samplex.dat", 2,
+         "samplex.dat: cannot read it"},
+    };
+    for (const Bad& case_ : bad) {
+        RunResult run = run_program(case_.program, example_answers(case_.program));
+        ASSERT_EQ(std::system(("cd '" + run.folder.string() + "' && " + case_.setup).c_str()), 0) << case_.setup;
+        std::string before = files_left(run);
+        Plotted plotted = plot(run.folder);
+        EXPECT_EQ(plotted.status, case_.status) << case_.setup;
+        EXPECT_NE(plotted.errors.find(case_.message), std::string::npos) << case_.setup << ": " << plotted.errors;
+        EXPECT_NE(plotted.errors.find(run.folder.string()), std::string::npos) << "names the folder too";
+        EXPECT_EQ(std::count(plotted.errors.begin(), plotted.errors.end(), '\n'), 1) << plotted.errors;
+        EXPECT_EQ(files_left(run), before) << case_.setup << ": nothing drawn";
+    }
+}
+
+TEST(Plotrun, WaitsForARunStillWriting)
+{
+    RunResult run = run_program("yulepath", example_answers("yulepath"));
+    // A running program holds this lock on its folder while it writes.
+    int folder = open(run.folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+    Plotted plotted = plot(run.folder);
+    close(folder);
+    EXPECT_EQ(plotted.status, 1);
+    EXPECT_NE(plotted.errors.find("a run is still writing in the folder"), std::string::npos) << plotted.errors;
+    EXPECT_EQ(files_left(run), "datax.dat samplex.dat");
+}
+
+TEST(Plotrun, SaysSoWithoutGnuplot)
+{
+    RunResult run = run_program("yulepath", example_answers("yulepath"));
+    fs::path empty = scratch_folder();
+    Plotted plotted = plot(run.folder, empty.c_str());
+    EXPECT_EQ(plotted.status, 2);
+    EXPECT_EQ(plotted.errors, "plotrun: gnuplot is not installed (Debian: apt-get install gnuplot-nox); nothing drawn\n");
+    EXPECT_EQ(files_left(run), "datax.dat samplex.dat");
+}
+
+// gnuplot failing, or a picture that cannot take its name: exit 1 naming the picture,
+// an earlier picture kept whole and no temporary picture left.
+TEST(Plotrun, PictureFailuresKeepEarlierPictures)
+{
+    NEED_GNUPLOT();
+    RunResult run = run_program("yulepath", example_answers("yulepath"));
+    std::ofstream(run.folder / "samplex.png") << "an earlier picture";
+    fs::path bin = scratch_folder();
+    std::ofstream(bin / "gnuplot") << "#!/bin/sh\ncat > /dev/null\necho 'gnuplot: cannot draw' >&2\nexit 1\n";
+    fs::permissions(bin / "gnuplot", fs::perms::owner_all);
+    Plotted failed = plot(run.folder, bin.c_str());
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.errors.find("gnuplot could not draw " + run.folder.string() + "/samplex.png"), std::string::npos)
+        << failed.errors;
+    EXPECT_EQ(read_file(run.folder / "samplex.png"), "an earlier picture");
+    EXPECT_EQ(files_left(run), "datax.dat samplex.dat samplex.png");
+
+    fs::create_directory(run.folder / "samplex.svg");
+    Plotted blocked = plot(run.folder);
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.errors.find("cannot write the picture " + run.folder.string() + "/samplex.svg"),
+              std::string::npos)
+        << blocked.errors;
+    EXPECT_EQ(files_left(run).find(".plot-"), std::string::npos) << files_left(run);
+}
+
+TEST(Plotrun, HelpAndVersion)
+{
+    RunResult help = run_program("plotrun", "", "", "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.console.starts_with("plotrun: draws the result files")) << help.console;
+    EXPECT_NE(help.console.find("Usage: plotrun [FOLDER]"), std::string::npos);
+    RunResult version = run_program("plotrun", "", "", "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.console, std::string("plotrun (population processes) ") + SUITE_VERSION + "\n");
+    RunResult stray = run_program("plotrun", "", "", "--colour");
+    EXPECT_EQ(stray.status, 2);
+    EXPECT_EQ(files_left(stray), "");
+}
