@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "failure.h"
 #include "format.h"
@@ -248,7 +249,7 @@ DataFile open_named(const char* name)
         int direct = open(destination, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
         if (direct < 0)
             file_failed("create", name, errno);
-        return DataFile{name, direct, 0, {}};
+        return DataFile{name, direct, 0, {}, nullptr, false, false, {}};
     }
 
     if (pending_count == MAX_RUN_FILES)
@@ -276,7 +277,7 @@ DataFile open_named(const char* name)
             // Only a privileged run can hand the file to its earlier owner.
         }
     }
-    return DataFile{name, descriptor, 0, {}};
+    return DataFile{name, descriptor, 0, {}, nullptr, false, false, {}};
 }
 
 // Room for any one line the programs write; a longer item is written unbuffered.
@@ -367,21 +368,33 @@ void path_first_line(DataFile& path, std::int32_t size)
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-void path_jump_lines(DataFile& path, const char* format, double time, std::int32_t before,
-                     std::int32_t after)
+template <typename Size>
+void jump_lines(DataFile& path, const char* format, double time, Size before, Size after)
 {
-    if (took_line(path, format_jump_lines(line_room(path), LINE_ROOM, format, time, before, after)))
+    constexpr bool real_sizes = std::is_floating_point_v<Size>;
+    if (path.jump_format != format || path.jump_real_sizes != real_sizes) {
+        path.jump_format = format;
+        path.jump_real_sizes = real_sizes;
+        path.jump_split = read_jump_format(format, real_sizes, path.jump);
+    }
+    char* room = line_room(path);
+    int length = path.jump_split ? write_jump_lines(room, LINE_ROOM, path.jump, time, before, after)
+                                 : format_jump_lines(room, LINE_ROOM, format, time, before, after);
+    if (took_line(path, length))
         return;
     write_to(path, format, time, before);
     write_to(path, format, time, after);
 }
 
+void path_jump_lines(DataFile& path, const char* format, double time, std::int32_t before,
+                     std::int32_t after)
+{
+    jump_lines(path, format, time, before, after);
+}
+
 void path_jump_lines(DataFile& path, const char* format, double time, double before, double after)
 {
-    if (took_line(path, format_jump_lines(line_room(path), LINE_ROOM, format, time, before, after)))
-        return;
-    write_to(path, format, time, before);
-    write_to(path, format, time, after);
+    jump_lines(path, format, time, before, after);
 }
 #pragma GCC diagnostic pop
 

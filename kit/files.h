@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format.h"
+
 constexpr std::size_t FILE_BUFFER_BYTES = 1 << 16;
 
 // An output file of the run: where its bytes go, the name used in messages, and the
@@ -24,6 +26,13 @@ struct DataFile {
     int descriptor; // -1 once closed
     std::size_t used;
     char buffer[FILE_BUFFER_BYTES];
+    // The path-line format of the last jumps, split once: `jump_format` is the format it
+    // was split from (nullptr before the first jump), `jump_split` false when it does not
+    // have the shape of a path line.
+    const char* jump_format;
+    bool jump_real_sizes;
+    bool jump_split;
+    JumpFormat jump;
 };
 
 // Creates (or, at the end of the run, replaces) a result file in the current directory.

@@ -27,14 +27,6 @@ constexpr std::size_t INTEGER_TEXT_SIZE = 12;
 constexpr char SPACES[] = "                                ";
 constexpr std::size_t SPACES_BLOCK = sizeof SPACES - 1;
 
-enum class Kind { INTEGER, REAL };
-
-struct Conversion {
-    Kind kind;
-    int width;
-    int precision; // digits after the point of a real
-};
-
 // Where the text goes. As with std::vsnprintf every byte counts towards the length, and
 // only those that fit before the terminating zero are stored.
 struct Output {
@@ -98,7 +90,7 @@ bool is_digit(char c)
 // Reads the conversion that follows a '%' and moves past it; false for any conversion the
 // fast path does not write ("%g", "%s", flags, "*", length modifiers other than the "l"
 // of "%lf", a precision on an integer), which then goes to std::vsnprintf.
-bool read_conversion(const char*& p, Conversion& conversion)
+bool read_conversion(const char*& p, FormatConversion& conversion)
 {
     // A leading '0' is the zero-padding flag, not a width.
     conversion.width = 0;
@@ -124,12 +116,12 @@ bool read_conversion(const char*& p, Conversion& conversion)
     if (*p == 'l' && p[1] == 'f')
         ++p;
     if (*p == 'f') {
-        conversion.kind = Kind::REAL;
+        conversion.kind = ConversionKind::REAL;
         ++p;
         return true;
     }
     if ((*p == 'd' || *p == 'i') && !has_precision) {
-        conversion.kind = Kind::INTEGER;
+        conversion.kind = ConversionKind::INTEGER;
         ++p;
         return true;
     }
@@ -263,7 +255,7 @@ struct Text {
     std::size_t length;
 };
 
-Text value_text(char* buffer, int value, const Conversion&)
+Text value_text(char* buffer, int value, const FormatConversion&)
 {
     std::to_chars_result written = std::to_chars(buffer, buffer + INTEGER_TEXT_SIZE, value);
     return Text{buffer, static_cast<std::size_t>(written.ptr - buffer)};
@@ -271,7 +263,7 @@ Text value_text(char* buffer, int value, const Conversion&)
 
 // Exact scaling where it applies, std::to_chars (exact too) for the other finite values,
 // printf's own spelling of inf and nan.
-Text value_text(char* buffer, double value, const Conversion& conversion)
+Text value_text(char* buffer, double value, const FormatConversion& conversion)
 {
     char* end = buffer + REAL_TEXT_SIZE;
     if (const char* begin = scaled_real_text(end, value, conversion.precision))
@@ -328,23 +320,11 @@ void put_field(Output& output, const Text& text, int width)
 }
 
 template <typename Value>
-void put_value(Output& output, Value value, const Conversion& conversion)
+void put_value(Output& output, Value value, const FormatConversion& conversion)
 {
     char buffer[REAL_TEXT_SIZE];
     put_field(output, value_text(buffer, value, conversion), conversion.width);
 }
-
-// One line of a jump: literal head, the time, literal middle, the size, literal tail.
-struct JumpLine {
-    const char* head;
-    std::size_t head_length;
-    Conversion time;
-    const char* middle;
-    std::size_t middle_length;
-    Conversion size;
-    const char* tail;
-    std::size_t tail_length;
-};
 
 // Literal text up to the next '%' or the end.
 const char* literal_end(const char* p)
@@ -356,12 +336,12 @@ const char* literal_end(const char* p)
 
 // Splits a path-line format into its pieces; false for any other shape (a "%%", a third
 // conversion, a time that is not a real, a size not of the expected kind).
-bool read_jump_line(const char* format, Kind size_kind, JumpLine& line)
+bool read_jump_line(const char* format, ConversionKind size_kind, JumpFormat& line)
 {
     const char* p = literal_end(format);
     line.head = format;
     line.head_length = static_cast<std::size_t>(p - format);
-    if (*p++ != '%' || !read_conversion(p, line.time) || line.time.kind != Kind::REAL)
+    if (*p++ != '%' || !read_conversion(p, line.time) || line.time.kind != ConversionKind::REAL)
         return false;
     line.middle = p;
     p = literal_end(p);
@@ -395,13 +375,8 @@ int jump_lines_one_by_one(char* out, std::size_t capacity, const char* format, d
 }
 
 template <typename Size>
-int jump_lines(char* out, std::size_t capacity, const char* format, double time, Size before, Size after)
+int write_jump(char* out, std::size_t capacity, const JumpFormat& line, double time, Size before, Size after)
 {
-    JumpLine line;
-    constexpr Kind size_kind = std::is_floating_point_v<Size> ? Kind::REAL : Kind::INTEGER;
-    if (!read_jump_line(format, size_kind, line))
-        return jump_lines_one_by_one(out, capacity, format, time, before, after);
-
     // The time's text is the same in both lines.
     char time_buffer[REAL_TEXT_SIZE];
     char before_buffer[REAL_TEXT_SIZE];
@@ -440,6 +415,17 @@ int jump_lines(char* out, std::size_t capacity, const char* format, double time,
     return static_cast<int>(length);
 }
 
+template <typename Size>
+int jump_lines(char* out, std::size_t capacity, const char* format, double time, Size before, Size after)
+{
+    JumpFormat line;
+    constexpr ConversionKind size_kind =
+        std::is_floating_point_v<Size> ? ConversionKind::REAL : ConversionKind::INTEGER;
+    if (!read_jump_line(format, size_kind, line))
+        return jump_lines_one_by_one(out, capacity, format, time, before, after);
+    return write_jump(out, capacity, line, time, before, after);
+}
+
 } // namespace
 
 int format_text(char* out, std::size_t capacity, const char* format, std::va_list args)
@@ -462,12 +448,12 @@ int format_text(char* out, std::size_t capacity, const char* format, std::va_lis
             put(output, p++, 1);
             continue;
         }
-        Conversion conversion;
+        FormatConversion conversion;
         if (!read_conversion(p, conversion)) {
             handled = false;
             break;
         }
-        if (conversion.kind == Kind::INTEGER)
+        if (conversion.kind == ConversionKind::INTEGER)
             put_value(output, va_arg(work, int), conversion);
         else
             put_value(output, va_arg(work, double), conversion);
@@ -501,4 +487,21 @@ int format_jump_lines(char* out, std::size_t capacity, const char* format, doubl
                       double after)
 {
     return jump_lines(out, capacity, format, time, before, after);
+}
+
+bool read_jump_format(const char* format, bool real_sizes, JumpFormat& line)
+{
+    return read_jump_line(format, real_sizes ? ConversionKind::REAL : ConversionKind::INTEGER, line);
+}
+
+int write_jump_lines(char* out, std::size_t capacity, const JumpFormat& line, double time, std::int32_t before,
+                     std::int32_t after)
+{
+    return write_jump(out, capacity, line, time, before, after);
+}
+
+int write_jump_lines(char* out, std::size_t capacity, const JumpFormat& line, double time, double before,
+                     double after)
+{
+    return write_jump(out, capacity, line, time, before, after);
 }

@@ -34,3 +34,36 @@ int format_jump_lines(char* out, std::size_t capacity, const char* format, doubl
 // The same for a path whose sizes are real numbers (a normalised path).
 int format_jump_lines(char* out, std::size_t capacity, const char* format, double time, double before,
                       double after);
+
+// The pieces of a path-line format: literal head, the time, literal middle, the size,
+// literal tail. A path writes millions of jumps with one format, so its file splits the
+// format once and keeps the pieces.
+enum class ConversionKind { INTEGER, REAL };
+
+struct FormatConversion {
+    ConversionKind kind;
+    int width;
+    int precision; // digits after the point of a real
+};
+
+struct JumpFormat {
+    const char* head;
+    std::size_t head_length;
+    FormatConversion time;
+    const char* middle;
+    std::size_t middle_length;
+    FormatConversion size;
+    const char* tail;
+    std::size_t tail_length;
+};
+
+// Splits a format into those pieces; false for a format of any other shape, whose jumps
+// format_jump_lines writes a line at a time.
+bool read_jump_format(const char* format, bool real_sizes, JumpFormat& pieces);
+
+// format_jump_lines for a format already split by read_jump_format: the same bytes and
+// return value.
+int write_jump_lines(char* out, std::size_t capacity, const JumpFormat& pieces, double time, std::int32_t before,
+                     std::int32_t after);
+int write_jump_lines(char* out, std::size_t capacity, const JumpFormat& pieces, double time, double before,
+                     double after);

@@ -18,6 +18,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "format.h"
@@ -400,30 +401,38 @@ TEST(FormatText, ShortBuffersHoldThePrefixAndReturnTheWholeLength)
     EXPECT_EQ(format_to(nullptr, 0, "%g", 1.0), 1);
 }
 
-// The two lines of a jump against std::snprintf on the format written twice.
+// The two lines of a jump against std::snprintf on the format written twice, both from
+// the format and, where it has the shape of a path line, from its pieces split once.
 template <typename Size>
 void compare_jump(Failures& failures, std::size_t capacity, const char* format, double time, Size before,
                   Size after)
 {
-    char ours[BUFFER];
     char theirs[BUFFER];
-    std::memset(ours, SENTINEL, BUFFER);
     std::memset(theirs, SENTINEL, BUFFER);
     std::string twice = std::string(format) + format;
-    int our_length = format_jump_lines(ours, capacity, format, time, before, after);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     int their_length = std::snprintf(theirs, capacity, twice.c_str(), time, before, time, after);
 #pragma GCC diagnostic pop
-    if (our_length == their_length && std::memcmp(ours, theirs, BUFFER) == 0)
-        return;
-    if (++failures.count <= SHOWN_FAILURES) {
+    auto expect_same = [&](const char* how, const char* ours, int our_length) {
+        if (our_length == their_length && std::memcmp(ours, theirs, BUFFER) == 0)
+            return;
+        if (++failures.count > SHOWN_FAILURES)
+            return;
         int shown_length = static_cast<int>(std::min<std::size_t>(BUFFER, capacity + 2));
         ADD_FAILURE() << "jump lines \"" << shown(format, static_cast<int>(std::strlen(format))) << "\" at time "
                       << real_name(time) << ", sizes " << before << " and " << after << ", capacity " << capacity
-                      << ":\n  format_jump_lines returned " << our_length << ", wrote \""
-                      << shown(ours, shown_length) << "\"\n  snprintf          returned " << their_length
-                      << ", wrote \"" << shown(theirs, shown_length) << "\"";
+                      << ":\n  " << how << " returned " << our_length << ", wrote \"" << shown(ours, shown_length)
+                      << "\"\n  snprintf returned " << their_length << ", wrote \"" << shown(theirs, shown_length)
+                      << "\"";
+    };
+    char ours[BUFFER];
+    std::memset(ours, SENTINEL, BUFFER);
+    expect_same("format_jump_lines", ours, format_jump_lines(ours, capacity, format, time, before, after));
+    JumpFormat pieces;
+    if (read_jump_format(format, std::is_floating_point_v<Size>, pieces)) {
+        std::memset(ours, SENTINEL, BUFFER);
+        expect_same("write_jump_lines", ours, write_jump_lines(ours, capacity, pieces, time, before, after));
     }
 }
 
