@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const PROGRAMS[] = {"yulepath", "gainlosspath", "logisticpath", "outbreakpath", "gainlossdieout",
-                                "outbreakfate", "markovpath", "markovmean", "markovdieout", "markovlimit",
-                                "markovscaled", "twolawmean", "lifespanpath", "lifespanmean", "broodpath"};
-
-std::string example_answers(const std::string& program)
-{
-    return read_file(fs::path(EXAMPLES_DIR) / (program + ".txt"));
-}
 
 std::vector<std::string> items_of(const std::string& text)
 {
@@ -67,7 +59,7 @@ std::vector<UsageAnswer> usage_answers(const std::string& usage)
 
 TEST(Program, HelpListsTheDialogueTheProgramAsks)
 {
-    for (const char* program : PROGRAMS) {
+    for (const char* program : SUITE_PROGRAMS) {
         RunResult help = run_program(program, "", "", "--help");
         ASSERT_EQ(help.status, 0) << program << help.errors;
         EXPECT_EQ(help.errors, "") << program;
@@ -101,7 +93,7 @@ TEST(Program, HelpListsTheDialogueTheProgramAsks)
 
 TEST(Program, VersionAndStrayArguments)
 {
-    for (const char* program : PROGRAMS) {
+    for (const char* program : SUITE_PROGRAMS) {
         RunResult version = run_program(program, "", "", "--version");
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.console, std::string(program) + " (population processes) " + SUITE_VERSION + "\n");

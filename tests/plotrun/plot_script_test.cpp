@@ -21,14 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const PROGRAMS[] = {"yulepath", "gainlosspath", "logisticpath", "outbreakpath", "gainlossdieout",
-                                "outbreakfate", "markovpath", "markovmean", "markovdieout", "markovlimit",
-                                "markovscaled", "twolawmean", "lifespanpath", "lifespanmean", "broodpath"};
-
-std::string example_answers(const std::string& program)
-{
-    return read_file(fs::path(EXAMPLES_DIR) / (program + ".txt"));
-}
 
 // A run of `program` read as plotrun reads it, every file checked.
 struct ReadRun {
@@ -146,7 +138,7 @@ void expect_on_curve(const std::vector<std::vector<double>>& rows, double (*curv
 // the report shows, in the order asked, so a sweep's answers.txt takes their place.
 TEST(PlotrunReport, RecognisesEveryProgramAndItsAnswersInOrder)
 {
-    for (const char* program : PROGRAMS) {
+    for (const char* program : SUITE_PROGRAMS) {
         RunResult result = run_program(program, example_answers(program));
         ASSERT_EQ(result.status, 0) << program;
         RunReport run;
@@ -439,7 +431,7 @@ TEST(PlotrunScript, EmptyFileSaysItHoldsNoValues)
 // given, and holds no text from the files: every quoted string is plotrun's own.
 TEST(PlotrunScript, NamesOnlyTheFixedFiles)
 {
-    for (const char* program : PROGRAMS) {
+    for (const char* program : SUITE_PROGRAMS) {
         ReadRun read = read_run(program, example_answers(program));
         for (const DataTable& table : read.tables) {
             std::string script = plot_script(read.run, table, {"one.png", "two.svg"});

@@ -22,14 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const PROGRAMS[] = {"yulepath", "gainlosspath", "logisticpath", "outbreakpath", "gainlossdieout",
-                                "outbreakfate", "markovpath", "markovmean", "markovdieout", "markovlimit",
-                                "markovscaled", "twolawmean", "lifespanpath", "lifespanmean", "broodpath"};
-
-std::string example_answers(const std::string& program)
-{
-    return read_file(fs::path(EXAMPLES_DIR) / (program + ".txt"));
-}
 
 struct Plotted {
     int status;
@@ -113,7 +105,7 @@ std::string names_in(const fs::path& folder)
 TEST(Plotrun, DrawsEveryExampleRun)
 {
     NEED_GNUPLOT();
-    for (const char* program : PROGRAMS) {
+    for (const char* program : SUITE_PROGRAMS) {
         RunResult run = run_program(program, example_answers(program));
         ASSERT_EQ(run.status, 0) << program;
         std::string before = files_left(run);

@@ -123,6 +123,11 @@ std::string files_left(const RunResult& run)
     return joined;
 }
 
+std::string example_answers(const std::string& program)
+{
+    return read_file(fs::path(EXAMPLES_DIR) / (program + ".txt"));
+}
+
 std::string read_fixture(const std::string& file)
 {
     return read_file(fs::path(FIXTURE_ROOT) / file);

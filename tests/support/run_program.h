@@ -28,6 +28,15 @@ struct FileCase {
     const char* expected;
 };
 
+// The fifteen programs, in the order of the README's table.
+inline constexpr const char* SUITE_PROGRAMS[] = {
+    "yulepath",     "gainlosspath", "logisticpath", "outbreakpath", "gainlossdieout",
+    "outbreakfate", "markovpath",   "markovmean",   "markovdieout", "markovlimit",
+    "markovscaled", "twolawmean",   "lifespanpath", "lifespanmean", "broodpath"};
+
+// The bundled example answers of a program, examples/NAME.txt.
+std::string example_answers(const std::string& program);
+
 // A fresh empty folder in the test's scratch space, removed when the test ends.
 std::filesystem::path scratch_folder();
 
