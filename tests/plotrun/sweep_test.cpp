@@ -225,6 +225,18 @@ TEST(PlotrunSweep, OutbreakCurveHasTheMeansOfItsSeedsAndTheExactProbability)
               std::string::npos)
         << element_of(times, "keyentry");
 
+    // A headline no run has is a picture that says so; and no script names a file for
+    // gnuplot to read: every value is written into it.
+    SweepTable blank = table;
+    for (SweepRow& row : blank.rows)
+        row.present[5] = false;
+    std::string script = sweep_script(blank, layout, 5, {"a.png", "a.svg"});
+    EXPECT_NE(script.find("set label 1 \"no run has this value\""), std::string::npos);
+    EXPECT_NE(element_of(parse(script), "keyentry").find("8 of the 8 runs left out: 2 failed, 6 without this value"),
+              std::string::npos);
+    for (std::size_t k = 0; k < table.headlines.size(); ++k)
+        EXPECT_EQ(sweep_script(table, layout, k, {"a.png", "a.svg"}).find('\''), std::string::npos);
+
     // The tool draws every headline into OUTDIR, and nothing else.
     ToolRun plotted = run_tool("plotrun", in_quotes(outdir), outdir.parent_path());
     EXPECT_EQ(plotted.status, 0) << plotted.errors;
