@@ -141,7 +141,29 @@ double theory_value(const SweepTable& table, const SweepRow& row, Theory theory)
             return samples * fate.epidemic_probability;
         case Theory::epidemic_mean_time:
             return fate.epidemic_probability > 0.0 ? fate.epidemic_mean_time : none;
-        case Theory::none:
+        default:
+            return none;
+        }
+    }
+    if (is(table, "markovlimit") || is(table, "markovmean")) {
+        // The Markov branching process at T: P(n(T) = 0) = F(T)^N0 and E n(T) =
+        // N0 e^((m - 1) lambda T); the samples alive hold all of the mean.
+        double T = answer(table, row, "Time to be observed");
+        double lambda = answer(table, row, "Rate of an exponential life time");
+        int N0 = static_cast<int>(answer(table, row, "Initial population size"));
+        BranchingLaw law = markov_law(table, row);
+        double mean = branching_mean(N0, lambda, branching_law_mean(law), T);
+        if (theory == Theory::mean_size)
+            return mean;
+        double alive = 1.0 - branching_extinct_by(law, lambda, N0, T).value;
+        switch (theory) {
+        case Theory::survival_probability:
+            return alive;
+        case Theory::survivor_count:
+            return samples * alive;
+        case Theory::survivor_mean_size:
+            return alive > 0.0 ? mean / alive : none;
+        default:
             return none;
         }
     }
@@ -189,6 +211,14 @@ std::string theory_legend(const SweepTable& table, Theory theory)
         return "exact mean time of the samples that die out";
     case Theory::epidemic_mean_time:
         return "exact mean time of the samples that end in an epidemic";
+    case Theory::survival_probability:
+        return "exact probability of survival to T";
+    case Theory::survivor_count:
+        return "S × the exact probability of survival to T";
+    case Theory::survivor_mean_size:
+        return "exact mean size at T of the samples alive, N_0 e^{(m-1)λT} / P(alive)";
+    case Theory::mean_size:
+        return "exact mean size N_0 e^{(m-1)λT}";
     case Theory::none:
         break;
     }

@@ -25,9 +25,10 @@ constexpr Headline FATE[] = {
     {"epidemic", "samples that ended in an epidemic", Theory::epidemic_count},
     {"epidemic_share", "share of the samples that ended in an epidemic", Theory::epidemic_probability},
     {"epidemic_mean_time", "mean time of the samples that ended in an epidemic", Theory::epidemic_mean_time}};
-constexpr Headline LIMIT[] = {{"survivors", "samples alive at T", Theory::none},
-                              {"survivor_share", "share of the samples alive at T", Theory::none},
-                              {"survivor_mean_size", "mean size at T of the samples alive", Theory::none}};
+constexpr Headline LIMIT[] = {{"survivors", "samples alive at T", Theory::survivor_count},
+                              {"survivor_share", "share of the samples alive at T", Theory::survival_probability},
+                              {"survivor_mean_size", "mean size at T of the samples alive", Theory::survivor_mean_size}};
+constexpr Headline MARKOV_GRID[] = {{"average_at_T", "average size at T", Theory::mean_size}};
 constexpr Headline GRID[] = {{"average_at_T", "average size at T", Theory::none}};
 constexpr Headline TWOLAW[] = {{"average_at_T", "average size at T", Theory::none},
                                {"conditional_average_at_T", "average size at T of the samples alive", Theory::none}};
@@ -41,7 +42,7 @@ constexpr HeadlinesOf HEADLINES[] = {
     {"yulepath", PATH},          {"gainlosspath", PATH},       {"logisticpath", PATH},
     {"outbreakpath", PATH},      {"markovpath", PATH},         {"markovscaled", SCALED_PATH},
     {"gainlossdieout", DIEOUT},  {"markovdieout", DIEOUT},     {"outbreakfate", FATE},
-    {"markovlimit", LIMIT},      {"markovmean", GRID},         {"lifespanmean", GRID},
+    {"markovlimit", LIMIT},      {"markovmean", MARKOV_GRID},         {"lifespanmean", GRID},
     {"twolawmean", TWOLAW},      {"lifespanpath", FINAL_SIZE}, {"broodpath", FINAL_SIZE},
 };
 

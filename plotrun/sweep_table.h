@@ -18,6 +18,10 @@ enum class Theory {
     epidemic_probability,
     epidemic_count,
     epidemic_mean_time,
+    survival_probability,   // the share of the samples alive at T
+    survivor_count,
+    survivor_mean_size,     // the mean size at T of the samples alive
+    mean_size,              // the mean size at T
 };
 
 // One headline column of runs.tsv.

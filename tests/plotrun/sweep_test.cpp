@@ -302,40 +302,66 @@ TEST(PlotrunSweep, ACurvePerValueOfTheSecondAnswer)
             EXPECT_FALSE(fs::exists(folder / ran)) << folder << " " << ran;
 }
 
-// The share of extinctions the dieout programs record (by T, or at the first event of a
-// sample alive at T) against its exact value. The Markov law p(0) = p(2) = 1/2 at rate
-// lambda is the linear birth-death process with both rates lambda / 2.
-TEST(PlotrunSweep, DieoutSharesAgainstTheirExactValue)
+// The theory beside the headlines that have one, against values worked out here. The
+// dieout programs record the extinctions by T and those at the first event of a sample
+// alive at T. The Markov law p(0) = p(2) = 1/2 at rate lambda is the linear birth-death
+// process with both rates lambda / 2.
+TEST(PlotrunSweep, HeadlinesAgainstTheirExactValues)
 {
-    // One ancestor's line: alpha = P(extinct by T), P(n(T) = 1) = (1 - alpha)(1 - beta).
-    auto recorded = [](double lambda, double mu, int n0, double T) {
-        double E = std::exp((lambda - mu) * T);
-        double alpha = lambda == mu ? lambda * T / (1 + lambda * T) : mu * (E - 1) / (lambda * E - mu);
-        double beta = lambda == mu ? alpha : lambda * (E - 1) / (lambda * E - mu);
-        double one = n0 * std::pow(alpha, n0 - 1) * (1 - alpha) * (1 - beta);
-        return std::pow(alpha, n0) + one * mu / (lambda + mu);
+    // One ancestor's line: alpha = P(extinct by t), P(n(t) = 1) = (1 - alpha)(1 - beta).
+    auto alpha = [](double lambda, double mu, double t) {
+        double E = std::exp((lambda - mu) * t);
+        return lambda == mu ? lambda * t / (1 + lambda * t) : mu * (E - 1) / (lambda * E - mu);
     };
+    auto recorded = [&](double lambda, double mu, int n0, double T) {
+        double a = alpha(lambda, mu, T);
+        double E = std::exp((lambda - mu) * T);
+        double beta = lambda == mu ? a : lambda * (E - 1) / (lambda * E - mu);
+        double one = n0 * std::pow(a, n0 - 1) * (1 - a) * (1 - beta);
+        return std::pow(a, n0) + one * mu / (lambda + mu);
+    };
+    const std::string gainloss =
+        "run\tbirth_rate\tdeath_rate\ttime_to_be_simulated\tinitial_size_of_the_process\t"
+        "limited_size_for_a_birth_and_death_process\tsamples\trandom_number_seed\tstatus\textinct\textinct_share\t"
+        "extinct_mean_time\n"
+        "1\t0.5\t1\t2\t2\t1000\t100\t7\t0\t80\t0.8\t0.9\n"
+        "2\t1\t1\t2\t2\t1000\t100\t7\t0\t60\t0.6\t1.1\n"
+        "3\t2\t1\t2\t2\t1000\t100\t7\t0\t30\t0.3\t1.2\n";
+    const std::string dieout =
+        "run\trate_of_an_exponential_life_time\tp0\tp2\tp3\ttime_to_be_observed\tinitial_population_size\t"
+        "size_limited_to_a_cbp\tsamples\trandom_number_seed\tstatus\textinct\textinct_share\textinct_mean_time\n"
+        "1\t1\t0.5\t0.5\t0\t0.5\t1\t1000\t100\t7\t0\t40\t0.4\t0.3\n"
+        "2\t1\t0.5\t0.5\t0\t1\t1\t1000\t100\t7\t0\t50\t0.5\t0.5\n"
+        "3\t1\t0.5\t0.5\t0\t3\t1\t1000\t100\t7\t0\t70\t0.7\t0.9\n";
+    const std::string limit =
+        "run\trate_of_an_exponential_life_time\tp0\tp2\tp3\ttime_to_be_observed\tinitial_population_size\t"
+        "samples\trandom_number_seed\tstatus\tsurvivors\tsurvivor_share\tsurvivor_mean_size\n"
+        "1\t1\t0.5\t0.5\t0\t0.5\t2\t100\t7\t0\t90\t0.9\t2.1\n"
+        "2\t1\t0.5\t0.5\t0\t1\t2\t100\t7\t0\t70\t0.7\t2.5\n"
+        "3\t1\t0.5\t0.5\t0\t3\t2\t100\t7\t0\t50\t0.5\t4\n";
+    const std::string mean =
+        "run\trate_of_an_exponential_life_time\tp0\tp2\tp3\ttime_to_be_observed\tinitial_population_size\t"
+        "samples\trandom_number_seed\tstatus\taverage_at_T\n"
+        "1\t0.5\t0.25\t0.5\t0.25\t1\t2\t100\t7\t0\t2.9\n"
+        "2\t1\t0.25\t0.5\t0.25\t1\t2\t100\t7\t0\t4.2\n"
+        "3\t2\t0.25\t0.5\t0.25\t1\t2\t100\t7\t0\t9\n";
+    auto alive = [&](double T) { return 1.0 - std::pow(alpha(0.5, 0.5, T), 2); };
     struct Case {
         const char* program;
-        std::string tsv;
-        std::function<double(double)> share; // of the answer along the axis
+        const std::string& tsv;
+        const char* column;
+        std::function<double(double)> exact; // of the answer along the axis
     };
     const Case cases[] = {
-        {"gainlossdieout",
-         "run\tbirth_rate\tdeath_rate\ttime_to_be_simulated\tinitial_size_of_the_process\t"
-         "limited_size_for_a_birth_and_death_process\tsamples\trandom_number_seed\tstatus\textinct\textinct_share\t"
-         "extinct_mean_time\n"
-         "1\t0.5\t1\t2\t2\t1000\t100\t7\t0\t80\t0.8\t0.9\n"
-         "2\t1\t1\t2\t2\t1000\t100\t7\t0\t60\t0.6\t1.1\n"
-         "3\t2\t1\t2\t2\t1000\t100\t7\t0\t30\t0.3\t1.2\n",
-         [&](double lambda) { return recorded(lambda, 1.0, 2, 2.0); }},
-        {"markovdieout",
-         "run\trate_of_an_exponential_life_time\tp0\tp2\tp3\ttime_to_be_observed\tinitial_population_size\t"
-         "size_limited_to_a_cbp\tsamples\trandom_number_seed\tstatus\textinct\textinct_share\textinct_mean_time\n"
-         "1\t1\t0.5\t0.5\t0\t0.5\t1\t1000\t100\t7\t0\t40\t0.4\t0.3\n"
-         "2\t1\t0.5\t0.5\t0\t1\t1\t1000\t100\t7\t0\t50\t0.5\t0.5\n"
-         "3\t1\t0.5\t0.5\t0\t3\t1\t1000\t100\t7\t0\t70\t0.7\t0.9\n",
-         [&](double T) { return recorded(0.5, 0.5, 1, T); }},
+        {"gainlossdieout", gainloss, "extinct_share", [&](double lambda) { return recorded(lambda, 1.0, 2, 2.0); }},
+        {"gainlossdieout", gainloss, "extinct", [&](double lambda) { return 100 * recorded(lambda, 1.0, 2, 2.0); }},
+        {"markovdieout", dieout, "extinct_share", [&](double T) { return recorded(0.5, 0.5, 1, T); }},
+        // m = 1: the mean stays N0 = 2, held by the samples alive.
+        {"markovlimit", limit, "survivor_share", alive},
+        {"markovlimit", limit, "survivors", [&](double T) { return 100 * alive(T); }},
+        {"markovlimit", limit, "survivor_mean_size", [&](double T) { return 2.0 / alive(T); }},
+        // m = 2 * 0.5 + 3 * 0.25 = 1.75.
+        {"markovmean", mean, "average_at_T", [](double lambda) { return 2.0 * std::exp(0.75 * lambda); }},
     };
     for (const Case& c : cases) {
         SweepTable table;
@@ -343,18 +369,20 @@ TEST(PlotrunSweep, DieoutSharesAgainstTheirExactValue)
         ASSERT_EQ(read_runs_table(c.tsv, table).message, "") << c.program;
         SweepLayout layout;
         ASSERT_EQ(choose_layout(table, layout).message, "") << c.program;
-        Parsed share = script_of(table, layout, "extinct_share");
-        const auto& exact = share.blocks["theory1"];
-        ASSERT_EQ(exact.size(), 3u) << c.program;
+        Parsed parsed = script_of(table, layout, c.column);
+        const auto& exact = parsed.blocks["theory1"];
+        ASSERT_EQ(exact.size(), 3u) << c.program << " " << c.column;
         for (const auto& row : exact)
-            EXPECT_NEAR(row[1], c.share(row[0]), 1e-6) << c.program << " at " << row[0];
-        Parsed count = script_of(table, layout, "extinct");
-        const auto& counts = count.blocks["theory1"];
-        ASSERT_EQ(counts.size(), 3u);
-        EXPECT_NEAR(counts[1][1], 100.0 * c.share(counts[1][0]), 1e-4) << c.program;
-        EXPECT_EQ(script_of(table, layout, "extinct_mean_time").blocks.count("theory1"), 0u)
-            << c.program << ": the theory has no mean time";
+            EXPECT_NEAR(row[1], c.exact(row[0]), 1e-6 * (1 + std::fabs(c.exact(row[0]))))
+                << c.program << " " << c.column << " at " << row[0];
     }
+    SweepTable table;
+    ASSERT_EQ(read_sweep_program("gainlossdieout\n", table).message, "");
+    ASSERT_EQ(read_runs_table(gainloss, table).message, "");
+    SweepLayout layout;
+    ASSERT_EQ(choose_layout(table, layout).message, "");
+    EXPECT_EQ(script_of(table, layout, "extinct_mean_time").blocks.count("theory1"), 0u)
+        << "the theory has no mean time of the recorded extinctions";
 }
 
 // A damaged runs.tsv is refused with its line; the edits are made to a real sweep's.
