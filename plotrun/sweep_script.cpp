@@ -19,6 +19,9 @@ constexpr int LARGEST_OUTBREAK = 1000;
 // this; it covers initial sizes well below it.
 constexpr int SIZE_LAW_STATES = 200;
 constexpr int LARGEST_BRANCHING_START = 100;
+// Its forward equations take about 400 lambda T steps over those sizes; past this
+// lambda T a point would cost seconds, and the picture goes without the theory.
+constexpr double LONGEST_SIZE_LAW = 50.0;
 
 constexpr const char* COLOURS[] = {"#1f5fa8", "#c0392b", "#2e8b57", "#8e44ad", "#d68910", "#17a2b8", "#6d4c41",
                                    "#e84393"};
@@ -183,7 +186,7 @@ double theory_value(const SweepTable& table, const SweepRow& row, Theory theory)
         double T = answer(table, row, "Time to be observed");
         double lambda = answer(table, row, "Rate of an exponential life time");
         int N0 = static_cast<int>(answer(table, row, "Initial population size"));
-        if (T > 0.0 && lambda > 0.0 && N0 >= 1 && N0 <= LARGEST_BRANCHING_START) {
+        if (T > 0.0 && lambda > 0.0 && lambda * T <= LONGEST_SIZE_LAW && N0 >= 1 && N0 <= LARGEST_BRANCHING_START) {
             BranchingLaw law = markov_law(table, row);
             SizeLaw at_T = branching_size_law(law, lambda, N0, T, SIZE_LAW_STATES);
             probability = branching_recorded_extinction(law, lambda, N0, T, at_T, INFINITY);
