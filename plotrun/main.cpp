@@ -49,8 +49,9 @@ constexpr const char* USAGE =
     "theory where it is known. Failed runs and empty values are left out and counted.\n"
     "\n"
     "Exit status: 0 every picture drawn; 1 a picture could not be drawn or written, or a\n"
-    "run is still writing in the folder; 2 no readable run in the folder (a missing or\n"
-    "damaged file, named with its line), no gnuplot, or a wrong argument.\n";
+    "run or a sweep is still writing in the folder; 2 no readable run or sweep in the\n"
+    "folder (a missing or damaged file, named with its line), a sweep with no answer to\n"
+    "draw against, no gnuplot, or a wrong argument.\n";
 
 // The pictures being written, removed if a signal ends plotrun before their renames.
 struct Pending {
@@ -125,7 +126,7 @@ int draw_sweep(const Folder& folder)
     if (problem.status == 0)
         problem = read_sweep_program(text, table);
     else if (missing)
-        problem.message += sweep_hint;
+        problem.message += "; runsweep writes it when a sweep starts";
     if (problem.status == 0) {
         problem = read_folder_file(folder, "runs.tsv", text, missing);
         if (problem.status != 0 && missing)
