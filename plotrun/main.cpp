@@ -10,10 +10,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "plot_script.h"
+#include "sweep_script.h"
+#include "sweep_table.h"
 #include "run_files.h"
 #include "run_folder.h"
 #include "run_report.h"
@@ -28,6 +31,7 @@ constexpr const char* USAGE =
     "plotrun: draws the result files of a run of the suite's programs.\n"
     "\n"
     "Usage: plotrun [FOLDER]     draw the run in FOLDER (default: the current folder)\n"
+    "       plotrun OUTDIR       draw the sweep in OUTDIR, a folder runsweep wrote\n"
     "       plotrun --help | --version\n"
     "\n"
     "plotrun recognises the program from the title of the run report datax.dat and draws\n"
@@ -38,9 +42,16 @@ constexpr const char* USAGE =
     "checked before any is drawn; other files in the folder are left alone. gnuplot\n"
     "(Debian: gnuplot-nox) draws the pictures.\n"
     "\n"
+    "A sweep's folder (runs.tsv and program.txt, no datax.dat) gives one picture per\n"
+    "headline column of runs.tsv, NAME.png and NAME.svg in OUTDIR (extinct_share.png):\n"
+    "the value against the answer that varies, one curve per value of a second one, the\n"
+    "mean over the runs that differ only in their seed with its standard error, and the\n"
+    "theory where it is known. Failed runs and empty values are left out and counted.\n"
+    "\n"
     "Exit status: 0 every picture drawn; 1 a picture could not be drawn or written, or a\n"
-    "run is still writing in the folder; 2 no readable run in the folder (a missing or\n"
-    "damaged file, named with its line), no gnuplot, or a wrong argument.\n";
+    "run or a sweep is still writing in the folder; 2 no readable run or sweep in the\n"
+    "folder (a missing or damaged file, named with its line), a sweep with no answer to\n"
+    "draw against, no gnuplot, or a wrong argument.\n";
 
 // The pictures being written, removed if a signal ends plotrun before their renames.
 struct Pending {
@@ -64,17 +75,18 @@ extern "C" void remove_pending(int signal_number)
     std::exit(problem.status);
 }
 
-// Draws one table into BASE.png and BASE.svg: gnuplot writes hidden temporary names,
-// which take the pictures' names only when both are complete.
-Problem draw(const std::string& gnuplot, const Folder& folder, const RunReport& run, const DataTable& table)
+// Draws BASE.png and BASE.svg with the script `script` makes for the pictures' names:
+// gnuplot writes hidden temporary names, which take the pictures' names only when both
+// are complete.
+Problem draw(const std::string& gnuplot, const Folder& folder, const std::string& base,
+             const std::function<std::string(const PictureNames&)>& script)
 {
-    std::string base(table.file->name, std::strlen(table.file->name) - 4);
     std::string pid = std::to_string(getpid());
     PictureNames temporary{"." + base + ".png.plot-" + pid, "." + base + ".svg.plot-" + pid};
     std::string finals[2] = {base + ".png", base + ".svg"};
     std::snprintf(pending.names[0], sizeof pending.names[0], "%s", temporary.png.c_str());
     std::snprintf(pending.names[1], sizeof pending.names[1], "%s", temporary.svg.c_str());
-    bool drawn = run_gnuplot(gnuplot, folder, plot_script(run, table, temporary));
+    bool drawn = run_gnuplot(gnuplot, folder, script(temporary));
     std::string temporaries[2] = {temporary.png, temporary.svg};
     Problem problem;
     for (int i = 0; i < 2 && drawn && problem.status == 0; ++i) {
@@ -92,6 +104,55 @@ Problem draw(const std::string& gnuplot, const Folder& folder, const RunReport& 
         pending.names[i][0] = '\0';
     }
     return problem;
+}
+
+// Installs the removal of unfinished pictures on the signals that end plotrun.
+void remove_pending_on_signals(const Folder& folder)
+{
+    pending.folder = folder.descriptor;
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal_number, remove_pending);
+}
+
+// A sweep's folder: program.txt and runs.tsv checked whole, then one picture per
+// headline value of the runs, NAME.png and NAME.svg after its column.
+int draw_sweep(const Folder& folder)
+{
+    SweepTable table;
+    std::string text;
+    bool missing = false;
+    const char* sweep_hint = "; runsweep writes it (runsweep --collect once every listed run is done)";
+    Problem problem = read_folder_file(folder, "program.txt", text, missing);
+    if (problem.status == 0)
+        problem = read_sweep_program(text, table);
+    else if (missing)
+        problem.message += "; runsweep writes it when a sweep starts";
+    if (problem.status == 0) {
+        problem = read_folder_file(folder, "runs.tsv", text, missing);
+        if (problem.status != 0 && missing)
+            problem.message += sweep_hint;
+    }
+    if (problem.status == 0)
+        problem = read_runs_table(text, table);
+    SweepLayout layout;
+    if (problem.status == 0)
+        problem = choose_layout(table, layout);
+    if (problem.status != 0) {
+        if (problem.message.rfind("runs.tsv", 0) == 0 || problem.message.rfind("program.txt", 0) == 0)
+            problem.message = folder.shown + problem.message;
+        stop(problem);
+    }
+    std::string gnuplot = find_gnuplot();
+    if (gnuplot.empty())
+        stop({2, "gnuplot is not installed (Debian: apt-get install gnuplot-nox); nothing drawn"});
+    remove_pending_on_signals(folder);
+    for (std::size_t k = 0; k < table.headlines.size(); ++k) {
+        problem = draw(gnuplot, folder, table.headlines[k].column,
+                       [&](const PictureNames& names) { return sweep_script(table, layout, k, names); });
+        if (problem.status != 0)
+            stop(problem);
+    }
+    return 0;
 }
 
 } // namespace
@@ -123,6 +184,15 @@ int main(int argc, char** argv)
     bool missing = false;
     RunReport run;
     problem = read_folder_file(folder, "datax.dat", text, missing);
+    if (missing) {
+        // No report: a sweep's folder holds its runs.tsv and program.txt instead.
+        std::string other;
+        bool absent = false;
+        bool program = read_folder_file(folder, "program.txt", other, absent).status == 0 || !absent;
+        bool runs = read_folder_file(folder, "runs.tsv", other, absent).status == 0 || !absent;
+        if (program || runs)
+            return draw_sweep(folder);
+    }
     if (problem.status == 0)
         problem = read_report(text, run);
     if (problem.status != 0) {
@@ -165,11 +235,10 @@ int main(int argc, char** argv)
     std::string gnuplot = find_gnuplot();
     if (gnuplot.empty())
         stop({2, "gnuplot is not installed (Debian: apt-get install gnuplot-nox); nothing drawn"});
-    pending.folder = folder.descriptor;
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signal_number, remove_pending);
+    remove_pending_on_signals(folder);
     for (const DataTable& table : tables) {
-        problem = draw(gnuplot, folder, run, table);
+        std::string base(table.file->name, std::strlen(table.file->name) - 4);
+        problem = draw(gnuplot, folder, base, [&](const PictureNames& names) { return plot_script(run, table, names); });
         if (problem.status != 0)
             stop(problem);
     }
