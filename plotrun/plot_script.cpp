@@ -10,6 +10,7 @@
 #include "birth_death.h"
 #include "branching.h"
 #include "epidemic.h"
+#include "script_numbers.h"
 
 // The theory of the age-dependent and the two-law processes joins the library later;
 // until it is there, their overlays are left out.
@@ -35,22 +36,6 @@ constexpr double SIZE_LAW_WORK = 2.5e6;
 // The legend sits in a band left free above the highest value, so that it hides no
 // series: each of its lines takes this share of the y range.
 constexpr double KEY_LINE = 0.075;
-
-// A number in the script's data, with enough digits to draw it exactly.
-std::string datum(double value)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
-}
-
-// A number in a title or a legend, as a reader would write it.
-std::string shown(double value)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 std::string shown_int(double value)
 {

@@ -9,6 +9,7 @@
 #include "birth_death.h"
 #include "branching.h"
 #include "epidemic.h"
+#include "script_numbers.h"
 
 namespace {
 
@@ -25,20 +26,6 @@ constexpr double LONGEST_SIZE_LAW = 50.0;
 
 constexpr const char* COLOURS[] = {"#1f5fa8", "#c0392b", "#2e8b57", "#8e44ad", "#d68910", "#17a2b8", "#6d4c41",
                                    "#e84393"};
-
-std::string datum(double value)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
-}
-
-std::string shown(double value)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 // How an answer is named on an axis and in a legend.
 struct AnswerName {
