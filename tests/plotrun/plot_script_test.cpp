@@ -16,6 +16,7 @@
 #include "run_files.h"
 #include "run_program.h"
 #include "run_report.h"
+#include "script_parse.h"
 
 namespace fs = std::filesystem;
 
@@ -56,71 +57,11 @@ const DataTable& table_named(const ReadRun& read, const std::string& name)
     throw std::runtime_error("no table " + name);
 }
 
-// The script as gnuplot reads it: the data blocks, the elements of the plot command,
-// the pictures it writes and every file it names.
-struct Parsed {
-    std::map<std::string, std::vector<std::vector<double>>> blocks;
-    std::vector<std::string> series;
-    std::vector<std::string> outputs;
-    std::vector<std::string> files; // the single-quoted names
-    std::vector<std::string> labels;
-};
-
-Parsed parse(const std::string& script)
+ParsedScript script_of(const ReadRun& read, const std::string& file)
 {
-    Parsed parsed;
-    std::vector<std::string> lines = lines_of(script);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line.starts_with("$") && line.ends_with(" << EOD")) {
-            std::string name = line.substr(1, line.size() - 8);
-            auto& rows = parsed.blocks[name];
-            for (++i; i < lines.size() && lines[i] != "EOD"; ++i) {
-                std::istringstream in(lines[i]);
-                std::vector<double> row;
-                for (double value; in >> value;)
-                    row.push_back(value);
-                rows.push_back(row);
-            }
-            continue;
-        }
-        if (line.starts_with("plot ")) {
-            std::string element = line.substr(5);
-            while (element.ends_with(", \\") && i + 1 < lines.size()) {
-                parsed.series.push_back(element.substr(0, element.size() - 3));
-                element = lines[++i];
-                element.erase(0, element.find_first_not_of(' '));
-            }
-            parsed.series.push_back(element);
-        }
-        if (line.starts_with("set output \""))
-            parsed.outputs.push_back(line.substr(12, line.size() - 13));
-        if (line.starts_with("set label "))
-            parsed.labels.push_back(line);
-        for (std::size_t from = line.find('\''); from != std::string::npos; from = line.find('\'', from)) {
-            std::size_t to = line.find('\'', from + 1);
-            if (to == std::string::npos)
-                break;
-            parsed.files.push_back(line.substr(from + 1, to - from - 1));
-            from = to + 1;
-        }
-    }
-    return parsed;
+    return parse_script(plot_script(read.run, table_named(read, file), {"picture.png", "picture.svg"}));
 }
 
-Parsed script_of(const ReadRun& read, const std::string& file)
-{
-    return parse(plot_script(read.run, table_named(read, file), {"picture.png", "picture.svg"}));
-}
-
-// The plot element that draws `source` ("$expected" or "'samplex.dat'"), or "".
-std::string element_of(const Parsed& parsed, const std::string& source)
-{
-    for (const std::string& element : parsed.series)
-        if (element.starts_with(source + " "))
-            return element;
-    return "";
-}
 
 // Every point of a block lies on `curve`.
 void expect_on_curve(const std::vector<std::vector<double>>& rows, double (*curve)(double), const char* what)
@@ -164,7 +105,7 @@ TEST(PlotrunReport, ExactAnswersReplaceTheRoundedOnes)
     // The legend says where the overlay's values come from.
     DataTable path;
     ASSERT_EQ(read_table(read_file(result.folder / "samplex.dat"), run.program->files[0], path).message, "");
-    Parsed parsed = parse(plot_script(run, path, {"p.png", "p.svg"}));
+    ParsedScript parsed = parse_script(plot_script(run, path, {"p.png", "p.svg"}));
     EXPECT_NE(element_of(parsed, "$expected").find("the exact answers of answers.txt"), std::string::npos);
 
     struct Refused {
@@ -287,7 +228,7 @@ TEST(PlotrunFiles, CountsAgreeWithTheReport)
 TEST(PlotrunScript, PathsWithTheirExpectedSize)
 {
     ReadRun yule = read_run("yulepath", "2 1 3 7");
-    Parsed parsed = script_of(yule, "samplex.dat");
+    ParsedScript parsed = script_of(yule, "samplex.dat");
     EXPECT_NE(element_of(parsed, "'samplex.dat'"), "");
     EXPECT_NE(element_of(parsed, "$expected").find("report's rounded values"), std::string::npos);
     expect_on_curve(parsed.blocks["expected"], [](double t) { return 3.0 * std::exp(2.0 * t); }, "yulepath");
@@ -317,11 +258,11 @@ TEST(PlotrunScript, PathsWithTheirExpectedSize)
 // itself), with the line at 1 only when m is not 1.
 TEST(PlotrunScript, ScaledPathHasItsMeanOnlyWhenMIsNotOne)
 {
-    Parsed growing = script_of(read_run("markovscaled", "1 0.25 0.5 0.25 3 5 1"), "samplex.dat");
+    ParsedScript growing = script_of(read_run("markovscaled", "1 0.25 0.5 0.25 3 5 1"), "samplex.dat");
     EXPECT_NE(element_of(growing, "'samplex.dat'").find("every ::1 "), std::string::npos);
     EXPECT_NE(element_of(growing, "1"), "");
     // p(0) = p(2) = 0.5: m = 1, normalised by lambda sigma^2 t / 2, no line.
-    Parsed critical = script_of(read_run("markovscaled", "1 0.5 0.5 0 3 5 1"), "samplex.dat");
+    ParsedScript critical = script_of(read_run("markovscaled", "1 0.5 0.5 0 3 5 1"), "samplex.dat");
     ASSERT_EQ(critical.series.size(), 1u);
     EXPECT_NE(element_of(critical, "'samplex.dat'"), "");
 }
@@ -329,7 +270,7 @@ TEST(PlotrunScript, ScaledPathHasItsMeanOnlyWhenMIsNotOne)
 TEST(PlotrunScript, AverageWithTheTheoreticalMean)
 {
     ReadRun mean = read_run("markovmean", "1 0.25 0.5 0.25 2 5 20 1");
-    Parsed parsed = script_of(mean, "averagex.dat");
+    ParsedScript parsed = script_of(mean, "averagex.dat");
     EXPECT_NE(element_of(parsed, "'averagex.dat'").find("S = 20 samples"), std::string::npos);
     expect_on_curve(parsed.blocks["expected"], [](double t) { return 5.0 * std::exp(0.75 * t); }, "markovmean");
 
@@ -344,7 +285,7 @@ TEST(PlotrunScript, AverageWithTheTheoreticalMean)
 TEST(PlotrunScript, ExtinctionTimesAgainstTheExactLaw)
 {
     ReadRun dieout = read_run("gainlossdieout", "1 2 1000 1 1000 20 1");
-    Parsed parsed = script_of(dieout, "extinctx.dat");
+    ParsedScript parsed = script_of(dieout, "extinctx.dat");
     const auto& share = parsed.blocks["share"];
     const DataTable& times = table_named(dieout, "extinctx.dat");
     ASSERT_EQ(share.size(), 2 * times.first.size() + 2);
@@ -364,15 +305,15 @@ TEST(PlotrunScript, ExtinctionTimesAgainstTheExactLaw)
 
     // Markov branching with p(0) = 1: every death leaves nothing, so N0 = 2 lines are all
     // extinct by t with probability (1 - e^{-t})^2.
-    Parsed markov = script_of(read_run("markovdieout", "1 1 0 0 10 2 1000 30 1"), "extinctx.dat");
+    ParsedScript markov = script_of(read_run("markovdieout", "1 1 0 0 10 2 1000 30 1"), "extinctx.dat");
     for (const auto& row : markov.blocks["exact"])
         EXPECT_NEAR(row[1], std::pow(1.0 - std::exp(-row[0]), 2.0), 1e-7) << "t = " << row[0];
     ASSERT_GE(markov.blocks["exact"].size(), 100u);
 
     // outbreakfate: the exact probabilities of both endings, which add up to 1.
     ReadRun fate = read_run("outbreakfate", "2 1 1 10 20 1");
-    Parsed extinct = script_of(fate, "extinctx.dat");
-    Parsed epidemic = script_of(fate, "epidemicx.dat");
+    ParsedScript extinct = script_of(fate, "extinctx.dat");
+    ParsedScript epidemic = script_of(fate, "epidemicx.dat");
     double q_extinct = std::stod(extinct.series.at(1));
     double q_epidemic = std::stod(epidemic.series.at(1));
     EXPECT_NEAR(q_extinct + q_epidemic, 1.0, 1e-12);
@@ -385,7 +326,7 @@ TEST(PlotrunScript, ExtinctionTimesAgainstTheExactLaw)
 TEST(PlotrunScript, SizeHistogramWithTheExactLaw)
 {
     ReadRun limit = read_run("markovlimit", "1 1 0 0 1 3 300 1");
-    Parsed parsed = script_of(limit, "distx.dat");
+    ParsedScript parsed = script_of(limit, "distx.dat");
     const auto& counts = parsed.blocks["counts"];
     const DataTable& sizes = table_named(limit, "distx.dat");
     double total = 0.0;
@@ -407,7 +348,7 @@ TEST(PlotrunScript, SizeHistogramWithTheExactLaw)
 
     // A wide spread of sizes is binned, every sample in some bin.
     ReadRun mean = read_run("lifespanmean", "2 0.2 0.2 0.3 0.2 1 3 300 1");
-    Parsed binned = script_of(mean, "distx.dat");
+    ParsedScript binned = script_of(mean, "distx.dat");
     total = 0.0;
     for (const auto& row : binned.blocks["counts"])
         total += row[1];
@@ -420,7 +361,7 @@ TEST(PlotrunScript, EmptyFileSaysItHoldsNoValues)
     // No sample dies out: a T of 0 leaves extinctx.dat empty.
     ReadRun dieout = read_run("gainlossdieout", "1 2 0 1 1000 5 1");
     ASSERT_TRUE(table_named(dieout, "extinctx.dat").first.empty());
-    Parsed parsed = script_of(dieout, "extinctx.dat");
+    ParsedScript parsed = script_of(dieout, "extinctx.dat");
     ASSERT_EQ(parsed.labels.size(), 1u);
     EXPECT_NE(parsed.labels[0].find("extinctx.dat holds no values"), std::string::npos);
     EXPECT_TRUE(parsed.blocks.empty());
@@ -435,7 +376,7 @@ TEST(PlotrunScript, NamesOnlyTheFixedFiles)
         ReadRun read = read_run(program, example_answers(program));
         for (const DataTable& table : read.tables) {
             std::string script = plot_script(read.run, table, {"one.png", "two.svg"});
-            Parsed parsed = parse(script);
+            ParsedScript parsed = parse_script(script);
             EXPECT_EQ(parsed.outputs, (std::vector<std::string>{"one.png", "two.svg"})) << program;
             for (const std::string& file : parsed.files)
                 EXPECT_EQ(file, table.file->name) << program;
@@ -450,7 +391,7 @@ TEST(PlotrunScript, NamesOnlyTheFixedFiles)
 // newborn solves M' = m M - 1, so M(t) = 1/m + (1 - 1/m) e^{mt}; here m = 1.8 and N0 = 3.
 TEST(PlotrunScript, AgeDependentMeanFromTheRenewalEquation)
 {
-    Parsed parsed = script_of(read_run("lifespanmean", "1 0.2 0.2 0.3 0.2 1 3 20 1"), "averagex.dat");
+    ParsedScript parsed = script_of(read_run("lifespanmean", "1 0.2 0.2 0.3 0.2 1 3 20 1"), "averagex.dat");
     const auto& rows = parsed.blocks["expected"];
     ASSERT_GE(rows.size(), 100u);
     for (const auto& row : rows) {

@@ -19,6 +19,7 @@
 #include "run_program.h"
 #include "sweep_script.h"
 #include "sweep_table.h"
+#include "script_parse.h"
 
 namespace fs = std::filesystem;
 
@@ -64,56 +65,15 @@ SweepTable read_sweep(const fs::path& outdir)
     return table;
 }
 
-// The script's data blocks and the elements of its plot command.
-struct Parsed {
-    std::map<std::string, std::vector<std::vector<double>>> blocks;
-    std::vector<std::string> series;
-};
-
-Parsed parse(const std::string& script)
-{
-    Parsed parsed;
-    std::vector<std::string> lines = lines_of(script);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line.starts_with("$") && line.ends_with(" << EOD")) {
-            auto& rows = parsed.blocks[line.substr(1, line.size() - 8)];
-            for (++i; i < lines.size() && lines[i] != "EOD"; ++i) {
-                std::istringstream in(lines[i]);
-                std::vector<double> row;
-                for (double value; in >> value;)
-                    row.push_back(value);
-                rows.push_back(row);
-            }
-        } else if (line.starts_with("plot ")) {
-            std::string element = line.substr(5);
-            while (element.ends_with(", \\") && i + 1 < lines.size()) {
-                parsed.series.push_back(element.substr(0, element.size() - 3));
-                element = lines[++i];
-                element.erase(0, element.find_first_not_of(' '));
-            }
-            parsed.series.push_back(element);
-        }
-    }
-    return parsed;
-}
-
-Parsed script_of(const SweepTable& table, const SweepLayout& layout, const std::string& column)
+ParsedScript script_of(const SweepTable& table, const SweepLayout& layout, const std::string& column)
 {
     for (std::size_t k = 0; k < table.headlines.size(); ++k)
         if (table.headlines[k].column == column)
-            return parse(sweep_script(table, layout, k, {"a.png", "a.svg"}));
+            return parse_script(sweep_script(table, layout, k, {"a.png", "a.svg"}));
     ADD_FAILURE() << "no headline " << column;
     return {};
 }
 
-std::string element_of(const Parsed& parsed, const std::string& source)
-{
-    for (const std::string& element : parsed.series)
-        if (element.starts_with(source + " "))
-            return element;
-    return "";
-}
 
 // The extinction probability of the epidemic from n infected in a population of M, by
 // the recursion over the states the chain visits: a death with probability
@@ -186,7 +146,7 @@ TEST(PlotrunSweep, OutbreakCurveHasTheMeansOfItsSeedsAndTheExactProbability)
     EXPECT_EQ(layout.curves, -1);
     EXPECT_TRUE(layout.seeds_vary);
 
-    Parsed share = script_of(table, layout, "extinct_share");
+    ParsedScript share = script_of(table, layout, "extinct_share");
     std::map<double, std::vector<double>> runs = column_by_rate(tsv, "extinct_share");
     ASSERT_EQ(runs.size(), 3u) << "the refused rate has no value";
     const auto& means = share.blocks["mean1"];
@@ -213,13 +173,13 @@ TEST(PlotrunSweep, OutbreakCurveHasTheMeansOfItsSeedsAndTheExactProbability)
     EXPECT_NE(element_of(share, "keyentry").find("2 of the 8 runs left out: 2 failed"), std::string::npos);
 
     // The counts are S times the probability; the epidemic's are its complement.
-    Parsed count = script_of(table, layout, "epidemic");
+    ParsedScript count = script_of(table, layout, "epidemic");
     for (const auto& row : count.blocks["theory1"])
         EXPECT_NEAR(row[1], 300.0 * (1.0 - extinction(row[0], 1.0, 1, 20)), 1e-6) << "b = " << row[0];
 
     // Below the threshold no sample of 300 reaches an epidemic: no mean time there.
     ASSERT_EQ(column_by_rate(tsv, "epidemic_mean_time").count(0.5), 0u);
-    Parsed times = script_of(table, layout, "epidemic_mean_time");
+    ParsedScript times = script_of(table, layout, "epidemic_mean_time");
     EXPECT_EQ(times.blocks["mean1"].size(), 2u);
     EXPECT_NE(element_of(times, "keyentry").find("4 of the 8 runs left out: 2 failed, 2 without this value"),
               std::string::npos)
@@ -232,7 +192,7 @@ TEST(PlotrunSweep, OutbreakCurveHasTheMeansOfItsSeedsAndTheExactProbability)
         row.present[5] = false;
     std::string script = sweep_script(blank, layout, 5, {"a.png", "a.svg"});
     EXPECT_NE(script.find("set label 1 \"no run has this value\""), std::string::npos);
-    EXPECT_NE(element_of(parse(script), "keyentry").find("8 of the 8 runs left out: 2 failed, 6 without this value"),
+    EXPECT_NE(element_of(parse_script(script), "keyentry").find("8 of the 8 runs left out: 2 failed, 6 without this value"),
               std::string::npos);
     for (std::size_t k = 0; k < table.headlines.size(); ++k)
         EXPECT_EQ(sweep_script(table, layout, k, {"a.png", "a.svg"}).find('\''), std::string::npos);
@@ -273,7 +233,7 @@ TEST(PlotrunSweep, ACurvePerValueOfTheSecondAnswer)
     EXPECT_EQ(layout.x, 3) << "along the population size";
     EXPECT_EQ(layout.curves, 0) << "a curve per infection rate";
     EXPECT_FALSE(layout.seeds_vary);
-    Parsed parsed = script_of(table, layout, "extinct_share");
+    ParsedScript parsed = script_of(table, layout, "extinct_share");
     const double rates[] = {1.0, 3.0};
     for (int curve = 0; curve < 2; ++curve) {
         std::string number = std::to_string(curve + 1);
@@ -369,7 +329,7 @@ TEST(PlotrunSweep, HeadlinesAgainstTheirExactValues)
         ASSERT_EQ(read_runs_table(c.tsv, table).message, "") << c.program;
         SweepLayout layout;
         ASSERT_EQ(choose_layout(table, layout).message, "") << c.program;
-        Parsed parsed = script_of(table, layout, c.column);
+        ParsedScript parsed = script_of(table, layout, c.column);
         const auto& exact = parsed.blocks["theory1"];
         ASSERT_EQ(exact.size(), 3u) << c.program << " " << c.column;
         for (const auto& row : exact)
