@@ -102,18 +102,6 @@ void write_usage(Usage& to, const Program& program)
 
 } // namespace
 
-std::int32_t answer_items(const Prompt& prompt)
-{
-    switch (prompt.kind) {
-    case AnswerKind::law_without_p1:
-        return 3;
-    case AnswerKind::law_with_p1:
-        return 4;
-    default:
-        return 1;
-    }
-}
-
 std::span<const char* const> program_files()
 {
     return started == nullptr ? std::span<const char* const>() : started->files;

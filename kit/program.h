@@ -34,9 +34,6 @@ struct Program {
 inline constexpr Prompt SEED_PROMPT{" Random number seed (any integer) = ", AnswerKind::integer, '\0'};
 inline constexpr Prompt SAMPLES_PROMPT{" Samples = ", AnswerKind::integer, '\0'};
 
-// The number of answer items a prompt takes (a law takes three or four).
-std::int32_t answer_items(const Prompt& prompt);
-
 // Reads the command line: with no argument the run goes on; "--help" writes the usage
 // on standard output and "--version" the version, and end the program with status 0;
 // anything else writes the usage on standard error and ends it with status 2. No file

@@ -22,7 +22,7 @@ constexpr Program PROGRAM{"logisticpath",
                           "one sample path of a pure birth process with a carrying capacity",
                           ANSWERS, FILES, false};
 
-// The total birth rate n * lambda * (1 - n/K) at the size n, formed as the path forms it.
+// The total birth rate n * lambda * (1 - n/K) at the size n, in the order every jump forms it.
 double birth_rate_towards_capacity(std::int32_t n, double lambda, std::int32_t K)
 {
     return (static_cast<double>(n) * lambda) * (1.0 - static_cast<double>(n) / static_cast<double>(K));
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     // The size only grows while it is below K, so it never passes K.
     Progress progress = progress_start(ProgressOf::clock, T, PROGRAM.console_items);
     while (t < T && n < K) {
-        double R = (static_cast<double>(n) * lambda) * (1.0 - static_cast<double>(n) / static_cast<double>(K));
+        double R = birth_rate_towards_capacity(n, lambda, K);
         t = advance_clock(t, waiting_time(R));
         path_jump_lines(path, "%5.3f\t %10d\n", t, n, n + 1);
         progress_step(progress, t);

@@ -2,13 +2,6 @@
 
 #include "dialogue.h"
 
-std::int32_t sample_offspring_two_law(std::int32_t n, const OffspringLaw& p, const OffspringLaw& q,
-                                      std::int32_t K, double x)
-{
-    // A population of exactly K has reached the capacity.
-    return sample_offspring(n < K ? p : q, x);
-}
-
 void survivors_reset(SurvivorCounts& survivors, std::int32_t samples)
 {
     survivors.samples = samples;

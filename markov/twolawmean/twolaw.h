@@ -8,12 +8,8 @@
 #include "offspring.h"
 #include "timegrid.h"
 
-// The number of offspring of one of the n individuals (the dying one counted) for the
-// fresh uniform variate x.
-std::int32_t sample_offspring_two_law(std::int32_t n, const OffspringLaw& p, const OffspringLaw& q,
-                                      std::int32_t K, double x);
-
-// The same for one fresh uniform variate, from the tables of p (below) and q (over).
+// The number of offspring of one of the n individuals (the dying one counted), for one
+// fresh uniform variate, from the tables of p (below) and q (over).
 inline std::int32_t offspring_variate_two_law(std::int32_t n, const OffspringTable& below,
                                               const OffspringTable& over, std::int32_t K)
 {
