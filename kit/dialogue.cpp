@@ -191,3 +191,10 @@ void say(const char* format, ...)
         file_failed("write", "standard output", errno);
 }
 
+void say_sample(std::int32_t sample, std::int32_t size)
+{
+    char item[SAMPLE_ITEM_SIZE];
+    std::size_t length = write_sample_item(item, sample, size);
+    if (std::fwrite(item, 1, length, stdout) != length)
+        file_failed("write", "standard output", errno);
+}

@@ -31,3 +31,6 @@ void answer_name(const char* prompt, char* name, std::size_t size);
 
 // One formatted write to the console.
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The console item of one sample, "%8d:%7d" of its number and the size it recorded.
+void say_sample(std::int32_t sample, std::int32_t size);

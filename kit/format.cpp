@@ -505,3 +505,12 @@ int write_jump_lines(char* out, std::size_t capacity, const JumpFormat& line, do
 {
     return write_jump(out, capacity, line, time, before, after);
 }
+
+std::size_t write_sample_item(char* out, std::int32_t sample, std::int32_t size)
+{
+    char buffer[INTEGER_TEXT_SIZE];
+    char* end = write_field(out, value_text(buffer, static_cast<int>(sample), FormatConversion{}), 8);
+    *end++ = ':';
+    end = write_field(end, value_text(buffer, static_cast<int>(size), FormatConversion{}), 7);
+    return static_cast<std::size_t>(end - out);
+}

@@ -67,3 +67,10 @@ int write_jump_lines(char* out, std::size_t capacity, const JumpFormat& pieces, 
                      std::int32_t after);
 int write_jump_lines(char* out, std::size_t capacity, const JumpFormat& pieces, double time, double before,
                      double after);
+
+// The console item of one sample of a many-sample run, "%8d:%7d" of the sample's number
+// and the size it recorded: there is one per sample, so the format is not read each time.
+// Writes the same bytes as std::snprintf into SAMPLE_ITEM_SIZE bytes, without a
+// terminating zero, and returns their count.
+constexpr std::size_t SAMPLE_ITEM_SIZE = 24;
+std::size_t write_sample_item(char* out, std::int32_t sample, std::int32_t size);

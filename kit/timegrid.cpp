@@ -9,6 +9,7 @@ void time_grid_reset(TimeGrid& grid, double observation_time)
     grid.unit = observation_time / 10000.0;
     grid.cells_per_time = 1.0 / grid.unit;
     grid.times_ordered = grid.unit > 0.0 && grid.unit <= DBL_MAX;
+    grid.guess_is_close = grid.times_ordered && grid.unit >= DBL_MIN;
     for (std::uint64_t& step : grid.steps)
         step = 0;
     grid.next_cell = 1;
@@ -21,7 +22,6 @@ void time_grid_start_sample(TimeGrid& grid)
     grid.steps[grid.next_cell] -= grid.run_size;
     grid.run_size = 0;
     grid.next_cell = 1;
-    grid.next_time = grid_time(grid, 1);
 }
 
 void time_grid_sums(const TimeGrid& grid, GridSums& sums)

@@ -11,9 +11,12 @@
 // gives.
 
 #include <cstdint>
-#include <limits>
 
 constexpr std::int32_t GRID_CELLS = 10000;
+
+// How far from a whole number an event's guessed place on the grid must be for the
+// guess to stand without comparisons (2^-20 of a cell).
+constexpr double GUESS_MARGIN = 0x1p-20;
 
 // Cell k (1..GRID_CELLS) stands for the grid time k * unit. Sums are kept in 64 bits so
 // that many large samples cannot wrap them.
@@ -21,14 +24,12 @@ struct TimeGrid {
     double unit;
     double cells_per_time; // 1 / unit, used only to guess a cell
     bool times_ordered;    // unit is positive and finite, so grid times grow with k
+    bool guess_is_close;   // times are ordered and unit is a normal number (see below)
     // steps[k] is the sum of cell k minus that of cell k - 1, modulo 2^64. Index 0 is
     // unused (grid time 0 has no cell); GRID_CELLS + 1 takes off the runs that reach the
     // last cell.
     std::uint64_t steps[GRID_CELLS + 2];
     std::int32_t next_cell; // lowest cell not yet filled in this sample
-    // The grid time of next_cell, or infinity once every cell is filled: an event that
-    // passes no grid time costs one comparison.
-    double next_time;
     // The size the latest run of this sample poured in. The runs of a sample join end to
     // end, so each run changes steps only at its first cell (by its size minus that of
     // the run before), and the last run is taken off at next_cell when the sample is
@@ -53,64 +54,69 @@ inline double grid_time(const TimeGrid& grid, std::int32_t k)
 
 // The cell-by-cell search for the first cell from next_cell on whose grid time is not
 // before the event time, GRID_CELLS + 1 when there is none: the fill rule as it reads.
-// Sets end_time to the grid time of that cell (infinity for GRID_CELLS + 1).
-inline std::int32_t first_cell_not_before_literal(const TimeGrid& grid, double event_time, double& end_time)
+inline std::int32_t first_cell_not_before_literal(const TimeGrid& grid, double event_time)
 {
     std::int32_t c = grid.next_cell;
     while (c <= GRID_CELLS && grid_time(grid, c) < event_time)
         c = c + 1;
-    end_time = c <= GRID_CELLS ? grid_time(grid, c) : std::numeric_limits<double>::infinity();
     return c;
 }
 
 // The same cell, found at once. With a positive finite unit the grid times never
 // decrease with k (each product is rounded on its own, and rounding keeps the order),
-// so the cells before the event form one run from next_cell, and the answer is the one
-// cell c whose grid time is not before the event while that of c - 1 is. The event time
-// times 1/unit only guesses c; the guess stands once the exact comparisons on the grid
-// times confirm it, and the literal search settles every other case. The grid time of
-// next_cell must be before the event time.
-inline std::int32_t first_cell_not_before(const TimeGrid& grid, double event_time, double& end_time)
+// so the cells before the event form one run from next_cell, and the answer is the
+// cell after the last one whose grid time is before the event (next_cell at the least).
+// The event time times 1/unit, g, is the event's place on the grid within a few parts
+// in 10^12 when the unit is a normal number: below 10^-11 of a cell over the 10001
+// cells. A g at least 2^-20 of a cell away from every whole number therefore lies in
+// the same cell as the event's exact place, and so does every rounded grid time, whose
+// error is as small: the cells up to floor(g) are before the event, and the one after
+// is not. Any other g (near a grid time, past the grid, not a number, or from a unit
+// that is subnormal or not ordered) is settled by the exact comparisons on the grid
+// times of its neighbours, and failing those by the literal search.
+inline std::int32_t first_cell_not_before(const TimeGrid& grid, double event_time)
 {
+    double guess = event_time * grid.cells_per_time;
+    std::int32_t c = GRID_CELLS;
+    if (guess < static_cast<double>(GRID_CELLS)) [[likely]]
+        c = guess > 0.0 ? static_cast<std::int32_t>(guess) : 0;
+    // The answer is next_cell at the least.
+    if (c < grid.next_cell - 1)
+        c = grid.next_cell - 1;
+    double cell = static_cast<double>(c);
+    double within = guess - cell;
+    if (grid.guess_is_close && within > GUESS_MARGIN && within < 1.0 - GUESS_MARGIN) [[likely]]
+        return c + 1;
     if (grid.times_ordered) {
-        double guess = event_time * grid.cells_per_time;
-        std::int32_t c = GRID_CELLS;
-        if (guess < static_cast<double>(GRID_CELLS))
-            c = static_cast<std::int32_t>(guess);
         if (c < grid.next_cell)
             c = grid.next_cell;
-        double time_c = grid_time(grid, c);
-        if (time_c < event_time) {
-            if (c == GRID_CELLS) {
-                end_time = std::numeric_limits<double>::infinity();
+        cell = static_cast<double>(c);
+        if (cell * grid.unit < event_time) {
+            if (c == GRID_CELLS)
                 return GRID_CELLS + 1;
-            }
-            double time_after = grid_time(grid, c + 1);
-            if (!(time_after < event_time)) {
-                end_time = time_after;
+            if (!((cell + 1.0) * grid.unit < event_time))
                 return c + 1;
-            }
-        } else if (grid_time(grid, c - 1) < event_time) {
-            end_time = time_c;
+        } else if (c == grid.next_cell || (cell - 1.0) * grid.unit < event_time) {
             return c;
         }
     }
-    return first_cell_not_before_literal(grid, event_time, end_time);
+    return first_cell_not_before_literal(grid, event_time);
 }
 
 // Fills every unfilled cell whose grid time is strictly before the event time with the
 // size held before the event; a grid time equal to an event time waits for the next one.
+// An event that passes no grid time leaves next_cell where it is; its size still
+// becomes the run's, and the next run's change at the same cell counts from it, so the
+// cell ends with the size of the run that really reaches it.
 inline void time_grid_advance(TimeGrid& grid, double event_time, std::int32_t held_size)
 {
-    if (!(grid.next_time < event_time))
+    if (grid.next_cell > GRID_CELLS)
         return;
-    double end_time;
-    std::int32_t end = first_cell_not_before(grid, event_time, end_time);
+    std::int32_t end = first_cell_not_before(grid, event_time);
     std::uint64_t size = static_cast<std::uint64_t>(static_cast<std::int64_t>(held_size));
     grid.steps[grid.next_cell] += size - grid.run_size;
     grid.run_size = size;
     grid.next_cell = end;
-    grid.next_time = end_time;
 }
 
 // The sum of every cell, from the differences, the current sample counted as over.

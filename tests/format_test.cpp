@@ -327,6 +327,26 @@ TEST(FormatText, IntegersMatchPrintfInEveryWidthInUse)
     EXPECT_EQ(failures.count, 0);
 }
 
+TEST(SampleItem, MatchesPrintfForEveryNumberAndSize)
+{
+    std::mt19937_64 random(SEED + 5);
+    const std::vector<std::int32_t> values = sizes(random, 100000);
+    std::int32_t failures = 0;
+    for (std::size_t i = 0; i < values.size() && failures < 5; ++i) {
+        std::int32_t sample = values[i];
+        std::int32_t size = values[values.size() - 1 - i];
+        char expected[SAMPLE_ITEM_SIZE + 1];
+        int length = std::snprintf(expected, sizeof expected, "%8d:%7d", sample, size);
+        char item[SAMPLE_ITEM_SIZE];
+        std::size_t written = write_sample_item(item, sample, size);
+        if (std::string(item, written) != std::string(expected, static_cast<std::size_t>(length))) {
+            ADD_FAILURE() << "sample " << sample << ", size " << size << ": \"" << std::string(item, written)
+                          << "\" instead of \"" << expected << "\"";
+            ++failures;
+        }
+    }
+}
+
 TEST(FormatText, PathAndAverageLinesMatchPrintf)
 {
     std::mt19937_64 random(SEED + 2);

@@ -94,7 +94,7 @@ int main(int argc, char** argv)
             limited = limited + 1;
             first_limit_time = t < first_limit_time ? t : first_limit_time;
         }
-        say("%8d:%7d", static_cast<int>(s), recorded);
+        say_sample(static_cast<std::int32_t>(s), recorded);
         write_to(dist, "%d\n", recorded);
         progress_step(progress, static_cast<double>(s));
     }

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
             n = size_after_death(n, offspring_variate(offspring));
             time_grid_advance(grid, t, held);
         }
-        say("%8d:%7d", static_cast<int>(s), held);
+        say_sample(static_cast<std::int32_t>(s), held);
         progress_step(progress, static_cast<double>(s));
     }
     time_grid_write_average(grid, "averagex.dat", N0, S);

@@ -94,7 +94,7 @@ int main(int argc, char** argv)
                 held = 0;
             }
         }
-        say("%8d:%7d", static_cast<int>(s), held);
+        say_sample(static_cast<std::int32_t>(s), held);
         write_to(dist, "%d\n", held);
         progress_step(progress, static_cast<double>(s));
     }
