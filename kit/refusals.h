@@ -58,10 +58,10 @@ void refuse_unfit_law(const OffspringLaw& law, char letter, bool variance_used);
 // The size after a jump of `change`; a size beyond the 32-bit range ends the run.
 inline std::int32_t grow_size(std::int32_t size, std::int32_t change)
 {
-    std::int32_t grown;
-    if (__builtin_add_overflow(size, change, &grown)) [[unlikely]]
+    std::int64_t grown = static_cast<std::int64_t>(size) + change;
+    if (grown > INT32_MAX || grown < INT32_MIN) [[unlikely]]
         size_overflowed();
-    return grown;
+    return static_cast<std::int32_t>(grown);
 }
 
 // The clock after a jump, wait + t in that order; a jump time that comes out infinite
