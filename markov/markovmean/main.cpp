@@ -1,6 +1,7 @@
 // markovmean: the mean size of a Markov branching process over S samples, on the
 // 10000 grid times up to the observation time T.
 
+#include <cmath>
 #include <cstdint>
 
 #include "../branching.h"
@@ -57,11 +58,18 @@ int main(int argc, char** argv)
         // A sample without a death holds its initial size throughout.
         std::int32_t held = N0;
         time_grid_start_sample(grid);
-        while (t < T && n != 0) {
-            t = next_death_time(t, n, lambda);
+        bool going_on = t < T && n != 0;
+        while (going_on) {
+            // The clock check of next_death_time, made only where the sample ends: a
+            // time that is infinite or not a number is never before T.
+            t = waiting_time(static_cast<double>(n) * lambda) + t;
+            going_on = t < T;
+            if (!going_on && !std::isfinite(t)) [[unlikely]]
+                clock_overflowed();
             held = n;
             n = size_after_death(n, offspring_variate(offspring));
             time_grid_advance(grid, t, held);
+            going_on = going_on && n != 0;
         }
         say_sample(static_cast<std::int32_t>(s), held);
         progress_step(progress, static_cast<double>(s));

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include "run_program.h"
@@ -108,6 +109,16 @@ TEST(Markovmean, RefusesAnswersForWhichTheRunIsUndefined)
     };
     for (const Case& c : cases)
         expect_refused("markovmean", c.answers, c.expected);
+}
+
+TEST(Markovmean, ADeathTimePastTheLargestTimeEndsTheRun)
+{
+    // At 1e-307 per individual the waiting times are near 1e307, and a sample that lives
+    // long enough sums them past the largest double before the observation time.
+    RunResult run = run_program("markovmean", "1e-307 0.5 0.5 0 1.7e308 3 200 1");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_FALSE(std::filesystem::exists(run.folder / "averagex.dat"));
 }
 
 TEST(Markovmean, UnreadableAnswersStopTheDialogue)
