@@ -249,7 +249,7 @@ DataFile open_named(const char* name)
         int direct = open(destination, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
         if (direct < 0)
             file_failed("create", name, errno);
-        return DataFile{name, direct, 0, {}, nullptr, false, false, {}};
+        return DataFile{name, direct, 0, {}, nullptr, false, false, {}, nullptr, false, {}};
     }
 
     if (pending_count == MAX_RUN_FILES)
@@ -277,7 +277,7 @@ DataFile open_named(const char* name)
             // Only a privileged run can hand the file to its earlier owner.
         }
     }
-    return DataFile{name, descriptor, 0, {}, nullptr, false, false, {}};
+    return DataFile{name, descriptor, 0, {}, nullptr, false, false, {}, nullptr, false, {}};
 }
 
 // Room for any one line the programs write; a longer item is written unbuffered.
@@ -305,9 +305,14 @@ bool took_line(DataFile& file, int length)
 
 void write_args(DataFile& file, const char* format, std::va_list args)
 {
+    if (file.line_format != format) {
+        file.line_format = format;
+        file.line_split = read_line_format(format, file.line);
+    }
     std::va_list attempt;
     va_copy(attempt, args);
-    int length = format_text(line_room(file), LINE_ROOM, format, attempt);
+    int length = file.line_split ? write_line(line_room(file), LINE_ROOM, file.line, attempt)
+                                 : format_text(line_room(file), LINE_ROOM, format, attempt);
     va_end(attempt);
     if (took_line(file, length))
         return;

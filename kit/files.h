@@ -33,6 +33,11 @@ struct DataFile {
     bool jump_real_sizes;
     bool jump_split;
     JumpFormat jump;
+    // The same for the format of the last write_to: every format in use is a string that
+    // stays as it is for the whole run, so the pointer names the format.
+    const char* line_format;
+    bool line_split;
+    LineFormat line;
 };
 
 // Creates (or, at the end of the run, replaces) a result file in the current directory.

@@ -506,6 +506,60 @@ int write_jump_lines(char* out, std::size_t capacity, const JumpFormat& line, do
     return write_jump(out, capacity, line, time, before, after);
 }
 
+bool read_line_format(const char* format, LineFormat& line)
+{
+    const char* p = format;
+    line.conversions = 0;
+    for (;;) {
+        const char* literal = p;
+        p = literal_end(p);
+        line.literal[line.conversions] = literal;
+        line.literal_length[line.conversions] = static_cast<std::size_t>(p - literal);
+        if (*p == '\0')
+            return true;
+        ++p;
+        if (*p == '%' || line.conversions == LINE_CONVERSIONS ||
+            !read_conversion(p, line.conversion[line.conversions]))
+            return false;
+        ++line.conversions;
+    }
+}
+
+int write_line(char* out, std::size_t capacity, const LineFormat& line, std::va_list args)
+{
+    char buffers[LINE_CONVERSIONS][REAL_TEXT_SIZE];
+    Text texts[LINE_CONVERSIONS];
+    std::size_t length = line.literal_length[line.conversions];
+    for (int i = 0; i < line.conversions; ++i) {
+        const FormatConversion& conversion = line.conversion[i];
+        if (conversion.kind == ConversionKind::INTEGER)
+            texts[i] = value_text(buffers[i], va_arg(args, int), conversion);
+        else
+            texts[i] = value_text(buffers[i], va_arg(args, double), conversion);
+        length += line.literal_length[i] + field_length(texts[i], conversion.width);
+    }
+    if (length > static_cast<std::size_t>(INT_MAX))
+        return -1;
+    if (length < capacity) { // the common case: the line and the zero go straight in
+        char* end = out;
+        for (int i = 0; i < line.conversions; ++i) {
+            end = write_text(end, line.literal[i], line.literal_length[i]);
+            end = write_field(end, texts[i], line.conversion[i].width);
+        }
+        end = write_text(end, line.literal[line.conversions], line.literal_length[line.conversions]);
+        *end = '\0';
+    } else {
+        Output output = start_output(out, capacity);
+        for (int i = 0; i < line.conversions; ++i) {
+            put(output, line.literal[i], line.literal_length[i]);
+            put_field(output, texts[i], line.conversion[i].width);
+        }
+        put(output, line.literal[line.conversions], line.literal_length[line.conversions]);
+        finish_output(output, capacity);
+    }
+    return static_cast<int>(length);
+}
+
 std::size_t write_sample_item(char* out, std::int32_t sample, std::int32_t size)
 {
     char buffer[INTEGER_TEXT_SIZE];

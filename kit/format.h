@@ -68,6 +68,27 @@ int write_jump_lines(char* out, std::size_t capacity, const JumpFormat& pieces, 
 int write_jump_lines(char* out, std::size_t capacity, const JumpFormat& pieces, double time, double before,
                      double after);
 
+// A line format split once into its literal pieces and its conversions, for a file that
+// writes many lines with one format ("%10.8f\t %10d\n", "%f\n", ...): the format is read
+// when the file first uses it, not at every line.
+constexpr int LINE_CONVERSIONS = 4;
+
+struct LineFormat {
+    int conversions;
+    // literal[i] comes before conversion[i]; literal[conversions] ends the line.
+    const char* literal[LINE_CONVERSIONS + 1];
+    std::size_t literal_length[LINE_CONVERSIONS + 1];
+    FormatConversion conversion[LINE_CONVERSIONS];
+};
+
+// Splits a format into those pieces; false for a format that holds a "%%", more than
+// LINE_CONVERSIONS conversions, or a conversion that format_text hands to std::vsnprintf.
+bool read_line_format(const char* format, LineFormat& line);
+
+// format_text for a format split by read_line_format, on the arguments the format takes:
+// the same bytes and return value.
+int write_line(char* out, std::size_t capacity, const LineFormat& line, std::va_list args);
+
 // The console item of one sample of a many-sample run, "%8d:%7d" of the sample's number
 // and the size it recorded: there is one per sample, so the format is not read each time.
 // Writes the same bytes as std::snprintf into SAMPLE_ITEM_SIZE bytes, without a

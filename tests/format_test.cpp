@@ -56,33 +56,43 @@ std::string shown(const char* text, int length)
     return s;
 }
 
-// Runs format_text and std::vsnprintf on the same format and arguments into buffers of
-// the given capacity (inside larger ones filled with a sentinel) and reports a mismatch,
-// naming the format and the arguments as `arguments` describes them.
+// Runs format_text, write_line (where the format splits) and std::vsnprintf on the same
+// format and arguments into buffers of the given capacity (inside larger ones filled with
+// a sentinel) and reports a mismatch, naming the format and the arguments as `arguments`
+// describes them.
 void compare_with(Failures& failures, const std::string& arguments, std::size_t capacity, const char* format,
                   ...)
 {
-    char ours[BUFFER];
     char theirs[BUFFER];
-    std::memset(ours, SENTINEL, BUFFER);
     std::memset(theirs, SENTINEL, BUFFER);
     std::va_list args;
     va_start(args, format);
     std::va_list again;
     va_copy(again, args);
-    int our_length = format_text(ours, capacity, format, args);
     int their_length = std::vsnprintf(theirs, capacity, format, again);
     va_end(again);
-    va_end(args);
-    if (our_length == their_length && std::memcmp(ours, theirs, BUFFER) == 0)
-        return;
-    if (++failures.count <= SHOWN_FAILURES) {
-        int shown_length = static_cast<int>(std::min<std::size_t>(BUFFER, capacity + 2));
-        ADD_FAILURE() << "format \"" << shown(format, static_cast<int>(std::strlen(format))) << "\" on "
-                      << arguments << ", capacity " << capacity << ":\n  format_text returned " << our_length
-                      << ", wrote \"" << shown(ours, shown_length) << "\"\n  vsnprintf   returned " << their_length
-                      << ", wrote \"" << shown(theirs, shown_length) << "\"";
+    LineFormat line;
+    bool split = read_line_format(format, line);
+    for (const char* writer : {"format_text", "write_line"}) {
+        bool by_line = writer[0] == 'w';
+        if (by_line && !split)
+            continue;
+        char ours[BUFFER];
+        std::memset(ours, SENTINEL, BUFFER);
+        va_copy(again, args);
+        int our_length = by_line ? write_line(ours, capacity, line, again) : format_text(ours, capacity, format, again);
+        va_end(again);
+        if (our_length == their_length && std::memcmp(ours, theirs, BUFFER) == 0)
+            continue;
+        if (++failures.count <= SHOWN_FAILURES) {
+            int shown_length = static_cast<int>(std::min<std::size_t>(BUFFER, capacity + 2));
+            ADD_FAILURE() << "format \"" << shown(format, static_cast<int>(std::strlen(format))) << "\" on "
+                          << arguments << ", capacity " << capacity << ":\n  " << writer << " returned "
+                          << our_length << ", wrote \"" << shown(ours, shown_length) << "\"\n  vsnprintf returned "
+                          << their_length << ", wrote \"" << shown(theirs, shown_length) << "\"";
+        }
     }
+    va_end(args);
 }
 
 std::string real_name(double x)
@@ -404,6 +414,22 @@ TEST(FormatText, FormatsItDoesNotWriteGiveVsnprintfBytes)
     EXPECT_EQ(failures.count, 0);
 }
 
+TEST(LineFormat, SplitsOnlyTheFormatsItWritesItself)
+{
+    const char* split[] = {"%10.8f\t %10d\n", "%f\n", "%5.3f\t %f\n", "0.0\t %d\n", "no conversion\n", "",
+                           "%d%d%d%lf"};
+    const char* whole[] = {"%g\n", "100%%\n", "%d %d %d %d %d", "%-5d", "%05.1f", "%.3d", "%s", "%5.3f %*d"};
+    LineFormat line;
+    for (const char* format : split)
+        EXPECT_TRUE(read_line_format(format, line)) << format;
+    for (const char* format : whole)
+        EXPECT_FALSE(read_line_format(format, line)) << format;
+    ASSERT_TRUE(read_line_format("a%5.3fb%10dc", line));
+    EXPECT_EQ(line.conversions, 2);
+    EXPECT_EQ(std::string(line.literal[1], line.literal_length[1]), "b");
+    EXPECT_EQ(line.conversion[1].width, 10);
+}
+
 // A buffer too short stores what fits, ends it with a zero, leaves the rest untouched and
 // still returns the whole length, whichever path wrote the text.
 TEST(FormatText, ShortBuffersHoldThePrefixAndReturnTheWholeLength)
@@ -415,6 +441,7 @@ TEST(FormatText, ShortBuffersHoldThePrefixAndReturnTheWholeLength)
         compare_with(failures, pair_name(1e20, 0.5), capacity, "%10.8f\t %f\n", 1e20, 0.5);
         compare_with(failures, "a %s", capacity, "%d %s %5.3f", 17, "hands on", 2.5);
         compare_with(failures, "100%", capacity, "%d%%", 100);
+        compare_with(failures, line_name(0.5, 12), capacity, " At %5.3f: %d samples\n\n", 0.5, 12);
     }
     EXPECT_EQ(failures.count, 0);
     EXPECT_EQ(format_to(nullptr, 0, "%5.3f\t %10d\n", 1.0, 1), 18);
