@@ -156,7 +156,8 @@ char* write_places(char* end, std::uint64_t& value, int count)
 }
 
 // Every digit of `value`, at least one, written backwards so that they end at `end`.
-char* write_whole(char* end, std::uint64_t value)
+template <typename Unsigned>
+char* write_whole(char* end, Unsigned value)
 {
     for (; value >= 100; value /= 100)
         end = write_pair(end, value % 100);
@@ -255,10 +256,15 @@ struct Text {
     std::size_t length;
 };
 
+// The digits two at a time from the end of the buffer, the sign before them.
 Text value_text(char* buffer, int value, const FormatConversion&)
 {
-    std::to_chars_result written = std::to_chars(buffer, buffer + INTEGER_TEXT_SIZE, value);
-    return Text{buffer, static_cast<std::size_t>(written.ptr - buffer)};
+    char* end = buffer + INTEGER_TEXT_SIZE;
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    char* begin = write_whole(end, magnitude);
+    if (value < 0)
+        *--begin = '-';
+    return Text{begin, static_cast<std::size_t>(end - begin)};
 }
 
 // Exact scaling where it applies, std::to_chars (exact too) for the other finite values,
