@@ -173,14 +173,18 @@ TEST(GridFill, EventsOnEveryGridTimeAndBesideIt)
     static TimeGrid grid;
     static LiteralGrid literal;
     for (double observation_time : observation_times) {
-        for (int ulps : {0, -1, 1, -2, 2}) {
+        // Beside the ulps, offsets of a fraction of a cell on either side of the margin
+        // within which the guessed cell is confirmed by comparisons.
+        for (int ulps : {0, -1, 1, -2, 2, 100, -100, 300, -300}) {
             time_grid_reset(grid, observation_time);
             literal_reset(literal, observation_time, 1);
             time_grid_start_sample(grid);
             literal.next_cell = 1;
             for (std::int32_t k = 1; k <= GRID_CELLS + 1; ++k) {
                 double t = static_cast<double>(k) * grid.unit;
-                for (int u = 0; u < std::abs(ulps); ++u)
+                if (std::abs(ulps) >= 100)
+                    t = (static_cast<double>(k) + ulps / 200.0 * GUESS_MARGIN) * grid.unit;
+                for (int u = 0; u < std::abs(ulps) && std::abs(ulps) < 100; ++u)
                     t = std::nextafter(t, ulps < 0 ? -INFINITY : INFINITY);
                 time_grid_advance(grid, t, k);
                 literal_advance(literal, t, k);
