@@ -42,8 +42,10 @@ Output start_output(char* out, std::size_t capacity)
 
 // Fields and pieces of literal text are a few bytes long: they are moved with fixed-size
 // copies, overlapping where the count is not a power of two, rather than a call per piece.
-// Only the bytes [0, count) of the destination are written.
-void copy_bytes(char* to, const char* from, std::size_t count)
+// Only the bytes [0, count) of the destination are written. This and the two writers in
+// place below are always inlined: a path line is eight such pieces, and a call for each
+// took a sixth of a path program's time.
+[[gnu::always_inline]] inline void copy_bytes(char* to, const char* from, std::size_t count)
 {
     if (count > 16) {
         std::size_t last = count - 16;
@@ -291,14 +293,14 @@ std::size_t field_length(const Text& text, int width)
 }
 
 // Writing in place, for text known to fit.
-char* write_text(char* out, const char* text, std::size_t count)
+[[gnu::always_inline]] inline char* write_text(char* out, const char* text, std::size_t count)
 {
     copy_bytes(out, text, count);
     return out + count;
 }
 
 // A field right-justified in its width by leading spaces, as printf pads without flags.
-char* write_field(char* out, const Text& text, int width)
+[[gnu::always_inline]] inline char* write_field(char* out, const Text& text, int width)
 {
     for (std::size_t pad = field_length(text, width) - text.length; pad != 0;) {
         std::size_t count = pad < SPACES_BLOCK ? pad : SPACES_BLOCK;
