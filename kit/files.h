@@ -32,7 +32,7 @@ struct DataFile {
     const char* jump_format;
     bool jump_real_sizes;
     bool jump_split;
-    JumpFormat jump;
+    LineFormat jump;
     // The same for the format of the last write_to: every format in use is a string that
     // stays as it is for the whole run, so the pointer names the format.
     const char* line_format;

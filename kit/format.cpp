@@ -342,24 +342,11 @@ const char* literal_end(const char* p)
     return p;
 }
 
-// Splits a path-line format into its pieces; false for any other shape (a "%%", a third
-// conversion, a time that is not a real, a size not of the expected kind).
-bool read_jump_line(const char* format, ConversionKind size_kind, JumpFormat& line)
+// A path line: two conversions, a real time and a size of the expected kind.
+bool read_jump_line(const char* format, ConversionKind size_kind, LineFormat& line)
 {
-    const char* p = literal_end(format);
-    line.head = format;
-    line.head_length = static_cast<std::size_t>(p - format);
-    if (*p++ != '%' || !read_conversion(p, line.time) || line.time.kind != ConversionKind::REAL)
-        return false;
-    line.middle = p;
-    p = literal_end(p);
-    line.middle_length = static_cast<std::size_t>(p - line.middle);
-    if (*p++ != '%' || !read_conversion(p, line.size) || line.size.kind != size_kind)
-        return false;
-    line.tail = p;
-    p = literal_end(p);
-    line.tail_length = static_cast<std::size_t>(p - line.tail);
-    return *p == '\0';
+    return read_line_format(format, line) && line.conversions == 2 &&
+           line.conversion[0].kind == ConversionKind::REAL && line.conversion[1].kind == size_kind;
 }
 
 // The same two lines written one at a time, for the formats that do not have the shape of
@@ -383,40 +370,49 @@ int jump_lines_one_by_one(char* out, std::size_t capacity, const char* format, d
 }
 
 template <typename Size>
-int write_jump(char* out, std::size_t capacity, const JumpFormat& line, double time, Size before, Size after)
+int write_jump(char* out, std::size_t capacity, const LineFormat& line, double time, Size before, Size after)
 {
+    const char* head = line.literal[0];
+    const char* middle = line.literal[1];
+    const char* tail = line.literal[2];
+    const std::size_t head_length = line.literal_length[0];
+    const std::size_t middle_length = line.literal_length[1];
+    const std::size_t tail_length = line.literal_length[2];
+    const FormatConversion& time_conversion = line.conversion[0];
+    const FormatConversion& size_conversion = line.conversion[1];
     // The time's text is the same in both lines.
     char time_buffer[REAL_TEXT_SIZE];
     char before_buffer[REAL_TEXT_SIZE];
     char after_buffer[REAL_TEXT_SIZE];
-    Text time_text = value_text(time_buffer, time, line.time);
-    Text size_texts[] = {value_text(before_buffer, before, line.size), value_text(after_buffer, after, line.size)};
-    std::size_t length = 2 * (line.head_length + field_length(time_text, line.time.width) + line.middle_length +
-                              line.tail_length) +
-                         field_length(size_texts[0], line.size.width) + field_length(size_texts[1], line.size.width);
+    Text time_text = value_text(time_buffer, time, time_conversion);
+    Text size_texts[] = {value_text(before_buffer, before, size_conversion),
+                         value_text(after_buffer, after, size_conversion)};
+    std::size_t length =
+        2 * (head_length + field_length(time_text, time_conversion.width) + middle_length + tail_length) +
+        field_length(size_texts[0], size_conversion.width) + field_length(size_texts[1], size_conversion.width);
     if (length > static_cast<std::size_t>(INT_MAX))
         return -1;
 
     if (length < capacity) { // the common case: both lines and the zero go straight in
-        char* end = write_text(out, line.head, line.head_length);
-        end = write_field(end, time_text, line.time.width);
-        end = write_text(end, line.middle, line.middle_length);
+        char* end = write_text(out, head, head_length);
+        end = write_field(end, time_text, time_conversion.width);
+        end = write_text(end, middle, middle_length);
         // The second line repeats the first up to the size.
         std::size_t repeated = static_cast<std::size_t>(end - out);
-        end = write_field(end, size_texts[0], line.size.width);
-        end = write_text(end, line.tail, line.tail_length);
+        end = write_field(end, size_texts[0], size_conversion.width);
+        end = write_text(end, tail, tail_length);
         end = write_text(end, out, repeated);
-        end = write_field(end, size_texts[1], line.size.width);
-        end = write_text(end, line.tail, line.tail_length);
+        end = write_field(end, size_texts[1], size_conversion.width);
+        end = write_text(end, tail, tail_length);
         *end = '\0';
     } else {
         Output output = start_output(out, capacity);
         for (const Text& size : size_texts) {
-            put(output, line.head, line.head_length);
-            put_field(output, time_text, line.time.width);
-            put(output, line.middle, line.middle_length);
-            put_field(output, size, line.size.width);
-            put(output, line.tail, line.tail_length);
+            put(output, head, head_length);
+            put_field(output, time_text, time_conversion.width);
+            put(output, middle, middle_length);
+            put_field(output, size, size_conversion.width);
+            put(output, tail, tail_length);
         }
         finish_output(output, capacity);
     }
@@ -426,7 +422,7 @@ int write_jump(char* out, std::size_t capacity, const JumpFormat& line, double t
 template <typename Size>
 int jump_lines(char* out, std::size_t capacity, const char* format, double time, Size before, Size after)
 {
-    JumpFormat line;
+    LineFormat line;
     constexpr ConversionKind size_kind =
         std::is_floating_point_v<Size> ? ConversionKind::REAL : ConversionKind::INTEGER;
     if (!read_jump_line(format, size_kind, line))
@@ -497,18 +493,18 @@ int format_jump_lines(char* out, std::size_t capacity, const char* format, doubl
     return jump_lines(out, capacity, format, time, before, after);
 }
 
-bool read_jump_format(const char* format, bool real_sizes, JumpFormat& line)
+bool read_jump_format(const char* format, bool real_sizes, LineFormat& line)
 {
     return read_jump_line(format, real_sizes ? ConversionKind::REAL : ConversionKind::INTEGER, line);
 }
 
-int write_jump_lines(char* out, std::size_t capacity, const JumpFormat& line, double time, std::int32_t before,
+int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, std::int32_t before,
                      std::int32_t after)
 {
     return write_jump(out, capacity, line, time, before, after);
 }
 
-int write_jump_lines(char* out, std::size_t capacity, const JumpFormat& line, double time, double before,
+int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
                      double after)
 {
     return write_jump(out, capacity, line, time, before, after);

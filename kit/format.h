@@ -35,9 +35,9 @@ int format_jump_lines(char* out, std::size_t capacity, const char* format, doubl
 int format_jump_lines(char* out, std::size_t capacity, const char* format, double time, double before,
                       double after);
 
-// The pieces of a path-line format: literal head, the time, literal middle, the size,
-// literal tail. A path writes millions of jumps with one format, so its file splits the
-// format once and keeps the pieces.
+// A line format split once into its literal pieces and its conversions, for a file that
+// writes many lines with one format ("%10.8f\t %10d\n", "%f\n", ...): the format is read
+// when the file first uses it, not at every line.
 enum class ConversionKind { INTEGER, REAL };
 
 struct FormatConversion {
@@ -46,31 +46,6 @@ struct FormatConversion {
     int precision; // digits after the point of a real
 };
 
-struct JumpFormat {
-    const char* head;
-    std::size_t head_length;
-    FormatConversion time;
-    const char* middle;
-    std::size_t middle_length;
-    FormatConversion size;
-    const char* tail;
-    std::size_t tail_length;
-};
-
-// Splits a format into those pieces; false for a format of any other shape, whose jumps
-// format_jump_lines writes a line at a time.
-bool read_jump_format(const char* format, bool real_sizes, JumpFormat& pieces);
-
-// format_jump_lines for a format already split by read_jump_format: the same bytes and
-// return value.
-int write_jump_lines(char* out, std::size_t capacity, const JumpFormat& pieces, double time, std::int32_t before,
-                     std::int32_t after);
-int write_jump_lines(char* out, std::size_t capacity, const JumpFormat& pieces, double time, double before,
-                     double after);
-
-// A line format split once into its literal pieces and its conversions, for a file that
-// writes many lines with one format ("%10.8f\t %10d\n", "%f\n", ...): the format is read
-// when the file first uses it, not at every line.
 constexpr int LINE_CONVERSIONS = 4;
 
 struct LineFormat {
@@ -88,6 +63,18 @@ bool read_line_format(const char* format, LineFormat& line);
 // format_text for a format split by read_line_format, on the arguments the format takes:
 // the same bytes and return value.
 int write_line(char* out, std::size_t capacity, const LineFormat& line, std::va_list args);
+
+// A path writes millions of jumps with one format, so its file splits the format once:
+// the shape of a path line is two conversions, the time (a real) and the size. False for
+// a format of any other shape, whose jumps format_jump_lines writes a line at a time.
+bool read_jump_format(const char* format, bool real_sizes, LineFormat& line);
+
+// format_jump_lines for a format already split by read_jump_format: the same bytes and
+// return value.
+int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, std::int32_t before,
+                     std::int32_t after);
+int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
+                     double after);
 
 // The console item of one sample of a many-sample run, "%8d:%7d" of the sample's number
 // and the size it recorded: there is one per sample, so the format is not read each time.
