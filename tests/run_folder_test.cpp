@@ -93,12 +93,6 @@ int wait_for(const Spawned& run)
     return status;
 }
 
-std::string names_in(const fs::path& folder)
-{
-    RunResult listing{0, "", "", folder};
-    return files_left(listing);
-}
-
 void leave_earlier_files(const fs::path& folder)
 {
     write_text(folder / "datax.dat", EARLIER);

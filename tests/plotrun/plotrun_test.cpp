@@ -88,18 +88,6 @@ void expect_svg(const fs::path& file)
     EXPECT_NE(text.find("</svg>"), std::string::npos) << "a complete SVG closes its element: " << file;
 }
 
-std::string names_in(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    std::string joined;
-    for (const auto& name : names)
-        joined += (joined.empty() ? "" : " ") + name;
-    return joined;
-}
-
 } // namespace
 
 TEST(Plotrun, DrawsEveryExampleRun)

@@ -111,16 +111,21 @@ RunResult run_program(const std::string& program, const std::string& answers, co
     return run;
 }
 
-std::string files_left(const RunResult& run)
+std::string names_in(const fs::path& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(run.folder))
+    for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     std::string joined;
     for (const auto& name : names)
         joined += (joined.empty() ? "" : " ") + name;
     return joined;
+}
+
+std::string files_left(const RunResult& run)
+{
+    return names_in(run.folder);
 }
 
 std::string example_answers(const std::string& program)

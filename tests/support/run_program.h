@@ -57,7 +57,10 @@ std::string read_file(const std::filesystem::path& file);
 // (for example "markov/fixtures/markovlimit/mixed/distx.dat").
 std::string read_fixture(const std::string& file);
 
-// The names of the files a run left in its folder, sorted and joined by blanks.
+// The names of the entries of a folder, sorted and joined by blanks.
+std::string names_in(const std::filesystem::path& folder);
+
+// The names of the files a run left in its folder, the same way.
 std::string files_left(const RunResult& run);
 
 // The lines of a text, without their line breaks.
