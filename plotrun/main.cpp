@@ -114,6 +114,17 @@ void remove_pending_on_signals(const Folder& folder)
         std::signal(signal_number, remove_pending);
 }
 
+// gnuplot's path, once every check has passed and before the first picture, with the
+// removal of unfinished pictures installed; without gnuplot plotrun stops, nothing drawn.
+std::string start_drawing(const Folder& folder)
+{
+    std::string gnuplot = find_gnuplot();
+    if (gnuplot.empty())
+        stop({2, "gnuplot is not installed (Debian: apt-get install gnuplot-nox); nothing drawn"});
+    remove_pending_on_signals(folder);
+    return gnuplot;
+}
+
 // A sweep's folder: program.txt and runs.tsv checked whole, then one picture per
 // headline value of the runs, NAME.png and NAME.svg after its column.
 int draw_sweep(const Folder& folder)
@@ -142,10 +153,7 @@ int draw_sweep(const Folder& folder)
             problem.message = folder.shown + problem.message;
         stop(problem);
     }
-    std::string gnuplot = find_gnuplot();
-    if (gnuplot.empty())
-        stop({2, "gnuplot is not installed (Debian: apt-get install gnuplot-nox); nothing drawn"});
-    remove_pending_on_signals(folder);
+    std::string gnuplot = start_drawing(folder);
     for (std::size_t k = 0; k < table.headlines.size(); ++k) {
         problem = draw(gnuplot, folder, table.headlines[k].column,
                        [&](const PictureNames& names) { return sweep_script(table, layout, k, names); });
@@ -232,10 +240,7 @@ int main(int argc, char** argv)
         stop(problem);
     }
 
-    std::string gnuplot = find_gnuplot();
-    if (gnuplot.empty())
-        stop({2, "gnuplot is not installed (Debian: apt-get install gnuplot-nox); nothing drawn"});
-    remove_pending_on_signals(folder);
+    std::string gnuplot = start_drawing(folder);
     for (const DataTable& table : tables) {
         std::string base(table.file->name, std::strlen(table.file->name) - 4);
         problem = draw(gnuplot, folder, base, [&](const PictureNames& names) { return plot_script(run, table, names); });
