@@ -162,9 +162,17 @@ TEST(GridFill, DifferenceArrayMatchesTheCellByCellFill)
 
 TEST(GridFill, EventsOnEveryGridTimeAndBesideIt)
 {
-    // One sample per unit and offset: each event exactly on the next grid time, or one or
-    // two ulps before or after it, so that every guess of the cell is tested at its edge.
-    // Random observation times give units whose reciprocal rounds either way.
+    // One sample per unit and offset: each event exactly on the next grid time, one or two
+    // ulps before or after it, or half and one and a half times the guess margin of a cell
+    // before or after it, so that every guess of the cell is tested at its edge and on
+    // both sides of the margin within which comparisons confirm it. Random observation
+    // times give units whose reciprocal rounds either way.
+    struct Offset {
+        int ulps;
+        double margins; // in guess margins of a cell
+    };
+    const Offset offsets[] = {{0, 0.0},  {-1, 0.0},  {1, 0.0},  {-2, 0.0}, {2, 0.0},
+                              {0, 0.5}, {0, -0.5}, {0, 1.5}, {0, -1.5}};
     std::mt19937_64 random(77);
     std::vector<double> observation_times = {10.0, 5.0, 3.0, 0.7, 1e-5};
     for (std::int32_t i = 0; i < 40; ++i)
@@ -173,29 +181,27 @@ TEST(GridFill, EventsOnEveryGridTimeAndBesideIt)
     static TimeGrid grid;
     static LiteralGrid literal;
     for (double observation_time : observation_times) {
-        // Beside the ulps, offsets of a fraction of a cell on either side of the margin
-        // within which the guessed cell is confirmed by comparisons.
-        for (int ulps : {0, -1, 1, -2, 2, 100, -100, 300, -300}) {
+        for (const Offset& offset : offsets) {
             time_grid_reset(grid, observation_time);
             literal_reset(literal, observation_time, 1);
             time_grid_start_sample(grid);
             literal.next_cell = 1;
             for (std::int32_t k = 1; k <= GRID_CELLS + 1; ++k) {
-                double t = static_cast<double>(k) * grid.unit;
-                if (std::abs(ulps) >= 100)
-                    t = (static_cast<double>(k) + ulps / 200.0 * GUESS_MARGIN) * grid.unit;
-                for (int u = 0; u < std::abs(ulps) && std::abs(ulps) < 100; ++u)
-                    t = std::nextafter(t, ulps < 0 ? -INFINITY : INFINITY);
+                double t = (static_cast<double>(k) + offset.margins * GUESS_MARGIN) * grid.unit;
+                for (int u = 0; u < std::abs(offset.ulps); ++u)
+                    t = std::nextafter(t, offset.ulps < 0 ? -INFINITY : INFINITY);
                 time_grid_advance(grid, t, k);
                 literal_advance(literal, t, k);
                 ASSERT_EQ(grid.next_cell, literal.next_cell)
-                    << "T " << std::hexfloat << observation_time << ", ulps " << ulps << ", k " << k;
+                    << "T " << std::hexfloat << observation_time << ", ulps " << offset.ulps << ", margins "
+                    << offset.margins << ", k " << k;
             }
             GridSums sums;
             time_grid_sums(grid, sums);
             for (std::int32_t k = 1; k <= GRID_CELLS; ++k)
                 ASSERT_EQ(sums[k], literal.cells[k])
-                    << "T " << std::hexfloat << observation_time << ", ulps " << ulps << ", cell " << k;
+                    << "T " << std::hexfloat << observation_time << ", ulps " << offset.ulps << ", margins "
+                    << offset.margins << ", cell " << k;
         }
     }
 }
