@@ -2,32 +2,27 @@
 
 #include <cstdio>
 
-OffspringLaw read_offspring_law(OffspringEntryForm form, const char* header, char letter)
+OffspringLaw ask_offspring_law(const Prompt& law, const char* header)
 {
-    OffspringLaw law{};
+    // Markov branching laws leave p(1) out: it is 0.
+    bool p1_entered = law.kind == AnswerKind::law_with_p1;
+    OffspringLaw entered{};
     say("%s", header);
     for (std::int32_t i = 0; i < MAX_OFFSPRING; ++i) {
-        if (i == 1 && form == OffspringEntryForm::p1_fixed_zero) {
-            law.p[1] = 0.0;
+        if (i == 1 && !p1_entered) {
+            entered.p[1] = 0.0;
             continue;
         }
         char prompt[16];
-        std::snprintf(prompt, sizeof prompt, "%c(%d)=", letter, static_cast<int>(i));
-        law.p[i] = ask_real(prompt, "\t");
+        std::snprintf(prompt, sizeof prompt, "%c(%d)=", law.letter, static_cast<int>(i));
+        entered.p[i] = ask_real(prompt, "\t");
     }
     double rest = 1.0;
     for (std::int32_t i = 0; i < MAX_OFFSPRING; ++i)
-        rest = rest - law.p[i];
-    law.p[MAX_OFFSPRING] = rest;
+        rest = rest - entered.p[i];
+    entered.p[MAX_OFFSPRING] = rest;
     say("\n");
-    return law;
-}
-
-OffspringLaw ask_offspring_law(const Prompt& law, const char* header)
-{
-    OffspringEntryForm form =
-        law.kind == AnswerKind::law_with_p1 ? OffspringEntryForm::p1_entered : OffspringEntryForm::p1_fixed_zero;
-    return read_offspring_law(form, header, law.letter);
+    return entered;
 }
 
 double offspring_mean(const OffspringLaw& law)

@@ -16,17 +16,10 @@ struct OffspringLaw {
     double p[MAX_OFFSPRING + 1];
 };
 
-enum class OffspringEntryForm {
-    p1_fixed_zero, // Markov branching: p(0), p(2), p(3) entered, p(1) = 0
-    p1_entered,    // age-dependent: p(0) to p(3) entered
-};
-
 // Prints the header, asks "<letter>(i)=" for each entered probability (each answer
-// echoed with a tab), derives p(4) and ends with "\n".
-OffspringLaw read_offspring_law(OffspringEntryForm form, const char* header, char letter);
-
-// The same for the law a program's dialogue table names (its kind gives the entry form,
-// its letter the prompts).
+// echoed with a tab), derives p(4) and ends with "\n". The law's prompt in the program's
+// dialogue table gives the letter and whether p(1) is entered (age-dependent laws) or
+// left out as 0 (Markov branching: p(0), p(2), p(3) entered).
 OffspringLaw ask_offspring_law(const Prompt& law, const char* header);
 
 // 1*p(1) + 2*p(2) + 3*p(3) + 4*p(4), summed in that order.
