@@ -249,7 +249,7 @@ DataFile open_named(const char* name)
         int direct = open(destination, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
         if (direct < 0)
             file_failed("create", name, errno);
-        return DataFile{name, direct, 0, {}, nullptr, false, false, {}, nullptr, false, {}};
+        return DataFile{name, direct, 0, {}, nullptr, false, {}};
     }
 
     if (pending_count == MAX_RUN_FILES)
@@ -277,7 +277,7 @@ DataFile open_named(const char* name)
             // Only a privileged run can hand the file to its earlier owner.
         }
     }
-    return DataFile{name, descriptor, 0, {}, nullptr, false, false, {}, nullptr, false, {}};
+    return DataFile{name, descriptor, 0, {}, nullptr, false, {}};
 }
 
 // Room for any one line the programs write; a longer item is written unbuffered.
@@ -303,12 +303,18 @@ bool took_line(DataFile& file, int length)
     return true;
 }
 
-void write_args(DataFile& file, const char* format, std::va_list args)
+// The file's format, split when it changes.
+void use_format(DataFile& file, const char* format)
 {
     if (file.line_format != format) {
         file.line_format = format;
         file.line_split = read_line_format(format, file.line);
     }
+}
+
+void write_args(DataFile& file, const char* format, std::va_list args)
+{
+    use_format(file, format);
     std::va_list attempt;
     va_copy(attempt, args);
     int length = file.line_split ? write_line(line_room(file), LINE_ROOM, file.line, attempt)
@@ -376,15 +382,11 @@ void path_first_line(DataFile& path, std::int32_t size)
 template <typename Size>
 void jump_lines(DataFile& path, const char* format, double time, Size before, Size after)
 {
-    constexpr bool real_sizes = std::is_floating_point_v<Size>;
-    if (path.jump_format != format || path.jump_real_sizes != real_sizes) {
-        path.jump_format = format;
-        path.jump_real_sizes = real_sizes;
-        path.jump_split = read_jump_format(format, real_sizes, path.jump);
-    }
+    use_format(path, format);
     char* room = line_room(path);
-    int length = path.jump_split ? write_jump_lines(room, LINE_ROOM, path.jump, time, before, after)
-                                 : format_jump_lines(room, LINE_ROOM, format, time, before, after);
+    int length = path.line_split && is_jump_format(path.line, std::is_floating_point_v<Size>)
+                     ? write_jump_lines(room, LINE_ROOM, path.line, time, before, after)
+                     : format_jump_lines(room, LINE_ROOM, format, time, before, after);
     if (took_line(path, length))
         return;
     write_to(path, format, time, before);

@@ -26,15 +26,10 @@ struct DataFile {
     int descriptor; // -1 once closed
     std::size_t used;
     char buffer[FILE_BUFFER_BYTES];
-    // The path-line format of the last jumps, split once: `jump_format` is the format it
-    // was split from (nullptr before the first jump), `jump_split` false when it does not
-    // have the shape of a path line.
-    const char* jump_format;
-    bool jump_real_sizes;
-    bool jump_split;
-    LineFormat jump;
-    // The same for the format of the last write_to: every format in use is a string that
-    // stays as it is for the whole run, so the pointer names the format.
+    // The format of the last line or jump, split once: `line_format` is the format it was
+    // split from (nullptr before the first line), `line_split` false when format_text
+    // writes it whole. Every format in use is a string that stays as it is for the whole
+    // run, so the pointer names the format.
     const char* line_format;
     bool line_split;
     LineFormat line;

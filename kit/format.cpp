@@ -342,13 +342,6 @@ const char* literal_end(const char* p)
     return p;
 }
 
-// A path line: two conversions, a real time and a size of the expected kind.
-bool read_jump_line(const char* format, ConversionKind size_kind, LineFormat& line)
-{
-    return read_line_format(format, line) && line.conversions == 2 &&
-           line.conversion[0].kind == ConversionKind::REAL && line.conversion[1].kind == size_kind;
-}
-
 // The same two lines written one at a time, for the formats that do not have the shape of
 // a path line: together they store and count what one call on the doubled format would.
 template <typename Size>
@@ -423,9 +416,7 @@ template <typename Size>
 int jump_lines(char* out, std::size_t capacity, const char* format, double time, Size before, Size after)
 {
     LineFormat line;
-    constexpr ConversionKind size_kind =
-        std::is_floating_point_v<Size> ? ConversionKind::REAL : ConversionKind::INTEGER;
-    if (!read_jump_line(format, size_kind, line))
+    if (!read_line_format(format, line) || !is_jump_format(line, std::is_floating_point_v<Size>))
         return jump_lines_one_by_one(out, capacity, format, time, before, after);
     return write_jump(out, capacity, line, time, before, after);
 }
@@ -491,11 +482,6 @@ int format_jump_lines(char* out, std::size_t capacity, const char* format, doubl
                       double after)
 {
     return jump_lines(out, capacity, format, time, before, after);
-}
-
-bool read_jump_format(const char* format, bool real_sizes, LineFormat& line)
-{
-    return read_jump_line(format, real_sizes ? ConversionKind::REAL : ConversionKind::INTEGER, line);
 }
 
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, std::int32_t before,

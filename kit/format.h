@@ -64,13 +64,20 @@ bool read_line_format(const char* format, LineFormat& line);
 // the same bytes and return value.
 int write_line(char* out, std::size_t capacity, const LineFormat& line, std::va_list args);
 
-// A path writes millions of jumps with one format, so its file splits the format once:
-// the shape of a path line is two conversions, the time (a real) and the size. False for
-// a format of any other shape, whose jumps format_jump_lines writes a line at a time.
-bool read_jump_format(const char* format, bool real_sizes, LineFormat& line);
+// A path writes millions of jumps with one format, which its file splits once. A split
+// format has the shape of a path line when it holds two conversions, the time (a real)
+// and the size (a real when real_sizes); the jumps of any other shape format_jump_lines
+// writes a line at a time.
+// Inline, as the file asks it at every jump.
+inline bool is_jump_format(const LineFormat& line, bool real_sizes)
+{
+    ConversionKind size_kind = real_sizes ? ConversionKind::REAL : ConversionKind::INTEGER;
+    return line.conversions == 2 && line.conversion[0].kind == ConversionKind::REAL &&
+           line.conversion[1].kind == size_kind;
+}
 
-// format_jump_lines for a format already split by read_jump_format: the same bytes and
-// return value.
+// format_jump_lines for a format split by read_line_format that has the shape of a path
+// line: the same bytes and return value.
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, std::int32_t before,
                      std::int32_t after);
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,

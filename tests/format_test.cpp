@@ -477,7 +477,7 @@ void compare_jump(Failures& failures, std::size_t capacity, const char* format, 
     std::memset(ours, SENTINEL, BUFFER);
     expect_same("format_jump_lines", ours, format_jump_lines(ours, capacity, format, time, before, after));
     LineFormat pieces;
-    if (read_jump_format(format, std::is_floating_point_v<Size>, pieces)) {
+    if (read_line_format(format, pieces) && is_jump_format(pieces, std::is_floating_point_v<Size>)) {
         std::memset(ours, SENTINEL, BUFFER);
         expect_same("write_jump_lines", ours, write_jump_lines(ours, capacity, pieces, time, before, after));
     }
