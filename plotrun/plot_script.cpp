@@ -7,21 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "birth_death.h"
-#include "branching.h"
-#include "epidemic.h"
+#include "theory/birth_death.h"
+#include "theory/branching.h"
+#include "theory/age_dependent.h"
+#include "theory/epidemic.h"
+#include "theory/twolaw.h"
 #include "script_numbers.h"
 
-// The theory of the age-dependent and the two-law processes joins the library later;
-// until it is there, their overlays are left out.
-#if __has_include("age_dependent.h")
-#include "age_dependent.h"
-#define HAVE_AGE_DEPENDENT_THEORY 1
-#endif
-#if __has_include("twolaw.h")
-#include "twolaw.h"
-#define HAVE_TWO_LAW_THEORY 1
-#endif
+// The formulas of the theory, by their own names.
+using namespace theory;
+
 
 namespace {
 
@@ -333,7 +328,6 @@ bool expected_curve(const RunReport& run, double end, Curve& expected)
                         " N_0 e^{(m-1)λt}, m = " + shown(m)};
         return true;
     }
-#ifdef HAVE_AGE_DEPENDENT_THEORY
     if (is(run, "lifespanpath") || is(run, "lifespanmean") || is(run, "broodpath")) {
         float a = static_cast<float>(value_of(run, "Exponent of life time dist."));
         std::int32_t N0 = static_cast<std::int32_t>(value_of(run, "Initial population size"));
@@ -348,7 +342,6 @@ bool expected_curve(const RunReport& run, double end, Curve& expected)
                         " from the renewal equation"};
         return true;
     }
-#endif
     return false;
 }
 
@@ -599,7 +592,6 @@ void draw_histogram(Script& script, const RunReport& run, const DataTable& table
         smallest = 1;
         have_law = true;
     }
-#ifdef HAVE_TWO_LAW_THEORY
     if (is(run, "twolawmean")) {
         TwoLawProcess process{static_cast<std::int32_t>(value_of(run, "Carrying capacity")), lambda, law_of(run, 'p'),
                               law_of(run, 'q'), static_cast<std::int32_t>(value_of(run, "Initial population size"))};
@@ -608,7 +600,6 @@ void draw_histogram(Script& script, const RunReport& run, const DataTable& table
         exact_law = twolaw_recorded_law(process, T, largest, steps);
         have_law = true;
     }
-#endif
     if (have_law) {
         double samples = value_of(run, "Samples");
         Points expected;

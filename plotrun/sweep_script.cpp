@@ -6,10 +6,13 @@
 #include <map>
 #include <vector>
 
-#include "birth_death.h"
-#include "branching.h"
-#include "epidemic.h"
+#include "theory/birth_death.h"
+#include "theory/branching.h"
+#include "theory/epidemic.h"
 #include "script_numbers.h"
+
+// The formulas of the theory, by their own names.
+using namespace theory;
 
 namespace {
 

@@ -1,7 +1,9 @@
-#include "age_dependent.h"
+#include "theory/age_dependent.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace theory {
 
 namespace {
 
@@ -223,3 +225,5 @@ GridFunction brood_mean(const BroodProcess& process, double horizon, double step
         mean.values[i] = process.initial_size * (survival[i] + m * convolve(initial, child.values, i));
     return mean;
 }
+
+} // namespace theory

@@ -1,6 +1,8 @@
-#include "birth_death.h"
+#include "theory/birth_death.h"
 
 #include <cmath>
+
+namespace theory {
 
 double pure_birth_size_probability(int n0, double lambda, double t, int k)
 {
@@ -109,3 +111,5 @@ double birth_death_recorded_extinction(const BirthDeath& process, int n0, double
     double s = process.lambda + process.mu;
     return at_T[0] + at_T[1] * process.mu / s * (1.0 - std::exp(-s * (t - T)));
 }
+
+} // namespace theory

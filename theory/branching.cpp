@@ -1,10 +1,12 @@
-#include "branching.h"
+#include "theory/branching.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "uniform_grid.h"
+#include "theory/uniform_grid.h"
+
+namespace theory {
 
 double branching_law_mean(const BranchingLaw& law)
 {
@@ -220,3 +222,5 @@ ScaledMoments scaled_size_moments(const SizeLaw& at_T, double process_lambda, in
     moments.second_moment /= static_cast<double>(N0) * N0;
     return moments;
 }
+
+} // namespace theory

@@ -1,8 +1,10 @@
-#include "epidemic.h"
+#include "theory/epidemic.h"
 
 #include <vector>
 
-#include "uniform_grid.h"
+#include "theory/uniform_grid.h"
+
+namespace theory {
 
 namespace {
 
@@ -80,3 +82,5 @@ OutbreakFate outbreak_fate(double b, double d, int n0, int N, bool on_uniform_gr
     }
     return fate;
 }
+
+} // namespace theory

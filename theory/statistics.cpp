@@ -1,7 +1,9 @@
-#include "statistics.h"
+#include "theory/statistics.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace theory {
 
 bool check_passes(const Check& check)
 {
@@ -175,3 +177,5 @@ Check kolmogorov_check(std::vector<double> samples, const std::function<double(d
     double se = std::sqrt(at_expected * (1.0 - at_expected) / n);
     return {CheckKind::KOLMOGOROV, at_expected, at_observed, se, largest, p, 0};
 }
+
+} // namespace theory

@@ -1,10 +1,12 @@
-#include "twolaw.h"
+#include "theory/twolaw.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "uniform_grid.h"
+#include "theory/uniform_grid.h"
+
+namespace theory {
 
 BranchingLaw twolaw_law_at(const TwoLawProcess& process, std::int32_t n)
 {
@@ -130,3 +132,5 @@ SizeLaw twolaw_recorded_law(const TwoLawProcess& process, double T, std::int32_t
     }
     return law;
 }
+
+} // namespace theory

@@ -1,6 +1,8 @@
-#include "uniform_grid.h"
+#include "theory/uniform_grid.h"
 
 #include <cmath>
+
+namespace theory {
 
 double grid_probability(double q)
 {
@@ -49,3 +51,5 @@ double grid_rate(double rate)
 {
     return rate / grid_exponential_mean();
 }
+
+} // namespace theory

@@ -386,7 +386,6 @@ TEST(PlotrunScript, NamesOnlyTheFixedFiles)
     }
 }
 
-#if __has_include("age_dependent.h")
 // With a = 1 the lifetimes are uniform on (0, 1], and up to t = 1 the mean size from one
 // newborn solves M' = m M - 1, so M(t) = 1/m + (1 - 1/m) e^{mt}; here m = 1.8 and N0 = 3.
 TEST(PlotrunScript, AgeDependentMeanFromTheRenewalEquation)
@@ -400,4 +399,3 @@ TEST(PlotrunScript, AgeDependentMeanFromTheRenewalEquation)
         EXPECT_NEAR(row[1], mean, 2e-3 * mean) << "t = " << row[0];
     }
 }
-#endif

@@ -4,7 +4,10 @@
 
 #include <cmath>
 
-#include "age_dependent.h"
+#include "theory/age_dependent.h"
+
+// The formulas of the theory, by their own names.
+using namespace theory;
 
 namespace {
 

@@ -5,9 +5,12 @@
 
 #include <cmath>
 
-#include "birth_death.h"
-#include "epidemic.h"
-#include "uniform_grid.h"
+#include "theory/birth_death.h"
+#include "theory/epidemic.h"
+#include "theory/uniform_grid.h"
+
+// The formulas of the theory, by their own names.
+using namespace theory;
 
 namespace {
 

@@ -7,9 +7,12 @@
 
 #include <cmath>
 
-#include "birth_death.h"
-#include "branching.h"
-#include "uniform_grid.h"
+#include "theory/birth_death.h"
+#include "theory/branching.h"
+#include "theory/uniform_grid.h"
+
+// The formulas of the theory, by their own names.
+using namespace theory;
 
 namespace {
 

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "statistics.h"
+#include "theory/statistics.h"
+
+// The formulas of the theory, by their own names.
+using namespace theory;
 
 namespace {
 

@@ -5,8 +5,11 @@
 #include <array>
 #include <cmath>
 
-#include "uniform_grid.h"
-#include "twolaw.h"
+#include "theory/uniform_grid.h"
+#include "theory/twolaw.h"
+
+// The formulas of the theory, by their own names.
+using namespace theory;
 
 namespace {
 

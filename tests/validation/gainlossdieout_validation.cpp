@@ -17,9 +17,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "birth_death.h"
-#include "uniform_grid.h"
+#include "theory/birth_death.h"
+#include "theory/uniform_grid.h"
 #include "validation_support.h"
+
+// The formulas of the theory, by their own names.
+using namespace theory;
 
 namespace {
 

@@ -15,8 +15,11 @@
 #include <filesystem>
 #include <string>
 
-#include "age_dependent.h"
+#include "theory/age_dependent.h"
 #include "validation_support.h"
+
+// The formulas of the theory, by their own names.
+using namespace theory;
 
 namespace {
 

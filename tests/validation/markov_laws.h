@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <string>
 
-#include "branching.h"
-#include "uniform_grid.h"
+#include "theory/branching.h"
+#include "theory/uniform_grid.h"
+
+using theory::BranchingLaw;
+using theory::grid_branching_law;
+using theory::grid_rate;
 
 struct MarkovSet {
     const char* name;

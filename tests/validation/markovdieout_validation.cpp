@@ -14,6 +14,9 @@
 #include "markov_laws.h"
 #include "validation_support.h"
 
+// The formulas of the theory, by their own names.
+using namespace theory;
+
 namespace {
 
 void check_dieout(const MarkovSet& set, int S)

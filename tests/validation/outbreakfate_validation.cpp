@@ -11,8 +11,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "epidemic.h"
+#include "theory/epidemic.h"
 #include "validation_support.h"
+
+// The formulas of the theory, by their own names.
+using namespace theory;
 
 namespace {
 

@@ -8,10 +8,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "birth_death.h"
+#include "theory/birth_death.h"
 #include "markov_laws.h"
-#include "uniform_grid.h"
+#include "theory/uniform_grid.h"
 #include "validation_support.h"
+
+// The formulas of the theory, by their own names.
+using namespace theory;
 
 namespace {
 

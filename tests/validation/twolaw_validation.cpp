@@ -13,8 +13,11 @@
 #include <cstdio>
 #include <string>
 
-#include "twolaw.h"
+#include "theory/twolaw.h"
 #include "validation_support.h"
+
+// The formulas of the theory, by their own names.
+using namespace theory;
 
 namespace {
 

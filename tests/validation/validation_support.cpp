@@ -8,6 +8,9 @@
 
 #include "random.h"
 
+// The formulas of the theory, by their own names.
+using namespace theory;
+
 RunResult run_dialogue(const std::string& program, const std::string& answers)
 {
     RunResult run = run_program(program, answers);

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "run_program.h"
-#include "statistics.h"
+#include "theory/statistics.h"
+
+using theory::Check;
 
 // Runs `program` through a whole dialogue on `answers` and requires a clean success:
 // exit 0 and nothing on standard error.

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace theory {
 // The density-dependent birth-death process of outbreakfate read as an epidemic, solved
 // exactly over its jump chain. In state (n, M) (n infected in a population of M) the
 // total event rate is r = ((1 - n/M) b + d) n and an event is a death with probability
@@ -33,3 +35,5 @@ struct OutbreakFate {
 // and likewise for the epidemic with 1 - h. q and r are formed as the program forms
 // them, n / M as a real division.
 OutbreakFate outbreak_fate(double b, double d, int n0, int N, bool on_uniform_grid);
+
+} // namespace theory

@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "branching.h"
+#include "theory/branching.h"
+
+namespace theory {
 
 struct TwoLawProcess {
     std::int32_t K;              // carrying capacity: law q from this size on
@@ -50,3 +52,5 @@ SizeLaw twolaw_size_law(const TwoLawProcess& process, double T, std::int32_t max
 // without offspring records 0. So P(0) = P(N(T) = 0) + P(N(T) = 1) r_1(0) and
 // P(1) = P(N(T) = 1) (1 - r_1(0)); every other size as in twolaw_size_law.
 SizeLaw twolaw_recorded_law(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps);
+
+} // namespace theory

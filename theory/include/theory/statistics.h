@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+namespace theory {
+
 enum class CheckKind {
     Z_SCORE,    // statistic is z = (observed - expected) / standard error
     CHI_SQUARE, // statistic is the chi-square sum over pooled cells
@@ -68,3 +70,5 @@ double kolmogorov_p(double x);
 // they are furthest apart, and the binomial standard error sqrt(F (1 - F) / n) there.
 Check kolmogorov_check(std::vector<double> samples, const std::function<double(double)>& distribution,
                        double step = 0.001);
+
+} // namespace theory

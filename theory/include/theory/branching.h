@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace theory {
+
 struct BranchingLaw {
     double p[5]; // p[k]: the probability of k offspring
 };
@@ -81,3 +83,5 @@ struct ScaledMoments {
 };
 ScaledMoments scaled_size_moments(const SizeLaw& at_T, double process_lambda, int N0, double T, double g_lambda,
                                   double g_mean, double g_variance);
+
+} // namespace theory

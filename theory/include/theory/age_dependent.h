@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "branching.h"
+#include "theory/branching.h"
+
+namespace theory {
 
 // The realised lifetime law: the 32768 equally likely values float((j/32768)^(1/a)), sorted.
 struct LifetimeLaw {
@@ -107,3 +109,5 @@ GridMeasure brood_initial_measure(const LifetimeLaw& law, double step);
 
 // E N(t) on the grid of `step` up to `horizon`.
 GridFunction brood_mean(const BroodProcess& process, double horizon, double step);
+
+} // namespace theory

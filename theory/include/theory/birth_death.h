@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace theory {
+
 // ---- Pure birth from n0 at rate lambda ----
 
 // The size at t has the negative binomial law
@@ -56,3 +58,5 @@ std::vector<double> birth_death_size_law(const BirthDeath& process, int n0, doub
 //   G(t) = P(n(T) = 0) + P(n(T) = 1) mu / (lambda + mu) (1 - e^(-(lambda + mu)(t - T))).
 // G(infinity) < 1: the rest survive T and leave no line.
 double birth_death_recorded_extinction(const BirthDeath& process, int n0, double T, double t);
+
+} // namespace theory

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace theory {
 // The programs' randomness as it is realised: every uniform variate is U = 1 - r/32768
 // for a raw value r equally likely in 0..32767, so U takes the 32768 values k/32768,
 // k = 1..32768. The theory of a model as the programs simulate it uses these values in
@@ -23,3 +25,5 @@ double grid_exponential_second_moment();
 // The rate an exponential clock of nominal rate R runs at on the grid, to first order:
 // R / E[-ln U], so that the mean waiting time agrees.
 double grid_rate(double rate);
+
+} // namespace theory
