@@ -56,6 +56,21 @@ std::string shown(const char* text, int length)
     return s;
 }
 
+// Whether our output is theirs: the same return value and the same bytes in the whole
+// buffer, except that a line writer may use the bytes after the terminating zero, up to
+// the capacity, as scratch.
+bool same_output(const char* ours, int our_length, const char* theirs, int their_length, std::size_t capacity,
+                 bool scratch)
+{
+    if (our_length != their_length)
+        return false;
+    if (!scratch || capacity == 0)
+        return std::memcmp(ours, theirs, BUFFER) == 0;
+    std::size_t stored = std::min<std::size_t>(static_cast<std::size_t>(their_length), capacity - 1) + 1;
+    return std::memcmp(ours, theirs, stored) == 0 &&
+           std::memcmp(ours + capacity, theirs + capacity, BUFFER - capacity) == 0;
+}
+
 // Runs format_text, write_line (where the format splits) and std::vsnprintf on the same
 // format and arguments into buffers of the given capacity (inside larger ones filled with
 // a sentinel) and reports a mismatch, naming the format and the arguments as `arguments`
@@ -82,7 +97,7 @@ void compare_with(Failures& failures, const std::string& arguments, std::size_t 
         va_copy(again, args);
         int our_length = by_line ? write_line(ours, capacity, line, again) : format_text(ours, capacity, format, again);
         va_end(again);
-        if (our_length == their_length && std::memcmp(ours, theirs, BUFFER) == 0)
+        if (same_output(ours, our_length, theirs, their_length, capacity, by_line))
             continue;
         if (++failures.count <= SHOWN_FAILURES) {
             int shown_length = static_cast<int>(std::min<std::size_t>(BUFFER, capacity + 2));
@@ -462,7 +477,7 @@ void compare_jump(Failures& failures, std::size_t capacity, const char* format, 
     int their_length = std::snprintf(theirs, capacity, twice.c_str(), time, before, time, after);
 #pragma GCC diagnostic pop
     auto expect_same = [&](const char* how, const char* ours, int our_length) {
-        if (our_length == their_length && std::memcmp(ours, theirs, BUFFER) == 0)
+        if (same_output(ours, our_length, theirs, their_length, capacity, true))
             return;
         if (++failures.count > SHOWN_FAILURES)
             return;
