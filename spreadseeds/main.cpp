@@ -19,8 +19,10 @@ namespace {
 constexpr const char* USAGE =
     "spreadseeds: the first N seeds of the suite's family of well-separated seeds.\n"
     "\n"
-    "Usage: spreadseeds N        print the first N seeds, one per line (0 <= N < 2^31)\n"
-    "       spreadseeds --help | --version\n"
+    "Usage: spreadseeds N\n"
+    "  or:  spreadseeds --help | --version\n"
+    "\n"
+    "  N        print the first N seeds, one per line (0 <= N < 2^31)\n"
     "\n"
     "Small consecutive seeds make poor families of runs: their first draws are nearly\n"
     "equal. The spread seeds are not: the i-th depends on i alone (the first ten of twenty\n"

@@ -82,7 +82,7 @@ TEST(SpreadSeed, TheToolExplainsItself)
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
     std::string help = read_file(out);
     EXPECT_TRUE(help.starts_with("spreadseeds: ")) << help;
-    EXPECT_NE(help.find("\nUsage: spreadseeds N "), std::string::npos) << help;
+    EXPECT_NE(help.find("\nUsage: spreadseeds N\n"), std::string::npos) << help;
     EXPECT_NE(help.find("\nExit status: "), std::string::npos) << help;
     // Either word alongside another argument is a wrong command line, not a request.
     for (const char* wrong : {"--help 5", "5 --version", "--helps"}) {
