@@ -111,6 +111,28 @@ RunResult run_program(const std::string& program, const std::string& answers, co
     return run;
 }
 
+std::vector<std::string> described_files(const std::string& program)
+{
+    RunResult described = run_program(program, "", "", "--describe");
+    std::vector<std::string> names;
+    if (described.status != 0)
+        return names;
+    // Every file is one record {"name": "...", ...} inside the "files" array, which ends
+    // at the first "]" on a line of its own.
+    const std::string& text = described.console;
+    std::size_t at = text.find("\"files\": [");
+    std::size_t end = text.find("\n  ]", at);
+    const std::string name_key = "{\"name\": \"";
+    if (at == std::string::npos || end == std::string::npos)
+        return names;
+    for (at = text.find(name_key, at); at < end; at = text.find(name_key, at)) {
+        at += name_key.size();
+        std::size_t close = text.find('"', at);
+        names.push_back(text.substr(at, close - at));
+    }
+    return names;
+}
+
 std::string names_in(const fs::path& folder)
 {
     std::vector<std::string> names;
