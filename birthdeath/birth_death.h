@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "dialogue.h"
 #include "random.h"
+#include "refusals.h"
 
 // A jump that is carried out (`needed`) needs finite rates whose sum is positive and
 // finite; a death rate of 0 or a negative birth rate is fine as long as the sum is. The

@@ -1,14 +1,15 @@
 #include "dialogue.h"
 
-#include "format.h"
-#include "record.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "failure.h"
+#include "format.h"
+#include "record.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files.h"
 #include "progress.h"
 
 namespace {
@@ -32,7 +31,14 @@ void write_prefix()
         std::fprintf(stderr, "%s: ", prefix);
 }
 
+void (*failure_cleanup)() = nullptr;
+
 } // namespace
+
+void set_failure_cleanup(void (*cleanup)())
+{
+    failure_cleanup = cleanup;
+}
 
 void set_message_prefix(const char* program_name)
 {
@@ -46,7 +52,8 @@ void fail_with(int status, const char* format, std::va_list args)
     write_prefix();
     std::vfprintf(stderr, format, args);
     std::fputc('\n', stderr);
-    discard_run_files();
+    if (failure_cleanup != nullptr)
+        failure_cleanup();
     std::exit(status);
 }
 

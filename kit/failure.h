@@ -23,6 +23,10 @@ void set_message_prefix(const char* program_name);
 // system's reason for `error` (an errno value; 0 reads as an input/output error).
 [[noreturn]] void file_failed(const char* doing, const char* name, int error);
 
+// What a failure exit undoes before the run ends: the run folder sets it when it starts
+// writing, to remove its temporary files. Only one is kept; nullptr sets none.
+void set_failure_cleanup(void (*cleanup)());
+
 // One line on standard error after a run that ended well, for what its files cannot show.
 // While notes are held (from hold_notes to release_notes) the line is kept, so that the
 // run record can hold it before the files take their names, and written when the run

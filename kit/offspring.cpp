@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "data_file.h"
+#include "dialogue.h"
+#include "program.h"
 #include "record.h"
 
 OffspringLaw ask_offspring_law(const Prompt& law, const char* header)

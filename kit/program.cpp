@@ -14,6 +14,7 @@
 #include "failure.h"
 #include "record.h"
 #include "text.h"
+#include "run_transaction.h"
 
 #ifndef SUITE_VERSION
 #error "SUITE_VERSION is set once, as the CMake project's version"
@@ -23,9 +24,6 @@
 #endif
 
 namespace {
-
-// The program that started, set once before anything else happens.
-const Program* started = nullptr;
 
 const char* kind_text(const Prompt& prompt)
 {
@@ -359,17 +357,14 @@ void take_named_answers(const Program& program, int argc, char** argv)
 
 } // namespace
 
-std::span<const ResultFile> program_files()
-{
-    return started == nullptr ? std::span<const ResultFile>() : started->files;
-}
-
 void start_program(const Program& program, int argc, char** argv)
 {
-    started = &program;
     set_message_prefix(program.name);
     record_program(program.name, SUITE_VERSION);
     hold_notes();
+    for (const ResultFile& file : program.files)
+        expect_run_file(file.name);
+    expect_run_file(RUN_RECORD_FILE.name);
     if (argc <= 1)
         return;
     const char* first = argv[1];

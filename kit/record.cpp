@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "failure.h"
-#include "files.h"
+#include "data_file.h"
 #include "program.h"
 #include "text.h"
 

@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "dialogue.h"
+#include "failure.h"
 #include "random.h"
+#include "run_transaction.h"
 
 int main(int argc, char** argv)
 {

@@ -9,6 +9,7 @@
 
 #include "offspring.h"
 #include "random.h"
+#include "run_transaction.h"
 #include "timegrid.h"
 
 namespace {

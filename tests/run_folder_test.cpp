@@ -186,7 +186,7 @@ TEST(RunFolder, ANameThatIsALinkIsWrittenThroughAndStaysALink)
     EXPECT_TRUE(fs::is_symlink(run.folder / "samplex.dat"));
     EXPECT_EQ(read_file(run.folder / "elsewhere/target"),
               read_fixture("birthdeath/fixtures/yulepath/reference/samplex.dat"));
-    EXPECT_EQ(files_left(run), "datax.dat elsewhere samplex.dat");
+    EXPECT_EQ(files_left(run), "datax.dat elsewhere run.json samplex.dat");
     RunResult listing{0, "", "", run.folder / "elsewhere"};
     EXPECT_EQ(files_left(listing), "target");
 }
@@ -199,7 +199,7 @@ TEST(RunFolder, ReplacedFilesKeepTheirPermissionsAndStaleTemporariesAreRemoved)
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(fs::status(run.folder / "samplex.dat").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(files_left(run), ".notes datax.dat samplex.dat");
+    EXPECT_EQ(files_left(run), ".notes datax.dat run.json samplex.dat");
 }
 
 TEST(Answers, AnAnswerIsOneWholeItem)

@@ -7,11 +7,16 @@
 #include <cstdint>
 
 #include "age_model.h"
+#include "data_file.h"
 #include "dialogue.h"
-#include "progress.h"
+#include "failure.h"
 #include "individual_table.h"
 #include "offspring.h"
+#include "program.h"
+#include "progress.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 

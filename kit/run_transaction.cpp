@@ -1,4 +1,4 @@
-#include "files.h"
+#include "run_transaction.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,15 +9,14 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 
+#include "data_file.h"
 #include "failure.h"
-#include "format.h"
 #include "program.h"
 #include "progress.h"
+#include "record.h"
 
 namespace {
 
@@ -38,6 +37,9 @@ struct PendingFile {
 // What the signal handler must reach. An entry is complete before the count includes it.
 PendingFile pending[MAX_RUN_FILES];
 volatile std::sig_atomic_t pending_count = 0;
+// The names open_report checks before the first file, as expect_run_file gave them.
+const char* expected[MAX_RUN_FILES];
+int expected_count = 0;
 int folder_lock = -1;
 bool run_files_started = false;
 
@@ -132,6 +134,17 @@ void lock_folder()
     }
 }
 
+// A run that cannot complete removes its temporary files; the failure exits call this.
+void discard_run_files()
+{
+    sigset_t handled, previous;
+    handled_signals(handled);
+    sigprocmask(SIG_BLOCK, &handled, &previous);
+    remove_temporaries();
+    pending_count = 0;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void start_run_files()
 {
     if (run_files_started)
@@ -141,6 +154,7 @@ void start_run_files()
     // A write past the file-size limit must fail with an error we can report, not kill the run.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    set_failure_cleanup(discard_run_files);
     lock_folder();
     install_signal_cleanup();
 }
@@ -191,26 +205,6 @@ int resolve_destination(const char* name, char (&destination)[PATH_MAX])
     return ELOOP;
 }
 
-void write_all(DataFile& file, const char* bytes, std::size_t count)
-{
-    while (count > 0) {
-        ssize_t written = write(file.descriptor, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            file_failed("write", file.name, errno);
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-}
-
-void flush_buffer(DataFile& file)
-{
-    write_all(file, file.buffer, file.used);
-    file.used = 0;
-}
-
 // Where a result file goes and what stands there now.
 struct Destination {
     char path[PATH_MAX];
@@ -249,7 +243,7 @@ DataFile open_named(const char* name)
         int direct = open(destination, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
         if (direct < 0)
             file_failed("create", name, errno);
-        return DataFile{name, direct, 0, {}, nullptr, false, {}};
+        return DataFile(name, direct);
     }
 
     if (pending_count == MAX_RUN_FILES)
@@ -277,55 +271,7 @@ DataFile open_named(const char* name)
             // Only a privileged run can hand the file to its earlier owner.
         }
     }
-    return DataFile{name, descriptor, 0, {}, nullptr, false, {}};
-}
-
-// Room for any one line the programs write; a longer item is written unbuffered.
-constexpr std::size_t LINE_ROOM = 512;
-
-// Makes room for one line, writing out what is buffered when the buffer is nearly full.
-char* line_room(DataFile& file)
-{
-    if (FILE_BUFFER_BYTES - file.used < LINE_ROOM)
-        flush_buffer(file);
-    return file.buffer + file.used;
-}
-
-// Takes in the `length` bytes just formatted at the buffer's end, or, when they did not
-// fit, hands the item back to be written on its own.
-bool took_line(DataFile& file, int length)
-{
-    if (length < 0)
-        file_failed("write", file.name, errno);
-    if (static_cast<std::size_t>(length) >= LINE_ROOM)
-        return false;
-    file.used += static_cast<std::size_t>(length);
-    return true;
-}
-
-// The file's format, split when it changes.
-void use_format(DataFile& file, const char* format)
-{
-    if (file.line_format != format) {
-        file.line_format = format;
-        file.line_split = read_line_format(format, file.line);
-    }
-}
-
-void write_args(DataFile& file, const char* format, std::va_list args)
-{
-    use_format(file, format);
-    std::va_list attempt;
-    va_copy(attempt, args);
-    int length = file.line_split ? write_line(line_room(file), LINE_ROOM, file.line, attempt)
-                                 : format_text(line_room(file), LINE_ROOM, format, attempt);
-    va_end(attempt);
-    if (took_line(file, length))
-        return;
-    // One item longer than the room of a line goes straight to the file.
-    flush_buffer(file);
-    if (vdprintf(file.descriptor, format, args) < 0)
-        file_failed("write", file.name, errno);
+    return DataFile(name, descriptor);
 }
 
 void rename_into_place(const PendingFile& entry)
@@ -336,26 +282,16 @@ void rename_into_place(const PendingFile& entry)
 
 } // namespace
 
+void expect_run_file(const char* name)
+{
+    if (expected_count == MAX_RUN_FILES)
+        file_failed("create", name, EMFILE);
+    expected[expected_count++] = name;
+}
+
 DataFile open_file(const char* name)
 {
     return open_named(name);
-}
-
-void write_to(DataFile& file, const char* format, ...)
-{
-    std::va_list args;
-    va_start(args, format);
-    write_args(file, format, args);
-    va_end(args);
-}
-
-void close_file(DataFile& file)
-{
-    flush_buffer(file);
-    int descriptor = file.descriptor;
-    file.descriptor = -1;
-    if (close(descriptor) != 0)
-        file_failed("write", file.name, errno);
 }
 
 DataFile open_report(const char* title)
@@ -363,53 +299,44 @@ DataFile open_report(const char* title)
     // Every file the run will write is checked before the first one is created, so a
     // name that cannot be written ends the run before the simulation, not after it.
     start_run_files();
-    for (const ResultFile& file : program_files()) {
+    for (int i = 0; i < expected_count; ++i) {
         Destination checked;
-        check_destination(file.name, checked);
+        check_destination(expected[i], checked);
     }
     DataFile report = open_named(REPORT_NAME);
     write_to(report, "%s", title);
     return report;
 }
 
-void path_first_line(DataFile& path, std::int32_t size)
-{
-    write_to(path, "%5.3f\t %10d\n", 0.0, size);
-}
+namespace {
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-template <typename Size>
-void jump_lines(DataFile& path, const char* format, double time, Size before, Size after)
+// The run record, written when the dialogue came to its end: a file of the run like the
+// others, so that it takes its name with them, listing the files written before it.
+void write_record_file()
 {
-    use_format(path, format);
-    char* room = line_room(path);
-    int length = path.line_split && is_jump_format(path.line, std::is_floating_point_v<Size>)
-                     ? write_jump_lines(room, LINE_ROOM, path.line, time, before, after)
-                     : format_jump_lines(room, LINE_ROOM, format, time, before, after);
-    if (took_line(path, length))
+    if (!record_complete())
         return;
-    write_to(path, format, time, before);
-    write_to(path, format, time, after);
+    RecordedFile files[MAX_RUN_FILES];
+    std::size_t count = 0;
+    for (int i = 0; i < pending_count; ++i) {
+        struct stat status {};
+        if (stat(pending[i].temporary, &status) != 0)
+            file_failed("write", pending[i].name, errno);
+        files[count++] = RecordedFile{pending[i].name, static_cast<long long>(status.st_size)};
+    }
+    DataFile record = open_named(RUN_RECORD_FILE.name);
+    write_run_record(record, {files, count});
+    close_file(record);
 }
 
-void path_jump_lines(DataFile& path, const char* format, double time, std::int32_t before,
-                     std::int32_t after)
-{
-    jump_lines(path, format, time, before, after);
-}
-
-void path_jump_lines(DataFile& path, const char* format, double time, double before, double after)
-{
-    jump_lines(path, format, time, before, after);
-}
-#pragma GCC diagnostic pop
+} // namespace
 
 int end_run()
 {
     progress_clear();
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         file_failed("write", "standard output", errno);
+    write_record_file();
     // From the first rename to the last an interruption would leave a mixed folder.
     sigset_t handled, previous;
     handled_signals(handled);
@@ -426,15 +353,6 @@ int end_run()
         close(folder_lock);
         folder_lock = -1;
     }
+    release_notes();
     return 0;
-}
-
-void discard_run_files()
-{
-    sigset_t handled, previous;
-    handled_signals(handled);
-    sigprocmask(SIG_BLOCK, &handled, &previous);
-    remove_temporaries();
-    pending_count = 0;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
