@@ -185,7 +185,7 @@ TEST(RunFolder, EveryFileThatCannotBeWrittenFailsWithItsName)
     // file's name is found before the first file is created, so an earlier report stays;
     // a full device fails the file at its first write.
     for (const char* program : SUITE_PROGRAMS) {
-        std::vector<std::string> files = described_files(program);
+        std::vector<std::string> files = describe_program(program).files;
         ASSERT_FALSE(files.empty()) << program << " --describe lists no file";
         std::string answers = example_answers(program);
         RunResult usual = run_program(program, answers);
@@ -255,7 +255,7 @@ TEST(RunFolder, ANameThatIsALinkIsWrittenThroughAndStaysALink)
     EXPECT_TRUE(fs::is_symlink(run.folder / "samplex.dat"));
     EXPECT_EQ(read_file(run.folder / "elsewhere/target"),
               read_fixture("birthdeath/fixtures/yulepath/reference/samplex.dat"));
-    EXPECT_EQ(files_left(run), "datax.dat elsewhere samplex.dat");
+    EXPECT_EQ(files_left(run), "datax.dat elsewhere run.json samplex.dat");
     RunResult listing{0, "", "", run.folder / "elsewhere"};
     EXPECT_EQ(files_left(listing), "target");
 }
@@ -269,7 +269,7 @@ TEST(RunFolder, ReplacedFilesKeepTheirPermissionsAndStaleTemporariesAreRemoved)
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(fs::status(run.folder / "samplex.dat").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(files_left(run), ".notes datax.dat samplex.dat");
+    EXPECT_EQ(files_left(run), ".notes datax.dat run.json samplex.dat");
 }
 
 TEST(Answers, AnAnswerIsOneWholeItem)

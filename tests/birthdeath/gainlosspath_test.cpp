@@ -106,7 +106,7 @@ TEST(Gainlosspath, AJumpTimePastTheLargestTimeEndsTheRun)
     // sums them past the largest double before the path dies out.
     RunResult run = run_program("gainlosspath", "3e-308 3e-308 inf 1 2");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(run.errors, "gainlosspath: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
     EXPECT_EQ(read_file(run.folder / "samplex.dat").find("inf"), std::string::npos);
 }
 

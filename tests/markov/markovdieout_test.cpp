@@ -123,7 +123,7 @@ TEST(Markovdieout, ADeathTimePastTheLargestTimeEndsTheRun)
     // critical sample of seed 1 sums them past the largest double before it dies out.
     RunResult run = run_program("markovdieout", "1e-307 0.5 0.5 0 inf 1 1000 20 1");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(run.errors, "markovdieout: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
     EXPECT_EQ(read_file(run.folder / "extinctx.dat").find("inf"), std::string::npos);
 }
 

@@ -117,7 +117,7 @@ TEST(Markovmean, ADeathTimePastTheLargestTimeEndsTheRun)
     // long enough sums them past the largest double before the observation time.
     RunResult run = run_program("markovmean", "1e-307 0.5 0.5 0 1.7e308 3 200 1");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(run.errors, "markovmean: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
     EXPECT_FALSE(std::filesystem::exists(run.folder / "averagex.dat"));
 }
 

@@ -130,7 +130,7 @@ TEST(Markovpath, ADeathTimePastTheLargestTimeEndsTheRun)
     // seed 22 sums them past the largest double before the path dies out.
     RunResult run = run_program("markovpath", "6e-308 0.5 0.5 0 inf 1 22");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(run.errors, "markovpath: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
     EXPECT_EQ(read_file(run.folder / "samplex.dat").find("inf"), std::string::npos);
 }
 
