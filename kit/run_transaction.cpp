@@ -23,15 +23,26 @@ namespace {
 constexpr const char* REPORT_NAME = "datax.dat";
 // A temporary file is ".NAME.run-PID": hidden, unique to the run, never ending in ".dat".
 constexpr const char* TEMPORARY_MARK = ".run-";
+// While the files take their names, the file each one replaces is kept as ".NAME.kept-PID".
+constexpr const char* KEPT_MARK = ".kept-";
 constexpr int MAX_RUN_FILES = 8;
 constexpr int MAX_LINK_HOPS = 40;
 constexpr int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// What stood at a file's name before the run's file took it.
+enum class Earlier {
+    nothing,  // no file: putting it back removes the run's file
+    kept,     // the earlier file, as a second link under the kept name
+    unknown,  // a file that could not be kept (no hard links here): the run's file stays
+};
 
 // A file written under a temporary name, waiting for the end of the run.
 struct PendingFile {
     char temporary[PATH_MAX];
     char destination[PATH_MAX]; // the name, or the file a symbolic link of that name leads to
     const char* name;
+    char kept[PATH_MAX];        // the earlier file's second name while the run's files take theirs
+    Earlier earlier;
 };
 
 // What the signal handler must reach. An entry is complete before the count includes it.
@@ -43,11 +54,14 @@ int expected_count = 0;
 int folder_lock = -1;
 bool run_files_started = false;
 
-// Async-signal-safe: unlink only.
+// Async-signal-safe: unlink only. A kept earlier file is only its second name.
 void remove_temporaries()
 {
-    for (int i = 0; i < pending_count; ++i)
+    for (int i = 0; i < pending_count; ++i) {
         unlink(pending[i].temporary);
+        if (pending[i].earlier == Earlier::kept)
+            unlink(pending[i].kept);
+    }
 }
 
 // An interrupted run removes its temporary files and then dies by the same signal, so
@@ -81,14 +95,14 @@ void install_signal_cleanup()
     }
 }
 
-bool is_temporary_name(const char* name)
+bool is_marked_name(const char* name, const char* mark_text)
 {
     if (name[0] != '.')
         return false;
-    const char* mark = std::strstr(name, TEMPORARY_MARK);
+    const char* mark = std::strstr(name, mark_text);
     if (mark == nullptr || mark == name)
         return false;
-    const char* digits = mark + std::strlen(TEMPORARY_MARK);
+    const char* digits = mark + std::strlen(mark_text);
     if (*digits == '\0')
         return false;
     for (const char* c = digits; *c != '\0'; ++c)
@@ -97,7 +111,8 @@ bool is_temporary_name(const char* name)
     return true;
 }
 
-// Only a run that holds the folder can know that no other run is writing there.
+// A run that was killed while its files took their names leaves kept files too. Only a
+// run that holds the folder can know that no other run is writing there.
 void remove_stale_temporaries()
 {
     DIR* folder = opendir(".");
@@ -105,7 +120,8 @@ void remove_stale_temporaries()
         return;
     while (dirent* entry = readdir(folder)) {
         struct stat status {};
-        if (is_temporary_name(entry->d_name) && lstat(entry->d_name, &status) == 0 && S_ISREG(status.st_mode))
+        bool marked = is_marked_name(entry->d_name, TEMPORARY_MARK) || is_marked_name(entry->d_name, KEPT_MARK);
+        if (marked && lstat(entry->d_name, &status) == 0 && S_ISREG(status.st_mode))
             unlink(entry->d_name);
     }
     closedir(folder);
@@ -254,8 +270,14 @@ DataFile open_named(const char* name)
                                destination, destination + folder, TEMPORARY_MARK, static_cast<long>(getpid()));
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof entry.temporary)
         file_failed("create", name, ENAMETOOLONG);
+    // Too long a kept name only means that the earlier file cannot be put back.
+    length = std::snprintf(entry.kept, sizeof entry.kept, "%.*s.%s%s%ld", static_cast<int>(folder), destination,
+                           destination + folder, KEPT_MARK, static_cast<long>(getpid()));
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof entry.kept)
+        entry.kept[0] = '\0';
     copy_path(entry.destination, destination);
     entry.name = name;
+    entry.earlier = Earlier::nothing;
     // Counted before it exists, so that a signal from here on removes it.
     pending_count = pending_count + 1;
     mode_t mode = exists ? (status.st_mode & 07777) : 0666;
@@ -274,10 +296,68 @@ DataFile open_named(const char* name)
     return DataFile(name, descriptor);
 }
 
-void rename_into_place(const PendingFile& entry)
+// A second link to the file that stands at the entry's name now, so that it can be put
+// back if another file of the run cannot take its name.
+void keep_earlier_file(PendingFile& entry)
 {
-    if (rename(entry.temporary, entry.destination) != 0)
-        file_failed("write", entry.name, errno);
+    entry.earlier = Earlier::unknown;
+    if (entry.kept[0] == '\0')
+        return;
+    int linked = link(entry.destination, entry.kept);
+    if (linked != 0 && errno == EEXIST && unlink(entry.kept) == 0)
+        linked = link(entry.destination, entry.kept);
+    if (linked == 0)
+        entry.earlier = Earlier::kept;
+    else if (errno == ENOENT)
+        entry.earlier = Earlier::nothing;
+}
+
+// Undoes the rename of an entry that took its name: the earlier file takes it back, or
+// the name is free again when there was none.
+void put_back_earlier_file(PendingFile& entry)
+{
+    if (entry.earlier == Earlier::kept)
+        // Gone with the rename; if that fails, the kept name is the earlier file's only
+        // one, and the cleanup leaves it.
+        entry.earlier = rename(entry.kept, entry.destination) == 0 ? Earlier::nothing : Earlier::unknown;
+    else if (entry.earlier == Earlier::nothing)
+        unlink(entry.destination);
+}
+
+// The order in which the files take their names: the report last, so that a folder with
+// a new report holds every new file.
+int renaming_order(int (&order)[MAX_RUN_FILES])
+{
+    int count = 0;
+    for (int i = 0; i < pending_count; ++i)
+        if (std::strcmp(pending[i].name, REPORT_NAME) != 0)
+            order[count++] = i;
+    for (int i = 0; i < pending_count; ++i)
+        if (std::strcmp(pending[i].name, REPORT_NAME) == 0)
+            order[count++] = i;
+    return count;
+}
+
+// Every file takes its name, or none does: when a rename fails, the files renamed before
+// it are put back as they were and the run ends naming the file that failed.
+void rename_all_into_place()
+{
+    int order[MAX_RUN_FILES];
+    int count = renaming_order(order);
+    for (int k = 0; k < count; ++k)
+        keep_earlier_file(pending[order[k]]);
+    for (int k = 0; k < count; ++k) {
+        PendingFile& entry = pending[order[k]];
+        if (rename(entry.temporary, entry.destination) == 0)
+            continue;
+        int error = errno;
+        for (int back = k - 1; back >= 0; --back)
+            put_back_earlier_file(pending[order[back]]);
+        file_failed("write", entry.name, error);
+    }
+    for (int k = 0; k < count; ++k)
+        if (pending[order[k]].earlier == Earlier::kept)
+            unlink(pending[order[k]].kept);
 }
 
 } // namespace
@@ -341,12 +421,7 @@ int end_run()
     sigset_t handled, previous;
     handled_signals(handled);
     sigprocmask(SIG_BLOCK, &handled, &previous);
-    for (int i = 0; i < pending_count; ++i)
-        if (std::strcmp(pending[i].name, REPORT_NAME) != 0)
-            rename_into_place(pending[i]);
-    for (int i = 0; i < pending_count; ++i)
-        if (std::strcmp(pending[i].name, REPORT_NAME) == 0)
-            rename_into_place(pending[i]);
+    rename_all_into_place();
     pending_count = 0;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (folder_lock >= 0) {

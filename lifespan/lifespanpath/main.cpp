@@ -54,7 +54,9 @@ int main(int argc, char** argv)
     const LifetimeLaw lifetime = lifetime_law(a);
     const OffspringTable offspring = offspring_table(model.law);
     path_first_line(path, N);
-    IndividualTable table;
+    // About a megabyte, more than a small stack (a thread's, 1 MiB) holds: kept for the
+    // whole run outside the stack.
+    static IndividualTable table;
     empty_table(table);
     place_initial_individuals(table, N, a);
     float lifetimes[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};

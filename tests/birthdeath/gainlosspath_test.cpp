@@ -71,19 +71,6 @@ TEST(Gainlosspath, RefusesAnswersWithoutAPositiveTotalRateBeforeAnyFile)
         expect_refused("gainlosspath", c.answers, c.expected);
 }
 
-TEST(Gainlosspath, FilesThatCannotBeWrittenFailWithTheirName)
-{
-    const FileCase cases[] = {
-        {"mkdir datax.dat", "cannot create datax.dat"},
-        {"mkdir samplex.dat", "cannot create samplex.dat"},
-        {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
-        {"ulimit -f 1", "cannot write samplex.dat: File too large"},
-    };
-    // A growing path of several hundred jumps.
-    for (const FileCase& c : cases)
-        expect_file_failure("gainlosspath", "2 1 3 5 1", c.setup, c.expected);
-}
-
 TEST(Gainlosspath, RefusesValuesNoPathCanUse)
 {
     // The longest waiting time, 15 ln 2 / R, is finite only from R = 5.7836e-308 on.

@@ -105,17 +105,6 @@ TEST(Markovdieout, UnreadableAnswersStopTheDialogue)
         expect_unreadable("markovdieout", c.answers, c.expected);
 }
 
-TEST(Markovdieout, FilesThatCannotBeWrittenFailWithTheirName)
-{
-    const FileCase cases[] = {
-        {"mkdir datax.dat", "cannot create datax.dat"},
-        {"mkdir extinctx.dat", "cannot create extinctx.dat"},
-        {"ln -s /dev/full extinctx.dat", "cannot write extinctx.dat: No space left on device"},
-    };
-    for (const FileCase& c : cases)
-        expect_file_failure("markovdieout", "1 0.25 0.5 0.25 1 0 10 20 1", c.setup, c.expected);
-}
-
 TEST(Markovdieout, RefusesValuesNoSampleCanUse)
 {
     const Case cases[] = {

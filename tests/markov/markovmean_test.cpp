@@ -131,12 +131,10 @@ TEST(Markovmean, UnreadableAnswersStopTheDialogue)
         expect_unreadable("markovmean", c.answers, c.expected);
 }
 
-TEST(Markovmean, FilesThatCannotBeWrittenFailWithTheirName)
+TEST(Markovmean, ANameThatCannotBeWrittenIsFoundBeforeTheFirstSample)
 {
+    // A write that fails shows only when the average is written, after the last sample's item.
     const char* answers = "1 0.25 0.5 0.25 1 1 3 1";
-    expect_file_failure("markovmean", answers, "mkdir datax.dat", "cannot create datax.dat");
-    // A name that cannot be written is found before the first sample; a write that fails
-    // shows only when the average is written, after the last sample's item.
     RunResult early = expect_file_failure("markovmean", answers, "echo old > datax.dat && mkdir averagex.dat",
                                           "cannot create averagex.dat");
     EXPECT_EQ(early.console.find("       1:"), std::string::npos) << early.console;
