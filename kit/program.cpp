@@ -11,6 +11,7 @@
 
 #include "dialogue.h"
 #include "failure.h"
+#include "run_transaction.h"
 
 #ifndef SUITE_VERSION
 #error "SUITE_VERSION is set once, as the CMake project's version"
@@ -20,9 +21,6 @@
 #endif
 
 namespace {
-
-// The program that started, set once before anything else happens.
-const Program* started = nullptr;
 
 const char* kind_text(const Prompt& prompt)
 {
@@ -265,14 +263,10 @@ void write_description(Usage& to, const Program& program)
 
 } // namespace
 
-std::span<const ResultFile> program_files()
-{
-    return started == nullptr ? std::span<const ResultFile>() : started->files;
-}
-
 void start_program(const Program& program, int argc, char** argv)
 {
-    started = &program;
+    for (const ResultFile& file : program.files)
+        expect_run_file(file.name);
     if (argc <= 1)
         return;
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {

@@ -73,7 +73,3 @@ inline constexpr ResultFile AGE_FILE{"agex.dat", "the age of each individual ali
 // and end the program with status 0; anything else writes the usage on standard error
 // and ends it with status 2. No file is touched in any of these cases.
 void start_program(const Program& program, int argc, char** argv);
-
-// The files of the program that started, for the checks made before its first file;
-// none before start_program.
-std::span<const ResultFile> program_files();

@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "dialogue.h"
+#include "failure.h"
 #include "random.h"
+#include "run_transaction.h"
 
 #ifndef SUITE_VERSION
 #error "SUITE_VERSION is set once, as the CMake project's version"

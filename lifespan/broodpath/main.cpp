@@ -9,10 +9,15 @@
 
 #include "age_model.h"
 #include "brood_table.h"
+#include "data_file.h"
 #include "dialogue.h"
-#include "progress.h"
+#include "failure.h"
 #include "offspring.h"
+#include "program.h"
+#include "progress.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
@@ -55,7 +60,9 @@ int main(int argc, char** argv)
     const LifetimeLaw lifetime = lifetime_law(a);
     const OffspringTable offspring = offspring_table(model.law);
     path_first_line(path, N);
-    BroodTable table;
+    // About a megabyte and a half, more than a small stack (a thread's, 1 MiB) holds: kept for the
+    // whole run outside the stack.
+    static BroodTable table;
     empty_brood_table(table);
     for (std::int32_t i = 0; i < N; ++i) {
         BroodIndividual individual;

@@ -7,11 +7,16 @@
 #include <cstdint>
 
 #include "age_model.h"
+#include "data_file.h"
 #include "dialogue.h"
-#include "progress.h"
+#include "failure.h"
 #include "individual_table.h"
 #include "offspring.h"
+#include "program.h"
+#include "progress.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 #include "timegrid.h"
 
 namespace {
@@ -58,7 +63,9 @@ int main(int argc, char** argv)
     random_seed(seed);
     const LifetimeLaw lifetime = lifetime_law(a);
     const OffspringTable offspring = offspring_table(model.law);
-    IndividualTable table;
+    // About a megabyte, more than a small stack (a thread's, 1 MiB) holds: kept for the
+    // whole run outside the stack.
+    static IndividualTable table;
     // Samples that ended at the size limit before T, and the earliest time one did.
     std::int32_t limited = 0;
     double first_limit_time = T;

@@ -5,7 +5,15 @@
 #include <cstdint>
 
 #include "../branching.h"
+#include "data_file.h"
+#include "dialogue.h"
+#include "failure.h"
+#include "offspring.h"
+#include "program.h"
 #include "progress.h"
+#include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
