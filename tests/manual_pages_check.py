@@ -59,6 +59,9 @@ def check(bin_dir, man_dir, name):
         faults.append(f"{name}: the help has no usage lines")
     elif synopsis != forms:
         faults.append(f"{name}: the SYNOPSIS reads {synopsis}, the help's usage lines are {forms}")
+    for form in forms:
+        if form.split(" ", 1)[0] != name:
+            faults.append(f"{name}: the usage line {form!r} does not start with the name")
     return faults
 
 
