@@ -721,13 +721,12 @@ template <typename Size>
     return write_jump_with_places(out, capacity, line, time, before, after, length, time_places, size_places);
 }
 
+// Both lines of a jump from their texts: for a value not written in place, or a buffer too
+// short.
 template <typename Size>
-int write_jump(char* out, std::size_t capacity, const LineFormat& line, double time, Size before, Size after)
+int write_jump_from_texts(char* out, std::size_t capacity, const LineFormat& line, double time, Size before,
+                          Size after)
 {
-    int length;
-    if (write_jump_in_place(out, capacity, line, time, before, after, length))
-        return length;
-    // A value no Number holds, or a buffer too short: both lines from their texts.
     const char* head = line.literal[0];
     const char* middle = line.literal[1];
     const char* tail = line.literal[2];
@@ -883,13 +882,19 @@ int format_to(char* out, std::size_t capacity, const char* format, ...)
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, std::int32_t before,
                      std::int32_t after)
 {
-    return write_jump(out, capacity, line, time, before, after);
+    int length;
+    if (write_jump_in_place(out, capacity, line, time, before, after, length))
+        return length;
+    return write_jump_from_texts(out, capacity, line, time, before, after);
 }
 
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
                      double after)
 {
-    return write_jump(out, capacity, line, time, before, after);
+    int length;
+    if (write_jump_in_place(out, capacity, line, time, before, after, length))
+        return length;
+    return write_jump_from_texts(out, capacity, line, time, before, after);
 }
 
 bool read_line_format(const char* format, LineFormat& line)
