@@ -220,8 +220,8 @@ constexpr int MAX_EXACT_PLACES = 19;
 constexpr double REAL_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                                          1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
 
-// Below 2^52 a double's whole part and its fraction are exact, and so is the fraction
-// less one half.
+// Below 2^52 a double's whole part, its fraction and the midpoint after the whole part are
+// exact.
 constexpr double PRODUCT_LIMIT = 0x1p52;
 
 // A number as its conversion writes it, without padding: the digits before the point and
@@ -757,13 +757,13 @@ int write_jump_from_texts(char* out, std::size_t capacity, const LineFormat& lin
 } // namespace
 
 // |x| * 10^places is formed in double: 10^places is exact up to 10^22, so the product y
-// is the exact X = |x| * 10^places rounded once, |y - X| <= ulp(y) / 2, which is at most
-// y * 2^-53 for a normal y. Below 2^52 the whole part w of y, its fraction f = y - w and
-// f - 1/2 are exact (f - 1/2 is rounded only for f below 1/4, far from any midpoint). If
-// f lies further than y * 2^-52 from 1/2, X lies on the same side of w + 1/2 as y and
-// within 1/2 of w or w + 1, so it rounds to the same integer as y; an exact tie (f = 1/2)
-// and everything within that margin of one is declined. A subnormal y is below 1/4, whose
-// rounding (to 0) no error of the product can change.
+// is the exact X = |x| * 10^places rounded to the nearest double. Below 2^52 the whole
+// part w of y, the midpoint m = w + 1/2 and y - m are all exact doubles, and rounding to
+// nearest is monotonic: y < m can only come from X < m, and y > m only from X > m, while
+// X >= w - 1/2 and X <= w + 3/2 likewise (those are doubles too). So X rounds to w where
+// y < m and to w + 1 where y > m, as printf rounds it; only y = m, where X may lie on
+// either side or be the tie itself, is handed to the exact route. (y - w - 1/2 is rounded
+// only for y below 1/4, where it stays negative, and X below 1/2.)
 bool round_scaled_by_product(double x, int places, std::uint64_t& rounded)
 {
     if (places < 0 || places > MAX_EXACT_PLACES)
@@ -773,7 +773,7 @@ bool round_scaled_by_product(double x, int places, std::uint64_t& rounded)
         return false;
     std::int64_t whole = static_cast<std::int64_t>(y);
     double past_middle = (y - static_cast<double>(whole)) - 0.5;
-    if (std::fabs(past_middle) <= y * 0x1p-52)
+    if (past_middle == 0.0)
         return false;
     rounded = static_cast<std::uint64_t>(whole) + (past_middle > 0.0);
     return true;

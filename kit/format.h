@@ -26,9 +26,9 @@ int format_text(char* out, std::size_t capacity, const char* format, std::va_lis
 // answer wherever both give one; each returns false where it gives none.
 //
 // By product: |x| * 10^p formed in double, taken where that product is provably on the
-// same side of every midpoint as the exact one: it declines exact ties, values within a
-// few units in the last place of a midpoint, products of 2^52 or more, inf and nan. This
-// is the route of nearly every time and size a run writes.
+// same side of every midpoint as the exact one: it declines products that are a midpoint
+// themselves (exact ties among them), products of 2^52 or more, inf and nan. This is the
+// route of nearly every time and size a run writes.
 bool round_scaled_by_product(double x, int places, std::uint64_t& rounded);
 // Exactly: in 128-bit integer arithmetic, for p up to 19; it declines only where the
 // rounded integer needs more than 64 bits, and inf and nan.
