@@ -454,9 +454,59 @@ struct WholeGroups {
     return out + (field - length);
 }
 
+// The groups of every number below 1000 for digits stored from the end of a field back:
+// the group's three digits as the last three bytes of four, so that the first byte lands
+// where the group before it goes (and is overwritten by it) or in the padding (a space).
+// The first group of a number has spaces for its leading zeros, the others zeros.
+struct GroupFromTheEnd {
+    char bytes[4];
+};
+
+constexpr std::array<GroupFromTheEnd, GROUP> groups_from_the_end(char leading_zero)
+{
+    std::array<GroupFromTheEnd, GROUP> groups{};
+    for (std::size_t v = 0; v < GROUP; ++v) {
+        groups[v].bytes[0] = ' ';
+        groups[v].bytes[1] = v >= 100 ? static_cast<char>('0' + v / 100) : leading_zero;
+        groups[v].bytes[2] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : leading_zero;
+        groups[v].bytes[3] = static_cast<char>('0' + v % 10);
+    }
+    return groups;
+}
+
+constexpr std::array<GroupFromTheEnd, GROUP> FIRST_GROUPS_FROM_THE_END = groups_from_the_end(' ');
+constexpr std::array<GroupFromTheEnd, GROUP> GROUPS_FROM_THE_END = groups_from_the_end('0');
+
+// A count below 10^9 in a field from 10 to LITERAL_BLOCK wide (a path's "%10d") never fills
+// its field, which therefore ends where its width says and is written without its length:
+// a block of spaces, then the groups from the end back.
+constexpr int WIDE_FIELD = 10;
+
+[[gnu::always_inline]] inline bool fits_wide_field(int value, int width)
+{
+    return value >= 0 && static_cast<std::uint64_t>(value) < SHORT_WHOLE_LIMIT && width >= WIDE_FIELD &&
+           width <= static_cast<int>(LITERAL_BLOCK);
+}
+
+[[gnu::always_inline]] inline char* store_wide_field(char* out, std::uint64_t value, int width)
+{
+    std::memcpy(out, SPACES, LITERAL_BLOCK);
+    char* end = out + width;
+    char* at = end;
+    for (; value >= GROUP; at -= 3) {
+        std::uint64_t high = value / GROUP;
+        std::memcpy(at - 4, &GROUPS_FROM_THE_END[value - high * GROUP], 4);
+        value = high;
+    }
+    std::memcpy(at - 4, &FIRST_GROUPS_FROM_THE_END[value], 4);
+    return end;
+}
+
 // An integer field in place; returns its end.
 [[gnu::always_inline]] inline char* store_integer_field(char* out, int value, int width)
 {
+    if (fits_wide_field(value, width))
+        return store_wide_field(out, static_cast<std::uint64_t>(value), width);
     std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     bool negative = value < 0;
     if (magnitude < SHORT_WHOLE_LIMIT) {
@@ -724,7 +774,7 @@ template <typename Size>
 // Both lines of a jump from their texts: for a value not written in place, or a buffer too
 // short.
 template <typename Size>
-int write_jump_from_texts(char* out, std::size_t capacity, const LineFormat& line, double time, Size before,
+[[gnu::noinline]] int write_jump_from_texts(char* out, std::size_t capacity, const LineFormat& line, double time, Size before,
                           Size after)
 {
     const char* head = line.literal[0];
