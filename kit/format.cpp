@@ -678,8 +678,6 @@ int write_line_from_texts(char* out, std::size_t capacity, const LineFormat& lin
     return static_cast<int>(output.length);
 }
 
-// A jump's size field. An integer size the file's last jump ended with is copied from that
-// jump's field, and the field of the size after the jump kept for the next one.
 template <typename Size>
 [[gnu::always_inline]] inline char* store_size_field(char* out, Size size, int width, int places)
 {
@@ -687,31 +685,6 @@ template <typename Size>
         return store_real_field(out, size, width, places);
     else
         return store_integer_field(out, size, width);
-}
-
-[[gnu::always_inline]] inline char* store_size_before(char* out, const LineFormat& line, double before, int places)
-{
-    return store_real_field(out, before, line.conversion[1].width, places);
-}
-
-[[gnu::always_inline]] inline char* store_size_before(char* out, const LineFormat& line, std::int32_t before, int)
-{
-    if (line.last_size.held && line.last_size.size == before) {
-        std::memcpy(out, line.last_size.field, LITERAL_BLOCK);
-        return out + line.last_size.length;
-    }
-    return store_integer_field(out, before, line.conversion[1].width);
-}
-
-[[gnu::always_inline]] inline void keep_size_after(const LineFormat&, double, const char*, const char*) {}
-
-[[gnu::always_inline]] inline void keep_size_after(const LineFormat& line, std::int32_t after, const char* field,
-                                                   const char* end)
-{
-    line.last_size.length = static_cast<std::size_t>(end - field);
-    line.last_size.held = line.last_size.length <= LITERAL_BLOCK;
-    line.last_size.size = after;
-    std::memcpy(line.last_size.field, field, LITERAL_BLOCK);
 }
 
 // Both lines of a jump in place where they surely fit: the first line whole, then the
@@ -731,7 +704,7 @@ template <typename Size>
         return false;
     end = write_literal(end, line, 1);
     std::size_t repeated = static_cast<std::size_t>(end - out);
-    if (!(end = store_size_before(end, line, before, size_places)))
+    if (!(end = store_size_field(end, before, line.conversion[1].width, size_places)))
         return false;
     end = write_literal(end, line, 2);
     if (repeated <= PREFIX_BLOCK) {
@@ -742,12 +715,10 @@ template <typename Size>
         std::memmove(end, out, repeated);
     }
     end += repeated;
-    char* after_field = end;
     if (!(end = store_size_field(end, after, line.conversion[1].width, size_places)))
         return false;
     end = write_literal(end, line, 2);
     *end = '\0';
-    keep_size_after(line, after, after_field, after_field + (end - after_field - line.literal_length[2]));
     length = static_cast<int>(end - out);
     return true;
 }
@@ -952,7 +923,6 @@ bool read_line_format(const char* format, LineFormat& line)
     const char* p = format;
     line.conversions = 0;
     line.longest_line = 0;
-    line.last_size.held = false;
     for (;;) {
         const char* literal = p;
         p = literal_end(p);

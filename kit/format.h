@@ -59,15 +59,6 @@ struct LineFormat {
     // The first LITERAL_BLOCK bytes of each literal, zeros after its end, copied as one block.
     char literal_block[LINE_CONVERSIONS + 1][LITERAL_BLOCK];
     std::size_t longest_line; // the most a line written in place can take
-    // The integer size field written last by write_jump_lines, with the bytes after it: a
-    // path's next jump starts at the size this one ended with, and copies its field. It
-    // belongs to the split format, as the field depends on the format and the size alone.
-    mutable struct {
-        bool held;
-        std::int32_t size;
-        std::size_t length;
-        char field[LITERAL_BLOCK];
-    } last_size;
     FormatConversion conversion[LINE_CONVERSIONS];
 };
 

@@ -465,8 +465,7 @@ TEST(FormatText, ShortBuffersHoldThePrefixAndReturnTheWholeLength)
 
 // The two lines of a jump against std::snprintf on the format written twice, from the
 // pieces of a format with the shape of a path line, split once.
-// `path`, where given, is the format split once for a whole path, as a file keeps it:
-// what it remembers from one jump to the next must not change the bytes.
+// `path`, where given, is the format split once for a whole path, as a file keeps it.
 template <typename Size>
 void compare_jump(Failures& failures, std::size_t capacity, const char* format, double time, Size before,
                   Size after, LineFormat* path = nullptr)
@@ -545,9 +544,9 @@ TEST(FormatJumpLines, ShortBuffersMatchPrintf)
 }
 
 // Paths as the programs write them, with the format split once for the whole path: the
-// time grows by exponential waits, each jump starts at the size the last one ended with
-// (whose field the writer copies), and now and then a jump starts elsewhere, or sizes
-// cross the widths of their field, so that a remembered field would show if it leaked.
+// time grows by exponential waits through every length of its whole part, each jump
+// starts at the size the last one ended with, now and then elsewhere, and sizes cross the
+// group boundaries and the widths of their fields.
 TEST(FormatJumpLines, WholePathsMatchPrintfJumpByJump)
 {
     std::mt19937_64 random(SEED + 6);
