@@ -329,6 +329,10 @@ std::size_t field_length(std::size_t text_length, int width)
 // past the piece are scratch, overwritten by the next piece, so a line written in place
 // needs this much room past its end.
 constexpr std::size_t SCRATCH = 32;
+// The part of a jump's first line that its second repeats (the time and the literal text
+// around it) is copied as a block of this size where it is shorter.
+constexpr std::size_t PREFIX_BLOCK = 32;
+
 // A literal piece of a split line, as one block where it is short.
 [[gnu::always_inline]] inline char* write_literal(char* out, const LineFormat& line, int piece)
 {
@@ -527,49 +531,25 @@ constexpr int WIDE_FIELD = 10;
     return store_group(at, rest - middle * GROUP);
 }
 
-// A real rounded and split for its field in place, where its rounding fits in 64 bits and
-// its text is short: found once, and stored once in a line, or twice for the time of a
-// jump's two lines.
-struct RealField {
-    bool negative;
-    WholeGroups whole;
-    std::uint64_t fraction;
-    int places;
-    std::size_t length; // of the text, without padding
-};
-
-[[gnu::always_inline]] inline bool prepare_real(double value, int places, RealField& field)
-{
-    std::uint64_t whole;
-    if (!round_split(value, places, whole, field.fraction) || whole >= SHORT_WHOLE_LIMIT || places > SHORT_PLACES)
-        return false;
-    field.negative = std::signbit(value);
-    field.whole = split_whole(whole);
-    field.places = places;
-    field.length = static_cast<std::size_t>(field.negative + field.whole.digits + (places != 0) + places);
-    return true;
-}
-
-[[gnu::always_inline]] inline char* store_real(char* out, const RealField& field, int width)
-{
-    char* at = store_padding(out, field.length, width);
-    if (field.negative)
-        *at++ = '-';
-    at = store_whole(at, field.whole);
-    if (field.places == 0)
-        return at;
-    *at++ = '.';
-    return store_places(at, field.fraction, field.places);
-}
-
-// A real field in place; its end, or nullptr with the field unwritten where it is not
-// written in place.
+// A real field in place, where its rounding fits in 64 bits and its text is short; returns
+// its end, or nullptr with the field unwritten.
 [[gnu::always_inline]] inline char* store_real_field(char* out, double value, int width, int places)
 {
-    RealField field;
-    if (!prepare_real(value, places, field))
+    std::uint64_t whole;
+    std::uint64_t fraction;
+    if (!round_split(value, places, whole, fraction) || whole >= SHORT_WHOLE_LIMIT || places > SHORT_PLACES)
         return nullptr;
-    return store_real(out, field, width);
+    bool negative = std::signbit(value);
+    WholeGroups groups = split_whole(whole);
+    std::size_t length = static_cast<std::size_t>(negative + groups.digits + (places != 0) + places);
+    char* at = store_padding(out, length, width);
+    if (negative)
+        *at++ = '-';
+    at = store_whole(at, groups);
+    if (places == 0)
+        return at;
+    *at++ = '.';
+    return store_places(at, fraction, places);
 }
 
 // The longest a field written in place can be.
@@ -707,35 +687,39 @@ template <typename Size>
         return store_integer_field(out, size, width);
 }
 
-// One line of a jump in place; its end, or nullptr where the size is not written in place.
-template <typename Size>
-[[gnu::always_inline]] inline char* store_jump_line(char* out, const LineFormat& line, const RealField& time,
-                                                   Size size, int size_places)
-{
-    char* end = write_literal(out, line, 0);
-    end = store_real(end, time, line.conversion[0].width);
-    end = write_literal(end, line, 1);
-    if (!(end = store_size_field(end, size, line.conversion[1].width, size_places)))
-        return nullptr;
-    return write_literal(end, line, 2);
-}
-
-// Both lines of a jump in place where they surely fit: the time is rounded once and its
-// digits stored in both lines. (Copying the first line's start into the second instead
-// reads bytes just stored a few at a time, which the processor cannot forward from its
-// stores; it ran no faster.) The places are arguments, so that a call with the places of
-// a path format in use compiles to a writer of its own, its divisions by constants.
+// Both lines of a jump in place where they surely fit: the first line whole, then the
+// second as a copy of the first up to the size, and its own size. (Storing the time's
+// digits a second time instead, which avoids reading back bytes just stored, took more
+// instructions and ran no faster.) The places are
+// arguments, so that a call with the places of a path format in use compiles to a writer
+// of its own, its divisions by constants.
 template <typename Size>
 [[gnu::always_inline]] inline bool write_jump_with_places(char* out, std::size_t capacity, const LineFormat& line,
                                                           double time, Size before, Size after, int& length,
                                                           int time_places, int size_places)
 {
-    RealField time_field;
-    if (2 * line.longest_line + SCRATCH > capacity || !prepare_real(time, time_places, time_field))
+    if (2 * line.longest_line + SCRATCH > capacity)
         return false;
-    char* end = store_jump_line(out, line, time_field, before, size_places);
-    if (end == nullptr || !(end = store_jump_line(end, line, time_field, after, size_places)))
+    char* end = write_literal(out, line, 0);
+    end = store_real_field(end, time, line.conversion[0].width, time_places);
+    if (end == nullptr)
         return false;
+    end = write_literal(end, line, 1);
+    std::size_t repeated = static_cast<std::size_t>(end - out);
+    if (!(end = store_size_field(end, before, line.conversion[1].width, size_places)))
+        return false;
+    end = write_literal(end, line, 2);
+    if (repeated <= PREFIX_BLOCK) {
+        char prefix[PREFIX_BLOCK];
+        std::memcpy(prefix, out, PREFIX_BLOCK);
+        std::memcpy(end, prefix, PREFIX_BLOCK);
+    } else {
+        std::memmove(end, out, repeated);
+    }
+    end += repeated;
+    if (!(end = store_size_field(end, after, line.conversion[1].width, size_places)))
+        return false;
+    end = write_literal(end, line, 2);
     *end = '\0';
     length = static_cast<int>(end - out);
     return true;
