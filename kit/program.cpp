@@ -104,11 +104,15 @@ void write_keys(Text& to, const Program& program)
 void write_usage(Text& to, const Program& program)
 {
     add(to, "%s: %s.\n\n", program.name, program.summary);
-    add(to, "Usage: %s                    answer the prompts one by one\n", program.name);
-    add(to, "       %s < ANSWERS          take the answers from a file, whitespace-separated\n", program.name);
-    add(to, "       %s --answers FILE     the same without prompts; FILE holds nothing else\n", program.name);
-    add(to, "       %s --KEY VALUE ...    every answer by its key, without prompts\n", program.name);
-    add(to, "       %s -h | --help | --version | --describe\n", program.name);
+    // The usage lines alone, in the form a manual page's synopsis is read from.
+    add(to, "Usage: %s [< ANSWERS]\n", program.name);
+    add(to, "  or:  %s --answers FILE\n", program.name);
+    add(to, "  or:  %s --KEY VALUE ...\n", program.name);
+    add(to, "  or:  %s -h | --help | --version | --describe\n\n", program.name);
+    add(to, "  (no argument)       answer the prompts one by one\n"
+            "  < ANSWERS           take the answers from a file, whitespace-separated\n"
+            "  --answers FILE      the same without prompts; FILE holds nothing else\n"
+            "  --KEY VALUE ...     every answer by its key, without prompts\n");
     char example[4096];
     if (installed_example(program, example, sizeof example))
         add(to, "%s holds one set of answers.\n\n", example);

@@ -134,11 +134,6 @@ Description describe_program(const std::string& program)
     return description;
 }
 
-std::vector<std::string> described_files(const std::string& program)
-{
-    return describe_program(program).files;
-}
-
 std::string names_in(const fs::path& folder)
 {
     std::vector<std::string> names;

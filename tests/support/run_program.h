@@ -56,10 +56,6 @@ std::string example_answers(const std::string& program);
 // A fresh empty folder in the test's scratch space, removed when the test ends.
 std::filesystem::path scratch_folder();
 
-// The names of the files a program's description ("PROGRAM --describe") lists, in the
-// order the program writes them; empty when the description cannot be had.
-std::vector<std::string> described_files(const std::string& program);
-
 // Where the built program of that name lies.
 std::string program_path(const std::string& program);
 
