@@ -224,7 +224,7 @@ class Run:
     def series(self, file):
         """The series plotrun would draw for one of the run's files (samples, theory,
         bands and notes), as a Picture."""
-        pictures = parse_series(_plotrun_series(self.folder))
+        pictures = series(self.folder)
         if file not in pictures:
             raise KeyError(f"plotrun draws no picture of {file} (it draws {', '.join(pictures) or 'none'})")
         return pictures[file]
@@ -241,6 +241,12 @@ class Run:
 
     def __repr__(self):
         return f"<Run {self.program} in {self.folder}: {', '.join(self.files)}>"
+
+
+def series(folder):
+    """What plotrun draws for a run's folder or a sweep's (``plotrun --series``): a dict
+    of picture name -> Picture, with its samples, theory, bands and notes as arrays."""
+    return parse_series(_plotrun_series(folder))
 
 
 def _plotrun_series(folder):
