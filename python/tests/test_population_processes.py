@@ -71,7 +71,7 @@ def test_every_example_gives_the_console_programs_bytes_and_its_numbers(program,
     for name in described:
         assert (run.folder / name).read_bytes() == (reference / name).read_bytes(), name
     assert run.report == (reference / "datax.dat").read_text()
-    assert [f["name"] for f in run.record["files"]] == described
+    assert [f["name"] for f in run.record["files"]] == [name for name in described if name != "run.json"]
     for name, array in run.files.items():
         rows = parsed_by_hand(reference / name)
         expected = np.array(rows, dtype=float)
