@@ -363,9 +363,9 @@ DataFile open_report(const char* title)
     // Every file the run will write is checked before the first one is created, so a
     // name that cannot be written ends the run before the simulation, not after it.
     start_run_files();
-    for (const char* name : program_files()) {
+    for (const ResultFile& file : program_files()) {
         Destination checked;
-        check_destination(name, checked);
+        check_destination(file.name, checked);
     }
     DataFile report = open_named(REPORT_NAME);
     write_to(report, "%s", title);

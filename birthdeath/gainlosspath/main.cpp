@@ -13,11 +13,12 @@
 
 namespace {
 
-constexpr Prompt TIME_PROMPT{" Time to be simulated (positive real number<=1000) = ", AnswerKind::real, '\0'};
+constexpr Prompt TIME_PROMPT{" Time to be simulated (positive real number<=1000) = ", AnswerKind::real, '\0', "T"};
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&BIRTH_RATE_PROMPT, &DEATH_RATE_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "samplex.dat"};
-constexpr Program PROGRAM{"gainlosspath", "one sample path of the linear birth-death process", ANSWERS, FILES, false};
+constexpr ResultFile FILES[] = {REPORT_FILE, STAIRCASE_PATH_FILE};
+constexpr Program PROGRAM{"gainlosspath", "one sample path of the linear birth-death process",
+                          Family::birthdeath, ANSWERS, FILES, false};
 
 } // namespace
 

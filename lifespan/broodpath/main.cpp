@@ -18,10 +18,10 @@ namespace {
 
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&EXPONENT_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "samplex.dat", "liferemainx.dat", "agex.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE, EVENT_PATH_FILE, REMAINING_FILE, AGE_FILE};
 constexpr Program PROGRAM{"broodpath",
                           "a path of a branching process with childbirth times, and the ages and lifetimes at the end",
-                          ANSWERS, FILES, false};
+                          Family::lifespan, ANSWERS, FILES, false};
 
 } // namespace
 

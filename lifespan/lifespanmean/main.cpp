@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr Prompt SAMPLES_BELOW_10000_PROMPT{" Samples(<10000) = ", AnswerKind::integer, '\0'};
+constexpr Prompt SAMPLES_BELOW_10000_PROMPT{" Samples(<10000) = ", AnswerKind::integer, '\0', "S"};
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&EXPONENT_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
                                       &SAMPLES_BELOW_10000_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "distx.dat", "averagex.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE, SIZES_FILE, AVERAGE_FILE};
 constexpr Program PROGRAM{"lifespanmean",
                           "the mean size of an age-dependent branching process over many samples, on 10000 grid times",
-                          ANSWERS, FILES, true};
+                          Family::lifespan, ANSWERS, FILES, true};
 
 } // namespace
 

@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr Prompt LIMIT_PROMPT{" Size limited to a CBP (large positive integer) = ", AnswerKind::integer, '\0'};
+constexpr Prompt LIMIT_PROMPT{" Size limited to a CBP (large positive integer) = ", AnswerKind::integer, '\0', "limit"};
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
                                       &LIMIT_PROMPT, &SAMPLES_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "extinctx.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE, EXTINCTION_FILE};
 constexpr Program PROGRAM{"markovdieout",
                           "the extinction times of many samples of a Markov branching process",
-                          ANSWERS, FILES, false};
+                          Family::markov, ANSWERS, FILES, false};
 
 } // namespace
 
