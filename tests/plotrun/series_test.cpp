@@ -15,6 +15,7 @@
 
 #include "gnuplot_script.h"
 #include "run_files.h"
+#include "run_record.h"
 #include "run_program.h"
 #include "run_report.h"
 #include "script_parse.h"
@@ -139,7 +140,9 @@ TEST(PlotrunReport, ExactAnswersReplaceTheRoundedOnes)
     ASSERT_EQ(take_answers("1 0.3333333 0.5\n0.1 1 1 1\n", run).message, "");
     EXPECT_EQ(run.law().p[0], 0.3333333);
     EXPECT_EQ(run.value("seed"), 1.0);
-    // The legend says where the theory's values come from.
+    // The legend says where the theory's values come from; without the run's record
+    // they come from an answers.txt where there is one.
+    fs::remove(read->folder / "run.json");
     std::ofstream(read->folder / "answers.txt") << "1 0.3333333 0.5 0.1 1 1 1\n";
     Drawing drawing = drawing_of(read->folder);
     const Picture& path = picture_of(drawing, "samplex.dat");
@@ -268,7 +271,7 @@ TEST(PlotrunSeries, PathsWithTheirExpectedSize)
     const Series* path = series_of(yule, Role::sample);
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->file, "samplex.dat");
-    EXPECT_NE(series_of(yule, Role::theory, "report's rounded values"), nullptr);
+    EXPECT_NE(series_of(yule, Role::theory, "the exact answers of run.json"), nullptr);
     expect_on_curve(series_of(yule, Role::theory), [](double t) { return 3.0 * std::exp(2.0 * t); }, "yulepath");
     EXPECT_GE(series_of(yule, Role::theory)->x.back(), 1.0) << "the curve spans the time observed";
     ASSERT_EQ(yule.marks.size(), 1u);
@@ -474,40 +477,65 @@ TEST(PlotrunSeries, TheRunRecordGivesExactAnswersAndTheFilesOfTheLastRun)
 {
     RunResult run = run_program("gainlosspath", "0.0004 0.0001 2000 10 3");
     ASSERT_EQ(run.status, 0);
-    Drawing rounded = drawing_of(run.folder);
-    EXPECT_NE(picture_of(rounded, "samplex.dat").subtitle.find("λ = 0, μ = 0,"), std::string::npos)
-        << "the report alone: its rounded values";
-    // A record in the kit's form, and an older program's file left in the folder.
-    std::ofstream(run.folder / "run.json")
-        << "{\n  \"program\": \"gainlosspath\", \"version\": \"1.1.0\",\n  \"answers\": [\n"
-           "    {\"key\": \"birth_rate\", \"prompt\": \" Birth rate = \", \"item\": \"0.0004\", \"value\": "
-           "0.00040000000000000002},\n"
-           "    {\"key\": \"death_rate\", \"prompt\": \" Death rate = \", \"item\": \"0.0001\", \"value\": "
-           "0.0001},\n"
-           "    {\"key\": \"T\", \"prompt\": \"T\", \"item\": \"2000\", \"value\": 2000},\n"
-           "    {\"key\": \"N0\", \"prompt\": \"N0\", \"item\": \"10\", \"value\": 10},\n"
-           "    {\"key\": \"seed\", \"prompt\": \"seed\", \"item\": \"3\", \"value\": 3}\n  ],\n"
-           "  \"seed\": 3,\n  \"files\": [{\"name\": \"datax.dat\", \"bytes\": 1}, {\"name\": \"samplex.dat\", "
-           "\"bytes\": 1}],\n  \"notes\": []\n}\n";
+    ASSERT_TRUE(fs::exists(run.folder / "run.json"));
+    // An older program's file left in the folder.
     std::ofstream(run.folder / "averagex.dat") << "0 1\n";
     Drawing exact = drawing_of(run.folder);
     ASSERT_EQ(exact.problem.message, "");
-    const Picture& path = picture_of(exact, "samplex.dat");
+    Picture path = picture_of(exact, "samplex.dat");
     EXPECT_NE(path.subtitle.find("λ = 0.0004, μ = 0.0001, T = 2000, n_0 = 10, seed = 3"), std::string::npos)
         << path.subtitle;
     const Series* expected = series_of(path, Role::theory, "from the exact answers of run.json");
     ASSERT_NE(expected, nullptr);
-    EXPECT_NEAR(expected->y.back(), 10.0 * std::exp(0.0003 * expected->x.back()), 1e-9);
-    EXPECT_NEAR(10.0 * std::exp(0.0003 * 2000.0), 18.2212, 1e-4);
+    // E n(t) = 10 e^{0.0003 t}, 10 e^{0.6} = 18.22 at T.
+    for (std::size_t i = 0; i < expected->x.size(); i += 50)
+        EXPECT_NEAR(expected->y[i], 10.0 * std::exp(0.0003 * expected->x[i]), 1e-9);
+    EXPECT_NEAR(series_of(path, Role::theory)->y.back(), 10.0 * std::exp(0.0003 * expected->x.back()), 1e-9);
+    EXPECT_GE(expected->x.back(), 2000.0);
     ASSERT_EQ(exact.notes.size(), 1u);
     EXPECT_EQ(exact.notes[0], "averagex.dat left out: the last run, of gainlosspath, did not write it");
 
-    // A record of another program than the report's, and one naming no program of the
-    // suite, are refused.
+    // Without the record the folder is drawn as the report shows it, rounded.
+    std::string record = read_file(run.folder / "run.json");
+    fs::remove(run.folder / "run.json");
+    Drawing rounded = drawing_of(run.folder);
+    EXPECT_NE(picture_of(rounded, "samplex.dat").subtitle.find("λ = 0, μ = 0,"), std::string::npos);
+    EXPECT_TRUE(rounded.notes.size() == 1) << "another program's file is left out all the same";
+
+    // A record that lists only the report: the result file it did not write is left out
+    // and named.
+    std::string only_report = record;
+    only_report.replace(only_report.find(",\n    {\"name\": \"samplex.dat\""),
+                        only_report.find("}", only_report.find("\"samplex.dat\"")) + 1 -
+                            only_report.find(",\n    {\"name\": \"samplex.dat\""),
+                        "");
+    std::ofstream(run.folder / "run.json") << only_report;
+    Drawing report_only = drawing_of(run.folder);
+    ASSERT_EQ(report_only.problem.message, "");
+    EXPECT_TRUE(report_only.pictures.empty());
+    EXPECT_EQ(report_only.notes.front(), "samplex.dat left out: the last run, of gainlosspath, did not write it");
+
+    // A record naming no program of the suite, and a broken one, are refused.
     std::ofstream(run.folder / "run.json") << "{\"program\": \"sh\", \"answers\": [], \"files\": []}";
     EXPECT_EQ(drawing_of(run.folder).problem.message, "run.json: not the record of a program of the suite");
     std::ofstream(run.folder / "run.json") << "{\"program\": \"gainlosspath\", \"answers\": [";
     EXPECT_EQ(drawing_of(run.folder).problem.message.rfind("run.json: not the record of a run", 0), 0u);
+}
+
+// A record with T = inf: the exact answers hold an infinity, which JSON writes as "inf".
+TEST(PlotrunSeries, ARecordReadsInfinityFromItsString)
+{
+    RunRecord record;
+    ASSERT_EQ(read_record("{\"program\": \"markovdieout\", \"answers\": [{\"key\": \"T\", \"value\": \"inf\"}, "
+                          "{\"key\": \"law\", \"value\": [0.5, 0.5, 0], \"law\": [0.5, 0, 0.5, 0, 0]}], "
+                          "\"files\": [{\"name\": \"extinctx.dat\", \"bytes\": 3}]}",
+                          record)
+                  .message,
+              "");
+    ASSERT_EQ(record.answers.size(), 2u);
+    EXPECT_TRUE(std::isinf(record.answer("T")->value));
+    EXPECT_EQ(record.answer("law")->law, (std::vector<double>{0.5, 0, 0.5, 0, 0}));
+    EXPECT_EQ(record.files, std::vector<std::string>{"extinctx.dat"});
 }
 
 // Every picture of every example names each series it draws in its legend, and says in
