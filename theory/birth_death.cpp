@@ -1,5 +1,7 @@
 #include "theory/birth_death.h"
 
+#include "theory/uniform_grid.h"
+
 #include <cmath>
 
 namespace theory {
@@ -127,6 +129,24 @@ double birth_death_reach_probability(const BirthDeath& process, int n0, int L)
         return std::pow(s, L - n0) * (1.0 - std::pow(s, n0)) / (1.0 - std::pow(s, L));
     }
     return (1.0 - std::pow(r, n0)) / (1.0 - std::pow(r, L));
+}
+
+double logistic_rate(int n, double lambda, double K)
+{
+    return (static_cast<double>(n) * lambda) * (1.0 - static_cast<double>(n) / K);
+}
+
+StageSum logistic_reach_time(int n0, int m, double lambda, double K)
+{
+    double inverse = 0.0, inverse_square = 0.0;
+    for (int n = n0; n < m; ++n) {
+        double R = logistic_rate(n, lambda, K);
+        inverse += 1.0 / R;
+        inverse_square += 1.0 / (R * R);
+    }
+    double first = grid_exponential_mean();
+    double spread = grid_exponential_second_moment() - first * first;
+    return {first * inverse, spread * inverse_square};
 }
 
 } // namespace theory

@@ -177,3 +177,53 @@ TEST(BirthDeath, ReachProbabilityIsTheGamblersRuin)
     // By hand: births twice as likely as deaths, from 1 to 5: (1 - 1/2) / (1 - 1/32).
     EXPECT_NEAR(birth_death_reach_probability({2, 1}, 1, 5), 16.0 / 31.0, 1e-15);
 }
+
+namespace {
+
+TEST(Logistic, StagesSumToTwoHarmonicNumbers)
+{
+    // 1 / (n (1 - n/K)) = 1/n + 1/(K - n): from 1 to K the mean wait is 2 H(K - 1) / lambda
+    // times the grid's E[-ln U].
+    const int K = 50;
+    const double lambda = 1.5;
+    double harmonic = 0.0;
+    for (int n = 1; n < K; ++n)
+        harmonic += 1.0 / n;
+    StageSum all = logistic_reach_time(1, K, lambda, K);
+    EXPECT_NEAR(all.mean, grid_exponential_mean() * 2.0 * harmonic / lambda, 1e-12);
+    // One stage from K - 1: rate (K - 1) lambda / K.
+    StageSum last = logistic_reach_time(K - 1, K, lambda, K);
+    double R = (K - 1) * lambda / K;
+    EXPECT_NEAR(last.mean, grid_exponential_mean() / R, 1e-12);
+    EXPECT_NEAR(last.variance, (grid_exponential_second_moment() - std::pow(grid_exponential_mean(), 2)) / (R * R),
+                1e-12);
+    EXPECT_EQ(logistic_reach_time(7, 7, lambda, K).mean, 0.0);
+}
+
+TEST(Epidemic, FinalSizeLawByHandAndForALargePopulation)
+{
+    // n0 = 1, K = 2: a death first (q = mu / (lambda/2 + mu)) ends with one death; a birth
+    // infects everybody, and both die.
+    std::vector<double> small = outbreak_deaths_law(2.0, 1.0, 1, 2.0);
+    ASSERT_EQ(small.size(), 2u);
+    EXPECT_DOUBLE_EQ(small[0], grid_probability(0.5));
+    EXPECT_DOUBLE_EQ(small[1], 1.0 - grid_probability(0.5));
+    // n0 = 1, K = 3, by hand: a death from (1, 3) ends at once; after a birth, (2, 3) dies
+    // to (1, 2), which ends with a death or infects the last one; from (2, 2) and (3, 3)
+    // everybody left dies.
+    auto q = [](double n, double K) { return grid_probability(1.0 / ((1.0 - n / K) * 2.0 + 1.0)); };
+    std::vector<double> three = outbreak_deaths_law(2.0, 1.0, 1, 3.0);
+    ASSERT_EQ(three.size(), 3u);
+    double q1 = q(1, 3), q2 = q(2, 3), q3 = q(1, 2);
+    EXPECT_DOUBLE_EQ(three[0], q1);
+    EXPECT_DOUBLE_EQ(three[1], (1 - q1) * q2 * q3);
+    EXPECT_DOUBLE_EQ(three[2], (1 - q1) * (q2 * (1 - q3) + (1 - q2)));
+    // A large population keeps all its mass.
+    std::vector<double> law = outbreak_deaths_law(2.0, 1.0, 20, 4000.0);
+    double total = 0.0;
+    for (double x : law)
+        total += x;
+    EXPECT_NEAR(total, 1.0, 1e-9);
+}
+
+} // namespace

@@ -66,4 +66,20 @@ double birth_death_recorded_extinction(const BirthDeath& process, int n0, double
 // the extinction times.
 double birth_death_reach_probability(const BirthDeath& process, int n0, int L);
 
+// ---- Pure birth with a carrying capacity (logisticpath) ----
+
+// The total birth rate with n individuals, formed as logisticpath forms it:
+// (n lambda)(1 - n / K). K is real so that the theory can be taken at a capacity that
+// is not a whole number.
+double logistic_rate(int n, double lambda, double K);
+
+// The time logisticpath takes to grow from n0 to m (n0 <= m <= K) is a sum of
+// independent stages: at size n the wait is (-ln U) / R_n on the uniform grid, so
+//   E = E[-ln U] sum_{n=n0}^{m-1} 1 / R_n,  Var = Var[-ln U] sum_{n=n0}^{m-1} 1 / R_n^2.
+struct StageSum {
+    double mean;
+    double variance;
+};
+StageSum logistic_reach_time(int n0, int m, double lambda, double K);
+
 } // namespace theory
