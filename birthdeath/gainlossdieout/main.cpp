@@ -6,23 +6,28 @@
 #include <cstdint>
 
 #include "../birth_death.h"
+#include "data_file.h"
 #include "dialogue.h"
-#include "../prompts.h"
+#include "failure.h"
+#include "program.h"
 #include "progress.h"
+#include "../prompts.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
-constexpr Prompt TIME_PROMPT{" Time to be simulated (positive number<=1000) = ", AnswerKind::real, '\0'};
+constexpr Prompt TIME_PROMPT{" Time to be simulated (positive number<=1000) = ", AnswerKind::real, '\0', "T"};
 constexpr Prompt LIMIT_PROMPT{" Limited size for a birth and death process (large positive integer) = ",
-                             AnswerKind::integer, '\0'};
+                             AnswerKind::integer, '\0', "limit"};
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&BIRTH_RATE_PROMPT, &DEATH_RATE_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
                                       &LIMIT_PROMPT, &SAMPLES_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "extinctx.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE, EXTINCTION_FILE};
 constexpr Program PROGRAM{"gainlossdieout",
                           "the extinction times of many samples of the linear birth-death process",
-                          ANSWERS, FILES, false};
+                          Family::birthdeath, ANSWERS, FILES, false};
 
 } // namespace
 
@@ -78,10 +83,10 @@ int main(int argc, char** argv)
         progress_step(progress, static_cast<double>(i));
     }
     close_file(extinct);
-    int status = end_run();
+    // The note is part of the run record, so it is told before the files take their names.
     if (abandoned > 0)
-        tell("gainlossdieout: %d of %d samples were abandoned at the size limit %d before the time %g, so "
+        tell("%d of %d samples were abandoned at the size limit %d before the time %g, so "
              "extinctx.dat has no line for them although some might have died out by then",
              abandoned, S, L, T);
-    return status;
+    return end_run();
 }

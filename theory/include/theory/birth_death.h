@@ -75,4 +75,11 @@ struct StageSum {
 };
 StageSum logistic_reach_time(int n0, int m, double lambda, double K);
 
+// The probability that the size ever reaches L >= n0 before it reaches 0, from the jump
+// chain (a birth with probability lambda / (lambda + mu)): with r = mu / lambda,
+//   (1 - r^n0) / (1 - r^L)  (r != 1),  n0 / L  (r = 1),
+// the gambler's ruin; 1 when n0 >= L. It bounds how far a limit L can change the law of
+// the extinction times.
+double birth_death_reach_probability(const BirthDeath& process, int n0, int L);
+
 } // namespace theory
