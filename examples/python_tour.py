@@ -8,6 +8,7 @@ the three pictures are saved as python_tour.png.
 
 import sys
 import tempfile
+import textwrap
 
 import population_processes as pp
 
@@ -27,7 +28,7 @@ print(f"markovmean: mean size at T {samples.data[-1, 1]:.3f}, theory {theory.dat
 with tempfile.TemporaryDirectory() as scratch:
     plan = "# b d n0 N S seed\n{0.5:3:0.25} 1 1 100 500 {spread 4}\n"
     table = pp.sweep("outbreakfate", plan=plan, jobs=8, folder=f"{scratch}/curve")
-    curve = pp.series(f"{scratch}/curve")["extinct_share.png"]
+    curve = pp.series(f"{scratch}/curve")["extinct_share"]
 for b in sorted(set(table["birth_rate"])):
     shares = table["extinct_share"][table["birth_rate"] == b]
     print(f"outbreakfate: b = {b:<5} extinction share {shares.mean():.4f} over {len(shares)} runs")
@@ -40,22 +41,25 @@ except ImportError:
     print("matplotlib is not installed: no picture drawn")
     sys.exit(0)
 
-figure, (left, middle, right) = plt.subplots(1, 3, figsize=(15, 4.2))
+figure, (left, middle, right) = plt.subplots(1, 3, figsize=(15, 4.8))
 left.step(path[:, 0], path[:, 1], where="post")
-left.set(title="yulepath: one path, λ = 1", xlabel="time", ylabel="size")
+left.set(xlabel="time", ylabel="size")
+left.set_title("yulepath: one path, λ = 1", fontsize="medium")
 for band in average.of("band"):
     middle.fill_between(band["x"], band["low"], band["high"], alpha=0.3, label=band.label)
 middle.plot(samples.data[:, 0], samples.data[:, 1], label=samples.label)
 middle.plot(theory.data[:, 0], theory.data[:, 1], "--", label=theory.label)
-middle.set(title=average.title, xlabel=average.xlabel, ylabel=average.ylabel)
-middle.legend(fontsize="small")
+middle.set(xlabel=average.xlabel, ylabel=average.ylabel)
+middle.set_title(textwrap.fill(average.title, 50), fontsize="small")
+middle.legend(fontsize="x-small", loc="upper left")
 for series in curve.series:
     if series.role == "band":
         right.fill_between(series["x"], series["low"], series["high"], alpha=0.3, label=series.label)
     else:
         right.plot(series.data[:, 0], series.data[:, 1], "o" if series.role == "sample" else "--",
                    label=series.label)
-right.set(title=curve.title, xlabel=curve.xlabel, ylabel=curve.ylabel)
+right.set(xlabel=curve.xlabel, ylabel=curve.ylabel)
+right.set_title(textwrap.fill(curve.title, 50), fontsize="small")
 right.legend(fontsize="small")
 figure.tight_layout()
 figure.savefig("python_tour.png", dpi=100)

@@ -170,7 +170,7 @@ class Picture:
 def parse_series(text):
     """`plotrun --series` output: a dict of file name -> Picture."""
     pictures = {}
-    blocks = [b for b in text.split("\n\n") if b.strip()]
+    blocks = [b.strip("\n") for b in text.split("\n\n") if b.strip()]
     for block in blocks:
         lines = block.split("\n")
         at = 0

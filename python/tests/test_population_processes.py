@@ -205,8 +205,8 @@ def test_series_are_what_plotrun_draws():
     roles = {s.role for s in picture.series}
     assert roles == {"sample", "theory", "band"}
     theory = picture.of("theory")[0]
-    # E n(t) = N0 e^((m - 1) t) with m = 2 here: the theory the picture draws.
-    assert np.allclose(theory.data[:, 1], 5 * np.exp(theory.data[:, 0]), rtol=1e-3)
+    # E n(t) = N0 e^((m - 1) t) with m = 2 (0.5) + 3 (0.25) = 1.75: the theory drawn.
+    assert np.allclose(theory.data[:, 1], 5 * np.exp(0.75 * theory.data[:, 0]), rtol=1e-3)
     samples = picture.of("sample")[0]
     assert len(samples.data) > 100
     assert np.isin(samples.data[:, 1], run.files["averagex.dat"][:, 1]).all()
@@ -216,8 +216,11 @@ def test_series_are_what_plotrun_draws():
 
 def test_a_sweep_is_its_runs_table(tmp_path):
     plan = "# b d n0 N S seed\n{1,2} 1 1 50 200 {spread 2}\n"
-    table = pp.sweep("outbreakfate", plan=plan, jobs=2)
+    table = pp.sweep("outbreakfate", plan=plan, jobs=2, folder=tmp_path / "kept")
     assert table.shape == (4,)
+    share = pp.series(tmp_path / "kept")["extinct_share"]
+    assert {s.role for s in share.series} == {"sample", "theory", "band"}
+    assert sorted(share.of("sample")[0]["y"]) == sorted(table["extinct_share"])
     assert list(table["run"]) == [1, 2, 3, 4]
     assert list(table["status"]) == [0, 0, 0, 0]
     (tmp_path / "plan.txt").write_text(plan)
