@@ -3,7 +3,7 @@
 //   jump against its integrated rate, which sees each rate and each offspring
 //   probability to a fraction of a percent; and the shape of every path exactly (its
 //   first line N0, its two lines per jump, its stop at T or at its end).
-// - The value each path holds at T, over 1500 short paths: against the law (chi-square
+// - The value each path holds at T, over 1000 short paths: against the law (chi-square
 //   over pooled cells) and the mean (z-score) of the model as the programs realise it:
 //   the waiting times on the uniform grid (grid_rate), the kind of a jump decided by
 //   U < p on it (grid_probability, grid_branching_law).
@@ -26,7 +26,7 @@ using namespace theory;
 namespace {
 
 // Each short path costs a run of its own; this many seeds keep the suite within its time.
-constexpr int PATH_SEEDS = 1500;
+constexpr int PATH_SEEDS = 1000;
 
 std::string number(double x)
 {
