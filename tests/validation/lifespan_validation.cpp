@@ -54,17 +54,15 @@ AgeDependentProcess process_of(const Values& x, std::int32_t N0)
             entered(x.at("p(0)"), x.at("p(1)"), x.at("p(2)"), x.at("p(3)")), N0};
 }
 
+// `where`: the set that sees a parameter not required here; `where_p3` for p(3).
 void declare(Validation& v, float a, const BranchingLaw& law, const std::vector<std::string>& required,
-             const std::string& where)
+             const std::string& where, const std::string& where_p3)
 {
     auto one = [&](const std::string& key, double value) {
         if (std::find(required.begin(), required.end(), key) != required.end())
             v.parameter(key, value);
         else
-            v.parameter_seen_elsewhere(key, value,
-                                       key == "p(3)" ? "no set: a move of p(3) into p(4) changes the offspring "
-                                                       "mean by a quarter of a percent, below what these means see"
-                                                     : where);
+            v.parameter_seen_elsewhere(key, value, key == "p(3)" ? where_p3 : where);
     };
     one("a", a);
     for (int k = 0; k < 4; ++k)
@@ -96,7 +94,9 @@ void check_lifespan_averages(const LifespanSet& set, int S, const std::vector<st
     AgeDependentMoments fine = age_dependent_moments(x, set.T + 0.01, FINE_STEP);
     AgeDependentMoments coarse = age_dependent_moments(x, set.T + 0.01, 2 * FINE_STEP);
     Validation v(set.name);
-    declare(v, x.a, x.law, required, "another lifespanmean set");
+    declare(v, x.a, x.law, required, "another lifespanmean set",
+            "no set: a move of p(3) into p(4) changes the offspring mean by a quarter of a percent, below what "
+            "these means see");
     const double horizon = set.T + 0.01;
     const std::int32_t N0 = x.initial_size;
     auto moments = std::make_shared<Memo<AgeDependentMoments>>(
@@ -233,7 +233,7 @@ void check_brood_paths(const BroodSet& set, int seeds, const std::vector<std::st
     EXPECT_LE(largest, 30000.0);
 
     Validation v(set.name + std::string(", ") + std::to_string(seeds) + " seeds");
-    declare(v, x.a, x.law, required, "another broodpath set");
+    declare(v, x.a, x.law, required, "BroodpathWholePaths", "BroodpathWholePaths");
     GridFunction fine = brood_mean(x, set.T + 0.01, FINE_STEP);
     GridFunction coarse = brood_mean(x, set.T + 0.01, 2 * FINE_STEP);
     const double horizon = set.T + 0.01;
