@@ -199,6 +199,46 @@ int size_law_states(double lambda, double T, double wanted)
     return std::max(1, static_cast<int>(std::min(wanted, std::floor(std::sqrt(SIZE_LAW_WORK / work)))));
 }
 
+// twolawmean's mean, of every sample or of those alive, from the forward equations on
+// the states the work allows; the curve stops where more than a little of the mass has
+// left those states.
+Expected twolaw_expected(const Run& run, double end, bool alive)
+{
+    constexpr double LOST = 1e-4;
+    Expected expected;
+    TwoLawProcess process{static_cast<std::int32_t>(run.value("K")), run.value("rate"), run.law("p"), run.law("q"),
+                          static_cast<std::int32_t>(run.value("N0"))};
+    double lambda = process.lambda;
+    int largest = size_law_states(lambda, end, 4000.0);
+    auto steps = static_cast<std::int32_t>(std::max(600.0, std::ceil(4.0 * largest * lambda * end)));
+    TwoLawMoments moments = twolaw_moments(process, end, largest, steps, CURVE_POINTS);
+    double samples = run.value("S");
+    for (std::size_t i = 0; i < moments.time.size(); ++i) {
+        if (moments.truncated[i] > LOST) {
+            expected.no_variance = "the forward equations hold the sizes up to " + std::to_string(largest) +
+                                   ": past t = " + rounded_text(moments.time[i], 3) + " more than " +
+                                   exact_text(LOST) + " of the mass has left them, so the curve stops there";
+            break;
+        }
+        double mean = moments.mean[i], variance = moments.variance[i];
+        if (alive) {
+            double living = 1.0 - moments.extinct[i];
+            if (!(living * samples >= 1.0))
+                break;
+            double second = (variance + mean * mean) / living;
+            mean /= living;
+            // The mean of the S P(alive) samples alive: its variance over S is theirs
+            // divided by P(alive).
+            variance = (second - mean * mean) / living;
+        }
+        expected.mean.push_back({moments.time[i], mean});
+        expected.variance.push_back(variance);
+    }
+    expected.legend = std::string(alive ? "theoretical mean of the samples alive" : "theoretical mean") +
+                      " by the forward equations";
+    return expected;
+}
+
 Expected expected_of(const Run& run, double end)
 {
     Expected expected;
@@ -254,29 +294,22 @@ Expected expected_of(const Run& run, double end)
         expected.legend = std::string(is(run, "lifespanmean") ? "theoretical mean" : "expected size") +
                           " from the renewal equation";
     } else if (is(run, "twolawmean")) {
-        TwoLawProcess process{static_cast<std::int32_t>(run.value("K")), run.value("rate"), run.law("p"),
-                              run.law("q"), N0};
-        bool equal = std::equal(std::begin(process.p.p), std::end(process.p.p), std::begin(process.q.p));
-        if (equal) {
-            with_variance([&](double t) { return twolaw_equal_mean(process, t); },
-                          [&](double t) { return twolaw_equal_variance(process, t); });
-            expected.legend = "theoretical mean N_0 e^{(m-1)λt} (p = q)";
-        } else {
-            expected.none = "no theoretical mean for p ≠ q here";
-        }
+        return twolaw_expected(run, end, false);
     }
     if (expected.variance.empty() && expected.no_variance.empty())
         expected.no_variance = "no band: the variance of the size is not known for this model";
     return expected;
 }
 
-// The band where the mean of S samples falls, from the mean and variance of one.
-Series mean_band_series(const Expected& expected, double samples)
+// The band where the mean of S samples falls, from the mean and variance of one; of the
+// samples alive, from their mean and variance and their expected number.
+Series mean_band_series(const Expected& expected, double samples, bool alive = false)
 {
     Series band;
     band.role = Role::band;
     band.look = Look::area;
-    band.label = level_text() + " band of the mean of S = " + exact_text(samples) + " samples";
+    band.label = level_text() + " band of the mean of " + (alive ? "the samples alive of " : "") + "S = " +
+                 exact_text(samples) + " samples";
     for (std::size_t i = 0; i < expected.mean.size(); ++i) {
         Band b = mean_band(expected.mean[i].second, expected.variance[i], samples, BAND_LEVEL);
         band.x.push_back(expected.mean[i].first);
@@ -377,17 +410,17 @@ Picture average_picture(const Run& run, const DataTable& table)
                                               : "average over the S = " + exact_text(samples) + " samples",
                                  Look::line);
     picture.y_high = highest(average.y);
-    Expected expected;
-    if (!alive)
-        expected = expected_of(run, end);
-    else
-        expected.none = "no theoretical mean of the samples alive for this model";
+    Expected expected = alive ? twolaw_expected(run, end, true) : expected_of(run, end);
     if (!expected.mean.empty() && !expected.variance.empty())
-        picture.series.push_back(mean_band_series(expected, samples));
+        picture.series.push_back(mean_band_series(expected, samples, alive));
     picture.series.push_back(average);
     if (!expected.mean.empty()) {
         add_theory(picture, run, expected);
-        if (expected.variance.empty())
+        if (expected.variance.empty() || alive)
+            picture.notes.push_back(expected.no_variance.empty()
+                                        ? "the band of the samples alive takes their expected number, S P(alive at t)"
+                                        : expected.no_variance);
+        else if (!expected.no_variance.empty() && is(run, "twolawmean"))
             picture.notes.push_back(expected.no_variance);
     } else {
         picture.notes.push_back(expected.none + "; so no band either");
