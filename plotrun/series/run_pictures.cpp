@@ -683,6 +683,39 @@ BinTheory profile_bins(const Run& run, const DataTable& table, const Bins& bins)
     return theory;
 }
 
+// The histogram's boxes with the theory's expected count per bin beside them and, where
+// the counts are binomial, the band of each.
+void add_bin_theory(Picture& picture, const Run& run, const Series& boxes, const BinTheory& theory)
+{
+    Series expected, band;
+    expected.role = Role::theory;
+    expected.look = Look::points;
+    expected.label = theory.label;
+    band.role = Role::band;
+    band.look = Look::cells;
+    band.label = level_text() + " band of each bin's count of S = " + exact_text(run.value("S")) + " samples";
+    for (std::size_t i = 0; i < theory.expected.size(); ++i) {
+        if (!std::isfinite(theory.expected[i]))
+            continue;
+        expected.x.push_back(boxes.x[i]);
+        expected.y.push_back(theory.expected[i]);
+        picture.y_high = std::max(picture.y_high, theory.expected[i]);
+        if (theory.mass.empty())
+            continue;
+        Band b = binomial_count_band(theory.mass[i], static_cast<long>(run.value("S")), BAND_LEVEL);
+        band.x.push_back(boxes.x[i]);
+        band.y.push_back(b.low);
+        band.high.push_back(b.high);
+        picture.y_high = std::max(picture.y_high, b.high);
+    }
+    if (!band.x.empty())
+        picture.series.push_back(band);
+    picture.series.push_back(boxes);
+    if (!expected.x.empty())
+        picture.series.push_back(expected);
+    picture.notes.insert(picture.notes.end(), theory.notes.begin(), theory.notes.end());
+}
+
 Picture histogram_picture(const Run& run, const DataTable& table)
 {
     const std::string& name = table.file->name;
@@ -727,33 +760,7 @@ Picture histogram_picture(const Run& run, const DataTable& table)
         theory.notes.push_back(std::string("no expected ") + (name == "agex.dat" ? "ages" : "remaining lifetimes") +
                                " at T: the theory has the age profile of lifespanpath's process, not of the "
                                "process with childbirth times, so no band either");
-    Series expected, band;
-    expected.role = Role::theory;
-    expected.look = Look::points;
-    expected.label = theory.label;
-    band.role = Role::band;
-    band.look = Look::cells;
-    band.label = level_text() + " band of each bin's count of S = " + exact_text(run.value("S")) + " samples";
-    for (std::size_t i = 0; i < theory.expected.size(); ++i) {
-        if (!std::isfinite(theory.expected[i]))
-            continue;
-        expected.x.push_back(boxes.x[i]);
-        expected.y.push_back(theory.expected[i]);
-        picture.y_high = std::max(picture.y_high, theory.expected[i]);
-        if (theory.mass.empty())
-            continue;
-        Band b = binomial_count_band(theory.mass[i], static_cast<long>(run.value("S")), BAND_LEVEL);
-        band.x.push_back(boxes.x[i]);
-        band.y.push_back(b.low);
-        band.high.push_back(b.high);
-        picture.y_high = std::max(picture.y_high, b.high);
-    }
-    if (!band.x.empty())
-        picture.series.push_back(band);
-    picture.series.push_back(boxes);
-    if (!expected.x.empty())
-        picture.series.push_back(expected);
-    picture.notes.insert(picture.notes.end(), theory.notes.begin(), theory.notes.end());
+    add_bin_theory(picture, run, boxes, theory);
     picture.x_low = bins.low - (sizes ? 0.5 : 0.0);
     picture.x_high = bins.low + bins.count * bins.width - (sizes ? 0.5 : 0.0);
     return picture;
