@@ -233,10 +233,10 @@ TEST(RunFolder, AWritePastTheFileSizeLimitNamesTheFile)
 
 TEST(RunFolder, AFileThatCannotTakeItsNamePutsBackTheFilesRenamedBeforeIt)
 {
-    // The files take their names in the order written, the report last; lifespanpath
-    // writes four, and the earlier run left three of them.
+    // The files take their names in the order written, the run record after them and the
+    // report last; lifespanpath writes four and its record, and the earlier run left three.
     const std::string earlier = "for f in datax.dat samplex.dat agex.dat; do echo 'earlier run' > $f; done";
-    for (const char* file : {"samplex.dat", "liferemainx.dat", "agex.dat", "datax.dat"}) {
+    for (const char* file : {"samplex.dat", "liferemainx.dat", "agex.dat", "run.json", "datax.dat"}) {
         std::string failing = std::string("export LD_PRELOAD='") + FAILING_RENAME + "' FAIL_RENAME_ONTO=" + file +
                               " ASAN_OPTIONS=verify_asan_link_order=0; " + earlier;
         RunResult run = expect_file_failure("lifespanpath", example_answers("lifespanpath"), failing,
