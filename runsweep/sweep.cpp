@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -13,7 +14,131 @@
 
 namespace {
 
-// ---- a program's answers, from its --help ----
+// ---- a program's answers, from its --describe ----
+
+// A JSON value, as much of one as a description needs: objects, arrays, strings and
+// the plain words; a number is kept as its text.
+struct Json {
+    enum Type { null, boolean, number, string, array, object } type = null;
+    std::string text; // a string's characters, a number's or word's text
+    std::vector<Json> items;
+    std::vector<std::pair<std::string, Json>> members;
+
+    const Json* member(const std::string& name) const
+    {
+        for (const auto& [key, value] : members)
+            if (key == name)
+                return &value;
+        return nullptr;
+    }
+    std::string string_member(const std::string& name) const
+    {
+        const Json* value = member(name);
+        return value != nullptr && value->type == string ? value->text : "";
+    }
+};
+
+class JsonReader {
+public:
+    explicit JsonReader(const std::string& text) : text_(text) {}
+
+    // The whole text as one value; false when it is not JSON.
+    bool read(Json& value)
+    {
+        return read_value(value, 0) && (skip(), at_ == text_.size());
+    }
+
+private:
+    static constexpr int MAX_DEPTH = 32;
+
+    void skip()
+    {
+        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_])))
+            ++at_;
+    }
+    bool take(char c)
+    {
+        skip();
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    bool read_string(std::string& out)
+    {
+        if (!take('"'))
+            return false;
+        while (at_ < text_.size() && text_[at_] != '"') {
+            char c = text_[at_++];
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (at_ >= text_.size())
+                return false;
+            char e = text_[at_++];
+            const char* plain = "\"\\/bfnrt";
+            const char* meant = "\"\\/\b\f\n\r\t";
+            const char* found = std::strchr(plain, e);
+            if (found == nullptr || e == '\0')
+                return false; // \u escapes: no description holds one
+            out += meant[found - plain];
+        }
+        return take('"');
+    }
+    bool read_value(Json& value, int depth)
+    {
+        skip();
+        if (at_ >= text_.size() || depth > MAX_DEPTH)
+            return false;
+        char c = text_[at_];
+        if (c == '"') {
+            value.type = Json::string;
+            return read_string(value.text);
+        }
+        if (c == '[') {
+            ++at_;
+            value.type = Json::array;
+            if (take(']'))
+                return true;
+            do {
+                value.items.emplace_back();
+                if (!read_value(value.items.back(), depth + 1))
+                    return false;
+            } while (take(','));
+            return take(']');
+        }
+        if (c == '{') {
+            ++at_;
+            value.type = Json::object;
+            if (take('}'))
+                return true;
+            do {
+                std::string key;
+                skip();
+                if (!read_string(key) || !take(':'))
+                    return false;
+                value.members.emplace_back(key, Json{});
+                if (!read_value(value.members.back().second, depth + 1))
+                    return false;
+            } while (take(','));
+            return take('}');
+        }
+        std::size_t from = at_;
+        while (at_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[at_])) ||
+                                      std::strchr("+-.", text_[at_]) != nullptr))
+            ++at_;
+        value.text = text_.substr(from, at_ - from);
+        value.type = value.text == "null" ? Json::null
+                     : value.text == "true" || value.text == "false" ? Json::boolean
+                                                                     : Json::number;
+        return !value.text.empty();
+    }
+
+    const std::string& text_;
+    std::size_t at_ = 0;
+};
 
 std::string trim(const std::string& text)
 {
@@ -39,101 +164,41 @@ std::string column_of(const std::string& name)
     return column;
 }
 
-// The kinds as --help words them; a law's letter stands where "p" is.
-struct KindText {
-    const char* text;
-    int items; // 1 for a plain answer, the number of probabilities for a law
-    ItemKind kind;
-};
-
-constexpr KindText KIND_TEXTS[] = {
-    {"a real number (held in single precision)", 1, ItemKind::real},
-    {"a real number", 1, ItemKind::real},
-    {"an integer", 1, ItemKind::integer},
-    {"three real numbers; p(1) is 0 and p(4) what remains", 3, ItemKind::real},
-    {"four real numbers; p(4) is what remains", 4, ItemKind::real},
-};
-
-// The kind a line of --help ends with, or nullptr. A law's kind names its letter where
-// the text has "p(".
-const KindText* kind_at_end(const std::string& line, char& letter)
-{
-    for (const KindText& kind : KIND_TEXTS) {
-        std::string text = kind.text;
-        if (line.size() < text.size() ||
-            (line.size() > text.size() && line[line.size() - text.size() - 1] != ' '))
-            continue;
-        std::string end = line.substr(line.size() - text.size());
-        char l = '\0';
-        bool same_letter = true;
-        for (std::size_t at = text.find("p("); kind.items > 1 && at != std::string::npos; at = text.find("p(", at + 1)) {
-            same_letter = same_letter && (l == '\0' || end[at] == l);
-            l = end[at];
-            end[at] = 'p';
-        }
-        if (end == text && same_letter) {
-            letter = l;
-            return &kind;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
-std::vector<AnswerItem> answers_from_help(const std::string& help)
+std::vector<AnswerItem> answers_from_description(const std::string& description)
 {
-    std::istringstream in(help);
-    std::string line;
-    while (std::getline(in, line) && line != "Answers, in the order asked:") {
-    }
+    Json root;
+    if (!JsonReader(description).read(root) || root.type != Json::object)
+        return {};
+    const Json* list = root.member("answers");
+    if (list == nullptr || list->type != Json::array || list->items.empty())
+        return {};
     std::vector<AnswerItem> answers;
-    std::string name;
-    bool numbered = false;
-    while (std::getline(in, line) && !trim(line).empty()) {
-        std::string rest = trim(line);
-        std::size_t dot = rest.find(". ");
-        bool starts_answer = dot != std::string::npos && dot > 0 &&
-                             rest.find_first_not_of("0123456789") == dot;
-        if (starts_answer) {
-            if (numbered)
-                return {}; // the previous answer had no kind
-            numbered = true;
-            name = "";
-            rest = trim(rest.substr(dot + 2));
-        } else if (!numbered) {
+    for (const Json& answer : list->items) {
+        std::string kind = answer.string_member("kind");
+        std::string key = answer.string_member("key");
+        if (kind == "real" || kind == "single" || kind == "integer") {
+            std::string column = column_of(answer.string_member("name"));
+            if (column.empty())
+                return {};
+            answers.push_back({column, kind == "integer" ? ItemKind::integer : ItemKind::real, false, key == "S"});
+            continue;
+        }
+        const Json* items = answer.member("items");
+        if (kind != "law" || items == nullptr || items->type != Json::array || items->items.empty())
             return {};
-        }
-        char letter = '\0';
-        const KindText* kind = kind_at_end(rest, letter);
-        if (kind == nullptr) {
-            name = rest;
-            continue;
-        }
-        if (name.empty())
-            name = trim(rest.substr(0, rest.size() - std::string(kind->text).size()));
-        numbered = false;
-        if (kind->items == 1) {
-            answers.push_back({column_of(name), kind->kind, false, column_of(name) == "samples"});
-            continue;
-        }
-        // A law's name lists its probabilities first: "p(0) p(2) p(3), what it is for".
-        std::istringstream names(name.substr(0, name.find(',')));
-        std::string probability;
-        int items = 0;
-        while (names >> probability) {
+        // A law is one item per probability in a plan: "p(0)" is column p0.
+        for (const Json& item : items->items) {
             std::string column;
-            for (char c : probability)
+            for (char c : item.text)
                 if (std::isalnum(static_cast<unsigned char>(c)))
                     column += c;
+            if (item.type != Json::string || column.empty())
+                return {};
             answers.push_back({column, ItemKind::real, false, false});
-            ++items;
         }
-        if (items != kind->items)
-            return {};
     }
-    if (numbered || answers.empty())
-        return {};
     answers.back().seed = true;
     return answers;
 }
@@ -529,23 +594,4 @@ std::string shell_quote(const std::string& text)
             quoted += c;
     }
     return quoted + "'";
-}
-
-std::string run_command(const std::string& outdir, const std::string& program, const std::string& name,
-                        const std::string& answers)
-{
-    std::string part = shell_quote("." + name + ".part");
-    std::string done = shell_quote(name);
-    std::string failed = shell_quote("failed/" + name);
-    std::string run = shell_quote(program);
-    // A status above 128 is a run stopped by a signal, as when the sweep is interrupted:
-    // not a failure, and the run stays to be done.
-    return "cd " + shell_quote(outdir) + " && rm -rf " + part + " && mkdir " + part + " && printf '%s\\n' " +
-           shell_quote(answers) + " > " + part + "/answers.txt && " + run + " --version > " + part +
-           "/version.txt && { (cd " + part + " && exec " + run +
-           " < answers.txt > stdout.txt 2> stderr.txt); s=$?; if [ $s -eq 0 ]; then rm -rf " + failed +
-           "; if [ -d " + done + " ]; then rm -rf " + part + "; else mv " + part + " " + done +
-           "; fi; elif [ $s -gt 128 ]; then rm -rf " + part + "; else echo $s > " + part +
-           "/status.txt && mkdir -p failed && rm -rf " + failed + " && mv " + part + " " + failed +
-           "; fi; exit $s; }";
 }

@@ -169,7 +169,7 @@ TEST(Sweep, HeadlineValuesOfEveryProgram)
         std::vector<std::string> header = fields(lines[0]);
         std::vector<std::string> row = fields(lines[1]);
         ASSERT_EQ(row.size(), header.size()) << c.program;
-        ASSERT_EQ(header.size(), 2 + answers_from_help(run_program(c.program, "", "", "--help").console).size() +
+        ASSERT_EQ(header.size(), 2 + answers_from_description(run_program(c.program, "", "", "--describe").console).size() +
                                      c.values.size())
             << c.program;
         std::size_t first = row.size() - c.values.size();
