@@ -193,7 +193,7 @@ int write_job_array(const Sweep& sweep, const Options& options)
 {
     SbatchLines lines = sbatch_lines(options.sbatch);
     if (!lines.refusal.empty())
-        usage_error(lines.refusal);
+        fail(EXIT_BAD_ANSWER, "runsweep: %s", lines.refusal.c_str());
     prepare_outdir(sweep);
     std::vector<std::int64_t> tasks = tasks_to_do(runs_to_do(sweep, options.retry_failed), options.per_task);
     if (tasks.empty()) {
@@ -209,7 +209,7 @@ int write_job_array(const Sweep& sweep, const Options& options)
     fs::path script = folder / "sweep.sbatch";
     write_whole(script, job_script(sweep.program, runsweep_path(), sweep.outdir.string(), options.per_task,
                                    options.retry_failed, lines.lines));
-    say("%s\n", sbatch_command(script.string(), (folder / "task-%a.out").string(), array_ranges(tasks),
+    say("%s\n", sbatch_command(script.string(), (folder / "task-%A_%a.out").string(), array_ranges(tasks),
                                options.max_running)
                     .c_str());
     return end_run();
@@ -267,8 +267,8 @@ int collect(const fs::path& outdir, const char* argv0)
 void check_for_slurm(const Sweep& sweep)
 {
     if (sweep.outdir.string().find('%') != std::string::npos)
-        usage_error("OUTDIR " + sweep.outdir.string() +
-                    " holds a \"%\", which Slurm reads as a pattern in file names: choose another folder");
+        fail(EXIT_BAD_ANSWER, "runsweep: OUTDIR %s holds a \"%%\", which Slurm reads as a pattern in file names; "
+             "choose a folder without one", sweep.outdir.c_str());
 }
 
 } // namespace

@@ -20,65 +20,11 @@
 #include "random.h"
 #include "run_program.h"
 #include "sweep.h"
+#include "sweep_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string output;
-    std::string errors;
-};
-
-void write_text(const fs::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-}
-
-// runsweep with `arguments` (shell text) in `folder`.
-ToolRun runsweep(const fs::path& folder, const std::string& arguments)
-{
-    std::string out = folder.string() + ".out";
-    std::string err = folder.string() + ".err";
-    std::string command = "cd " + shell_quote(folder.string()) + " && " + shell_quote(program_path("runsweep")) +
-                          " " + arguments + " > " + shell_quote(out) + " 2> " + shell_quote(err) + " < /dev/null";
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), read_file(out), read_file(err)};
-}
-
-// A scratch folder holding `plan`.
-fs::path folder_with_plan(const std::string& plan)
-{
-    fs::path folder = scratch_folder();
-    write_text(folder / "plan", plan);
-    return folder;
-}
-
-// Every file and folder under `root`, by its path from there, with its bytes.
-std::map<std::string, std::string> tree(const fs::path& root)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string name = fs::relative(entry.path(), root).string();
-        entries[name] = entry.is_directory() ? "<folder>" : read_file(entry.path());
-    }
-    return entries;
-}
-
-std::vector<std::string> fields(const std::string& line)
-{
-    std::vector<std::string> values;
-    std::size_t from = 0;
-    for (;;) {
-        std::size_t tab = line.find('\t', from);
-        values.push_back(line.substr(from, tab - from));
-        if (tab == std::string::npos)
-            return values;
-        from = tab + 1;
-    }
-}
 
 // 24 short runs: two infection rates, two sample counts, six spread seeds.
 const char SMALL_PLAN[] = "# b d n0 N S seed\n{1,2.5} 1 1 20 {10,30} {spread 6}\n";
