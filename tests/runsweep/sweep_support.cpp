@@ -73,7 +73,8 @@ void expect_same_tree(const std::map<std::string, std::string>& found,
     EXPECT_EQ(names_found, names_expected) << what;
     for (const auto& [name, bytes] : found) {
         auto other = expected.find(name);
-        if (other != expected.end())
+        if (other != expected.end()) {
             EXPECT_TRUE(bytes == other->second) << what << ": " << name << " differs";
+        }
     }
 }
