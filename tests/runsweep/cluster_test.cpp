@@ -175,11 +175,11 @@ class SlurmCluster : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "a test cluster's slurmd starts jobs as their user, which needs root";
         std::string missing = first_missing({"munged", "slurmctld", "slurmd", "sbatch", "squeue", "scancel", "sinfo"});
         if (!missing.empty())
             GTEST_SKIP() << missing << " is not installed (Debian: apt-get install slurm-wlm munge)";
-        if (geteuid() != 0)
-            GTEST_SKIP() << "a test cluster's slurmd starts jobs as their user, which needs root";
         const passwd* munge = getpwnam("munge");
         if (munge == nullptr)
             GTEST_SKIP() << "no munge user (Debian: apt-get install munge)";
