@@ -43,10 +43,11 @@ const char USAGE[] =
     "                               print one command per run not yet complete, for GNU\n"
     "                               parallel: each is runsweep --run on that run\n"
     "       runsweep --slurm PROGRAM PLAN OUTDIR [--runs-per-task K] [--max-running M]\n"
-    "                [--retry-failed] [-- SBATCH OPTIONS...]\n"
+    "                [--jobs N] [--retry-failed] [-- SBATCH OPTIONS...]\n"
     "                               write OUTDIR/slurm/sweep.sbatch, a job array of K runs\n"
-    "                               per task (default 1), and print the sbatch line that\n"
-    "                               submits the tasks with runs left, M at a time\n"
+    "                               per task (default 1), N at a time in a task, and print\n"
+    "                               the sbatch line that submits the tasks with runs left,\n"
+    "                               M tasks at a time\n"
     "       runsweep --task I [--runs-per-task K] [--jobs N] [--retry-failed] OUTDIR\n"
     "                               do the runs of array task I not yet complete\n"
     "       runsweep --run R OUTDIR    do run R unless it is complete\n"
@@ -207,8 +208,8 @@ int write_job_array(const Sweep& sweep, const Options& options)
     if (error)
         file_failed("create", folder.c_str(), error.value());
     fs::path script = folder / "sweep.sbatch";
-    write_whole(script, job_script(sweep.program, runsweep_path(), sweep.outdir.string(), options.per_task,
-                                   options.retry_failed, lines.lines));
+    TaskShare share{options.per_task, options.jobs, options.retry_failed};
+    write_whole(script, job_script(sweep.program, runsweep_path(), sweep.outdir.string(), share, lines.lines));
     say("%s\n", sbatch_command(script.string(), (folder / "task-%A_%a.out").string(), array_ranges(tasks),
                                options.max_running)
                     .c_str());

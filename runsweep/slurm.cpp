@@ -66,17 +66,24 @@ SbatchLines sbatch_lines(const std::vector<std::string>& options)
 }
 
 std::string job_script(const std::string& program, const std::string& runsweep, const std::string& outdir,
-                       std::int64_t per_task, bool retry_failed, const std::vector<std::string>& lines)
+                       const TaskShare& share, const std::vector<std::string>& lines)
 {
+    std::string per_task = std::to_string(share.per_task);
     std::string script = "#!/bin/sh\n";
     script += "#SBATCH --job-name=runsweep-" + program + "\n";
     for (const std::string& line : lines)
         script += line + "\n";
-    script += "# Array task I does runs (I-1)*" + std::to_string(per_task) + "+1 to I*" + std::to_string(per_task) +
+    script += "# Array task I does runs (I-1)*" + per_task + "+1 to I*" + per_task +
               " of the sweep in this folder's parent,\n"
               "# those not yet complete; submitted again, a task finds its complete runs and skips them.\n";
-    script += "exec " + shell_quote(runsweep) + " --task \"$SLURM_ARRAY_TASK_ID\" --runs-per-task " +
-              std::to_string(per_task) + (retry_failed ? " --retry-failed " : " ") + shell_quote(outdir) + "\n";
+    script += "exec " + shell_quote(runsweep) + " --task \"$SLURM_ARRAY_TASK_ID\" --runs-per-task " + per_task;
+    if (share.jobs > 0)
+        script += " --jobs " + std::to_string(share.jobs);
+    if (share.retry_failed)
+        script += " --retry-failed";
+    script += ' ';
+    script += shell_quote(outdir);
+    script += '\n';
     return script;
 }
 

@@ -31,9 +31,16 @@ struct SbatchLines {
 };
 SbatchLines sbatch_lines(const std::vector<std::string>& options);
 
+// What each task of the job script runs: K runs, `jobs` at a time (0: one at a time).
+struct TaskShare {
+    std::int64_t per_task;
+    long jobs;
+    bool retry_failed;
+};
+
 // The job script: its #SBATCH lines, then `runsweep --task` on the array index.
 std::string job_script(const std::string& program, const std::string& runsweep, const std::string& outdir,
-                       std::int64_t per_task, bool retry_failed, const std::vector<std::string>& lines);
+                       const TaskShare& share, const std::vector<std::string>& lines);
 
 // The sbatch line that submits `script` for `tasks`, at most `max_running` at once (0:
 // no limit), each task's output in `output` (Slurm's %a is the array index).

@@ -60,13 +60,17 @@ TEST(SlurmOptions, TheUsersOptionsAreLinesOfTheScriptUnchanged)
     for (const auto& [options, why] : refused)
         EXPECT_NE(sbatch_lines(options).refusal.find(why), std::string::npos) << options[0];
 
-    std::string script = job_script("outbreakfate", "/opt/pp/bin/runsweep", "/shared/it's", 4, false, lines.lines);
+    std::string script = job_script("outbreakfate", "/opt/pp/bin/runsweep", "/shared/it's", {4, 0, false}, lines.lines);
     EXPECT_EQ(script.rfind("#!/bin/sh\n#SBATCH --job-name=runsweep-outbreakfate\n#SBATCH --partition=short\n", 0), 0u)
         << script;
     EXPECT_NE(script.find("\nexec '/opt/pp/bin/runsweep' --task \"$SLURM_ARRAY_TASK_ID\" --runs-per-task 4 "
                           "'/shared/it'\\''s'\n"),
               std::string::npos)
         << script;
+    std::string shared = job_script("markovmean", "/b/runsweep", "/s", {100, 8, true}, {});
+    EXPECT_NE(shared.find("--task \"$SLURM_ARRAY_TASK_ID\" --runs-per-task 100 --jobs 8 --retry-failed '/s'\n"),
+              std::string::npos)
+        << shared;
     EXPECT_EQ(sbatch_command("/s/sweep.sbatch", "/s/task-%A_%a.out", "1-3,7", 2),
               "sbatch --array=1-3,7%2 --output='/s/task-%A_%a.out' '/s/sweep.sbatch'");
     EXPECT_EQ(sbatch_command("/s/x", "/s/o", "4", 0), "sbatch --array=4 --output='/s/o' '/s/x'");
