@@ -8,8 +8,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "data_file.h"
 #include "dialogue.h"
 #include "offspring.h"
+#include "program.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 constexpr std::int32_t TABLE_ENTRIES = 30001;
 // A run stops once more individuals than this are alive.

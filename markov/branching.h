@@ -9,7 +9,9 @@
 
 #include "dialogue.h"
 #include "offspring.h"
+#include "program.h"
 #include "random.h"
+#include "refusals.h"
 
 inline constexpr Prompt RATE_PROMPT{" Rate of an exponential life time (any positive number) = ", AnswerKind::real,
                                     '\0', "rate"};

@@ -20,6 +20,7 @@
 #include "failure.h"
 #include "folder.h"
 #include "pool.h"
+#include "run_transaction.h"
 #include "slurm.h"
 
 #ifndef SUITE_VERSION

@@ -1,14 +1,19 @@
 // The kit: the generator's reference draws, the variates' edge values, the offspring
-// law's moments and sampler, and the time-grid fill rule.
+// law's moments and sampler, the time-grid fill rule, and a result file's moves and jumps.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <type_traits>
+#include <utility>
 
+#include "data_file.h"
 #include "offspring.h"
 #include "random.h"
+#include "run_program.h"
+#include "run_transaction.h"
 #include "timegrid.h"
 
 namespace {
@@ -242,5 +247,53 @@ TEST(TimeGridAverage, WritesTheInitialSizeThenEachCellOverTheSamples)
     EXPECT_EQ(lines[2], "0.002\t 7.000000\n");
     EXPECT_EQ(lines[3], "10.000\t 3.500000\n");
 }
+
+TEST(DataFile, AMoveTakesTheBufferedBytesAlongAndACopyCannotBeMade)
+{
+    // A copy would hold the same buffered bytes and write them twice.
+    static_assert(!std::is_copy_constructible_v<DataFile> && !std::is_copy_assignable_v<DataFile>);
+    std::string name = ::testing::TempDir() + "moved.dat";
+    DataFile first = open_file(name.c_str());
+    write_to(first, "%d\n", 1);
+    DataFile second(std::move(first));
+    EXPECT_EQ(first.descriptor, -1);
+    EXPECT_EQ(first.used, 0u);
+    write_to(second, "%d\n", 2);
+    close_file(second);
+    end_run();
+    EXPECT_EQ(read_file(name), "1\n2\n");
+    std::remove(name.c_str());
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+TEST(DataFile, JumpsOfAnyLineFormatAreTheTwoLinesPrintfWrites)
+{
+    // The programs' path formats and formats of other shapes, which go a line at a time.
+    const char* integer_formats[] = {"%5.3f\t %10d\n", "%10.8f\t %10d\n", "t=%5.3f %% n=%d\n", "%g\t %d\n",
+                                     "%05.3f\t %d\n"};
+    const char* real_formats[] = {"%f\t %f\n", "%e\t %f\n", "%f|%-9.2f|"};
+    std::string name = ::testing::TempDir() + "jumps.dat";
+    DataFile path = open_file(name.c_str());
+    std::string expected;
+    auto printed = [](const char* format, double time, auto size) {
+        char line[128];
+        int length = std::snprintf(line, sizeof line, format, time, size);
+        return std::string(line, static_cast<std::size_t>(length));
+    };
+    for (const char* format : integer_formats) {
+        path_jump_lines(path, format, 2.5, 7, 8);
+        expected += printed(format, 2.5, 7) + printed(format, 2.5, 8);
+    }
+    for (const char* format : real_formats) {
+        path_jump_lines(path, format, 0.125, 1.5, -2.25);
+        expected += printed(format, 0.125, 1.5) + printed(format, 0.125, -2.25);
+    }
+    close_file(path);
+    end_run();
+    EXPECT_EQ(read_file(name), expected);
+    std::remove(name.c_str());
+}
+#pragma GCC diagnostic pop
 
 } // namespace

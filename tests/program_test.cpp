@@ -1,5 +1,6 @@
 // What every program says about itself: --help written from its dialogue table,
-// --version, stray arguments refused, and the progress shown on a terminal.
+// --version, stray arguments refused; its example run on a small stack, and the
+// progress shown on a terminal.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -97,16 +98,47 @@ TEST(Program, VersionAndStrayArguments)
         RunResult version = run_program(program, "", "", "--version");
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.console, std::string(program) + " (population processes) " + SUITE_VERSION + "\n");
+        RunResult short_help = run_program(program, "", "", "-h");
+        EXPECT_EQ(short_help.status, 0);
+        EXPECT_EQ(short_help.console, run_program(program, "", "", "--help").console) << program;
 
-        // A stray argument is refused before the dialogue: the usage on standard error,
-        // nothing on standard output, and an earlier run's files untouched.
-        RunResult stray = run_program(program, "1 1 1 1 1 1 1 1 1 1 1 1", "echo old > datax.dat", "samplex.dat");
-        EXPECT_EQ(stray.status, 2) << program;
-        EXPECT_EQ(stray.console, "") << program;
-        EXPECT_NE(stray.errors.find("unknown argument \"samplex.dat\""), std::string::npos) << stray.errors;
-        EXPECT_NE(stray.errors.find("Usage: " + std::string(program)), std::string::npos) << stray.errors;
-        EXPECT_EQ(read_file(stray.folder / "datax.dat"), "old\n");
-        EXPECT_EQ(files_left(stray), "datax.dat");
+        // A stray argument is refused before the dialogue: one line on standard error
+        // that starts with the program's name and names the argument, nothing on standard
+        // output, and an earlier run's files untouched.
+        const std::string p = program;
+        const std::pair<const char*, std::string> strays[] = {
+            {"samplex.dat", p + ": unknown argument \"samplex.dat\"; " + p + " --help lists the ways to give the answers\n"},
+            {"--help extra", p + ": unknown argument \"extra\" after --help\n"},
+            {"--describe -h", p + ": unknown argument \"-h\" after --describe\n"},
+        };
+        for (const auto& [arguments, message] : strays) {
+            RunResult stray = run_program(program, "1 1 1 1 1 1 1 1 1 1 1 1", "echo old > datax.dat", arguments);
+            EXPECT_EQ(stray.status, 2) << program << " " << arguments;
+            EXPECT_EQ(stray.console, "") << program << " " << arguments;
+            EXPECT_EQ(stray.errors, message);
+            EXPECT_EQ(read_file(stray.folder / "datax.dat"), "old\n");
+            EXPECT_EQ(files_left(stray), "datax.dat");
+        }
+    }
+}
+
+TEST(Program, ExamplesRunAlikeOnASmallStack)
+{
+    // A thread's stack is 1 MiB; every program's run must fit in it and write the same
+    // bytes as with the usual stack. The limit must take, or the run proves nothing.
+    for (const char* program : SUITE_PROGRAMS) {
+        std::string example = example_answers(program);
+        RunResult usual = run_program(program, example);
+        RunResult small = run_program(program, example, "ulimit -s 1024 || exit 99");
+        ASSERT_EQ(usual.status, 0) << program << usual.errors;
+        EXPECT_EQ(small.status, 0) << program << " on a 1 MiB stack";
+        EXPECT_EQ(small.console, usual.console) << program;
+        EXPECT_EQ(small.errors, usual.errors) << program;
+        EXPECT_EQ(files_left(small), files_left(usual)) << program;
+        for (const auto& entry : fs::directory_iterator(usual.folder)) {
+            fs::path name = entry.path().filename();
+            EXPECT_EQ(read_file(small.folder / name), read_file(entry.path())) << program << " " << name;
+        }
     }
 }
 

@@ -6,10 +6,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "data_file.h"
 #include "dialogue.h"
-#include "../prompts.h"
+#include "program.h"
 #include "progress.h"
+#include "../prompts.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 

@@ -6,11 +6,15 @@
 #include <cmath>
 #include <cstdint>
 
+#include "data_file.h"
 #include "dialogue.h"
-#include "../prompts.h"
-#include "progress.h"
 #include "../epidemic.h"
+#include "program.h"
+#include "progress.h"
+#include "../prompts.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 

@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
+#include "data_file.h"
 #include "dialogue.h"
-#include "../prompts.h"
+#include "program.h"
 #include "progress.h"
+#include "../prompts.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 

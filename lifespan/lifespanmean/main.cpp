@@ -7,11 +7,16 @@
 #include <cstdint>
 
 #include "age_model.h"
+#include "data_file.h"
 #include "dialogue.h"
-#include "progress.h"
+#include "failure.h"
 #include "individual_table.h"
 #include "offspring.h"
+#include "program.h"
+#include "progress.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 #include "timegrid.h"
 
 namespace {
@@ -58,7 +63,9 @@ int main(int argc, char** argv)
     random_seed(seed);
     const LifetimeLaw lifetime = lifetime_law(a);
     const OffspringTable offspring = offspring_table(model.law);
-    IndividualTable table;
+    // About a megabyte, more than a small stack (a thread's, 1 MiB) holds: kept for the
+    // whole run outside the stack.
+    static IndividualTable table;
     // Samples that ended at the size limit before T, and the earliest time one did.
     std::int32_t limited = 0;
     double first_limit_time = T;
@@ -100,10 +107,10 @@ int main(int argc, char** argv)
     }
     close_file(dist);
     time_grid_write_average(grid, "averagex.dat", N0, S);
-    int status = end_run();
+    // The note is part of the run record, so it is told before the files take their names.
     if (limited > 0)
-        tell("lifespanmean: %d of %d samples ended at the size limit %d before the time %g, the earliest at the "
+        tell("%d of %d samples ended at the size limit %d before the time %g, the earliest at the "
              "time %g; from then on the averages count them as 0",
              limited, S, LIVING_LIMIT, T, first_limit_time);
-    return status;
+    return end_run();
 }

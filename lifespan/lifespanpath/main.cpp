@@ -7,11 +7,16 @@
 #include <cstdint>
 
 #include "age_model.h"
+#include "data_file.h"
 #include "dialogue.h"
-#include "progress.h"
+#include "failure.h"
 #include "individual_table.h"
 #include "offspring.h"
+#include "program.h"
+#include "progress.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
@@ -49,7 +54,9 @@ int main(int argc, char** argv)
     const LifetimeLaw lifetime = lifetime_law(a);
     const OffspringTable offspring = offspring_table(model.law);
     path_first_line(path, N);
-    IndividualTable table;
+    // About a megabyte, more than a small stack (a thread's, 1 MiB) holds: kept for the
+    // whole run outside the stack.
+    static IndividualTable table;
     empty_table(table);
     place_initial_individuals(table, N, a);
     float lifetimes[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -73,10 +80,10 @@ int main(int argc, char** argv)
     bool stopped_at_limit = t < T && N > LIVING_LIMIT;
 
     write_remaining_lifetimes_and_ages(table, T);
-    int status = end_run();
+    // The note is part of the run record, so it is told before the files take their names.
     if (stopped_at_limit)
-        tell("lifespanpath: the run stopped at the size limit %d with %d individuals before the time %g; the ages "
+        tell("the run stopped at the size limit %d with %d individuals before the time %g; the ages "
              "and remaining lifetimes are still measured from it, so any remaining lifetime may be negative",
              LIVING_LIMIT, N, static_cast<double>(T));
-    return status;
+    return end_run();
 }

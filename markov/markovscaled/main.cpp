@@ -5,8 +5,15 @@
 #include <cstdint>
 
 #include "../branching.h"
-#include "progress.h"
+#include "data_file.h"
+#include "dialogue.h"
 #include "normalising_growth.h"
+#include "offspring.h"
+#include "program.h"
+#include "progress.h"
+#include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 

@@ -5,7 +5,14 @@
 #include <cstdint>
 
 #include "../branching.h"
+#include "data_file.h"
+#include "dialogue.h"
+#include "offspring.h"
+#include "program.h"
 #include "progress.h"
+#include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 #include "timegrid.h"
 #include "twolaw.h"
 
