@@ -44,6 +44,11 @@ TEST(Sweep, OneAndFourWorkersGiveTheSameFolders)
     // The last item varies fastest: run 7 is the first rate, the second S, the first seed.
     EXPECT_EQ(files["0007/answers.txt"], "1 1 1 20 30 " + std::to_string(spread_seed(1)) + "\n");
     EXPECT_EQ(files["0024/answers.txt"], "2.5 1 1 20 30 " + std::to_string(spread_seed(6)) + "\n");
+    // The program's own record of the run comes along with its files.
+    EXPECT_NE(files["0007/run.json"].find("\"seed\": " + std::to_string(spread_seed(1)) + ",\n"), std::string::npos)
+        << files["0007/run.json"];
+    EXPECT_NE(files["0007/run.json"].find("{\"key\": \"S\", \"prompt\": \" Samples = \", \"item\": \"30\""),
+              std::string::npos);
     EXPECT_EQ(files["plan.txt"], SMALL_PLAN);
     EXPECT_EQ(files["program.txt"], "outbreakfate\n");
     EXPECT_EQ(files["version.txt"], read_file(one / "out/0001/version.txt"));
