@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -177,11 +178,11 @@ std::string run_folder(const Sweep& sweep, std::size_t index)
     return run_name(static_cast<std::int64_t>(index) + 1, static_cast<std::int64_t>(sweep.plan.runs.size()));
 }
 
-std::vector<std::size_t> runs_to_do(const Sweep& sweep, bool retry_failed)
+std::vector<std::size_t> runs_to_do(const Sweep& sweep, bool retry_failed, std::size_t first, std::size_t end)
 {
     std::vector<std::size_t> todo;
     std::error_code error;
-    for (std::size_t i = 0; i < sweep.plan.runs.size(); ++i) {
+    for (std::size_t i = first; i < std::min(end, sweep.plan.runs.size()); ++i) {
         std::string name = run_folder(sweep, i);
         if (fs::exists(sweep.outdir / name, error))
             continue;

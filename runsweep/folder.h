@@ -36,8 +36,10 @@ void prepare_outdir(const Sweep& sweep);
 std::string run_folder(const Sweep& sweep, std::size_t index);
 
 // The runs still to do, by index into the plan's runs: not complete, and not failed
-// unless `retry_failed`.
-std::vector<std::size_t> runs_to_do(const Sweep& sweep, bool retry_failed);
+// unless `retry_failed`. Only the indices from `first` to before `end` are looked at
+// (a task's share); by default every run.
+std::vector<std::size_t> runs_to_do(const Sweep& sweep, bool retry_failed, std::size_t first = 0,
+                                    std::size_t end = static_cast<std::size_t>(-1));
 
 // Writes runs.tsv from the run folders. Returns the runs whose version differs from
 // `version`; ends the program when a run is neither complete nor failed.

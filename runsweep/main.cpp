@@ -211,6 +211,11 @@ int write_job_array(const Sweep& sweep, const Options& options)
     fs::path script = folder / "sweep.sbatch";
     TaskShare share{options.per_task, options.jobs, options.retry_failed};
     write_whole(script, job_script(sweep.program, runsweep_path(), sweep.outdir.string(), share, lines.lines));
+    // Slurm's own default MaxArraySize of 1001 takes task indices up to 1000.
+    if (tasks.back() > 1000)
+        tell("runsweep: the array goes up to task %lld; a cluster with Slurm's default MaxArraySize takes indices "
+             "up to 1000 only, and a larger --runs-per-task makes fewer tasks",
+             static_cast<long long>(tasks.back()));
     say("%s\n", sbatch_command(script.string(), (folder / "task-%A_%a.out").string(), array_ranges(tasks),
                                options.max_running)
                     .c_str());
@@ -230,10 +235,8 @@ int do_task(const Sweep& sweep, const Options& options)
 {
     std::int64_t total = static_cast<std::int64_t>(sweep.plan.runs.size());
     TaskRuns runs = task_runs(options.number, options.per_task, total);
-    std::vector<std::size_t> todo;
-    for (std::size_t index : runs_to_do(sweep, options.retry_failed))
-        if (static_cast<std::int64_t>(index) >= runs.first && static_cast<std::int64_t>(index) < runs.end)
-            todo.push_back(index);
+    std::vector<std::size_t> todo = runs_to_do(sweep, options.retry_failed, static_cast<std::size_t>(runs.first),
+                                               static_cast<std::size_t>(runs.end));
     return do_share(sweep, todo, options.jobs > 0 ? options.jobs : 1);
 }
 
