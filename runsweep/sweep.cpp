@@ -411,6 +411,72 @@ std::string check_value(const std::string& value, const AnswerItem& answer)
 
 } // namespace
 
+namespace {
+
+// The seeds of {spread N}: the first N of the kit's family.
+std::string spread_values(const std::string& count_text, const AnswerItem& answer, std::int64_t limit,
+                          std::vector<std::string>& values)
+{
+    if (!answer.seed)
+        return "{spread N} stands for seeds, and only the last answer is the seed";
+    if (!is_digits(count_text, 0, count_text.size()))
+        return "{spread N} needs a count N";
+    if (count_text.size() > 9 || std::stoll(count_text) > limit)
+        return "{spread N} of more than " + std::to_string(limit) + " seeds";
+    if (std::stoll(count_text) == 0)
+        return "an empty spread: {spread 0}";
+    for (std::int64_t i = 1; i <= std::stoll(count_text); ++i)
+        values.push_back(std::to_string(spread_seed(static_cast<std::int32_t>(i))));
+    return "";
+}
+
+// The values of a list {a,b,c}, as written.
+std::string list_values(const std::string& inside, std::int64_t limit, std::vector<std::string>& values)
+{
+    if (inside.empty())
+        return "an empty list";
+    for (std::size_t from = 0; from <= inside.size();) {
+        std::size_t comma = inside.find(',', from);
+        if (comma == std::string::npos)
+            comma = inside.size();
+        values.push_back(inside.substr(from, comma - from));
+        from = comma + 1;
+    }
+    if (static_cast<std::int64_t>(values.size()) > limit)
+        return "a list of more than " + std::to_string(limit) + " values";
+    return "";
+}
+
+// The values inside the braces of a list or range, each then checked for the answer.
+std::string braced_values(const std::string& inside, const AnswerItem& answer, std::int64_t limit,
+                          std::vector<std::string>& values)
+{
+    std::size_t colon = inside.find(':');
+    std::size_t dots = inside.find("..");
+    std::string refusal;
+    if (colon != std::string::npos) {
+        std::size_t second = inside.find(':', colon + 1);
+        if (second == std::string::npos || inside.find(':', second + 1) != std::string::npos)
+            return "a range is written {start:end:step}";
+        refusal = decimal_range(inside.substr(0, colon), inside.substr(colon + 1, second - colon - 1),
+                                inside.substr(second + 1), limit, values);
+    } else if (dots != std::string::npos) {
+        refusal = integer_range(inside.substr(0, dots), inside.substr(dots + 2), limit, values);
+    } else {
+        refusal = list_values(inside, limit, values);
+    }
+    for (const std::string& value : values) {
+        if (!refusal.empty())
+            break;
+        refusal = check_value(value, answer);
+        if (refusal == "not a number")
+            refusal = "\"" + value + "\" is not a number";
+    }
+    return refusal;
+}
+
+} // namespace
+
 ItemValues expand_item(const std::string& text, const AnswerItem& answer, std::int64_t limit)
 {
     ItemValues item;
@@ -423,52 +489,10 @@ ItemValues expand_item(const std::string& text, const AnswerItem& answer, std::i
         return item;
     }
     std::string inside = text.substr(1, text.size() - 2);
-    if (inside.rfind("spread", 0) == 0) {
-        std::string count_text = trim(inside.substr(6));
-        if (!answer.seed)
-            item.refusal = "{spread N} stands for seeds, and only the last answer is the seed";
-        else if (!is_digits(count_text, 0, count_text.size()))
-            item.refusal = "{spread N} needs a count N";
-        else if (count_text.size() > 9 || std::stoll(count_text) > limit)
-            item.refusal = "{spread N} of more than " + std::to_string(limit) + " seeds";
-        else if (std::stoll(count_text) == 0)
-            item.refusal = "an empty spread: {spread 0}";
-        for (std::int64_t i = 1; item.refusal.empty() && i <= std::stoll(count_text); ++i)
-            item.values.push_back(std::to_string(spread_seed(static_cast<std::int32_t>(i))));
-        return item;
-    }
-    std::size_t dots = inside.find("..");
-    std::size_t colon = inside.find(':');
-    if (colon != std::string::npos) {
-        std::size_t second = inside.find(':', colon + 1);
-        if (second == std::string::npos || inside.find(':', second + 1) != std::string::npos)
-            item.refusal = "a range is written {start:end:step}";
-        else
-            item.refusal = decimal_range(inside.substr(0, colon), inside.substr(colon + 1, second - colon - 1),
-                                         inside.substr(second + 1), limit, item.values);
-    } else if (dots != std::string::npos) {
-        item.refusal = integer_range(inside.substr(0, dots), inside.substr(dots + 2), limit, item.values);
-    } else {
-        std::size_t from = 0;
-        while (from <= inside.size()) {
-            std::size_t comma = inside.find(',', from);
-            if (comma == std::string::npos)
-                comma = inside.size();
-            item.values.push_back(inside.substr(from, comma - from));
-            from = comma + 1;
-        }
-        if (inside.empty())
-            item.refusal = "an empty list";
-        if (static_cast<std::int64_t>(item.values.size()) > limit)
-            item.refusal = "a list of more than " + std::to_string(limit) + " values";
-    }
-    for (const std::string& value : item.values) {
-        if (!item.refusal.empty())
-            break;
-        item.refusal = check_value(value, answer);
-        if (item.refusal == "not a number")
-            item.refusal = "\"" + value + "\" is not a number";
-    }
+    if (inside.rfind("spread", 0) == 0)
+        item.refusal = spread_values(trim(inside.substr(6)), answer, limit, item.values);
+    else
+        item.refusal = braced_values(inside, answer, limit, item.values);
     if (!item.refusal.empty())
         item.values.clear();
     return item;
@@ -510,65 +534,80 @@ std::string item_place(int line, std::size_t item, const std::string& text)
 
 } // namespace
 
+namespace {
+
+// Why a line of `items` does not fit the program's answers; empty when it does.
+std::string count_refusal(int line, const std::vector<std::string>& items, const std::vector<AnswerItem>& answers)
+{
+    std::string reads = "the program reads " + std::to_string(answers.size()) + " answers";
+    if (items.size() > answers.size())
+        return item_place(line, answers.size() + 1, items[answers.size()]) + "one item too many: " + reads;
+    if (items.size() < answers.size()) {
+        std::string next = std::to_string(items.size() + 1);
+        return "line " + std::to_string(line) + ", item " + next + ": missing: " + reads + ", this line gives " +
+               std::to_string(items.size()) + " (item " + next + " is " + answers[items.size()].column + ")";
+    }
+    return "";
+}
+
+// Adds the cartesian product of `values` to `runs`, the last item varying fastest.
+void add_product(const std::vector<std::vector<std::string>>& values, std::int64_t count,
+                 std::vector<std::vector<std::string>>& runs)
+{
+    std::vector<std::size_t> at(values.size(), 0);
+    for (std::int64_t run = 0; run < count; ++run) {
+        std::vector<std::string> answers_of_run;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            answers_of_run.push_back(values[i][at[i]]);
+        runs.push_back(answers_of_run);
+        for (std::size_t i = values.size(); i-- > 0;) {
+            if (++at[i] < values[i].size())
+                break;
+            at[i] = 0;
+        }
+    }
+}
+
+// Expands the template of line `line` into `plan`; returns why it is refused, or "".
+std::string expand_line(int line, const std::vector<std::string>& items, const std::vector<AnswerItem>& answers,
+                        std::int64_t max_runs, Plan& plan)
+{
+    std::string refusal = count_refusal(line, items, answers);
+    if (!refusal.empty())
+        return refusal;
+    std::int64_t room = max_runs - static_cast<std::int64_t>(plan.runs.size());
+    std::vector<std::vector<std::string>> values;
+    std::int64_t count = 1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        ItemValues item = expand_item(items[i], answers[i], max_runs);
+        if (!item.refusal.empty())
+            return item_place(line, i + 1, items[i]) + item.refusal;
+        count *= static_cast<std::int64_t>(item.values.size());
+        if (count > room)
+            return item_place(line, i + 1, items[i]) + "the plan comes to more than " + std::to_string(max_runs) +
+                   " runs";
+        values.push_back(item.values);
+    }
+    add_product(values, count, plan.runs);
+    return "";
+}
+
+} // namespace
+
 Plan expand_plan(const std::string& text, const std::vector<AnswerItem>& answers, std::int64_t max_runs)
 {
     Plan plan;
     std::istringstream in(text);
     std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
+    for (int number = 1; std::getline(in, line); ++number) {
         std::vector<std::string> items;
         bool closed = split_items(line, items);
         if (items.empty() || items[0][0] == '#')
             continue;
-        std::string here = "line " + std::to_string(number) + ": ";
-        if (!closed) {
-            plan.refusal = here + "a \"{\" is not closed";
+        plan.refusal = closed ? expand_line(number, items, answers, max_runs, plan)
+                              : "line " + std::to_string(number) + ": a \"{\" is not closed";
+        if (!plan.refusal.empty())
             return plan;
-        }
-        if (items.size() > answers.size()) {
-            plan.refusal = item_place(number, answers.size() + 1, items[answers.size()]) + "one item too many: the program reads " +
-                           std::to_string(answers.size()) + " answers";
-            return plan;
-        }
-        if (items.size() < answers.size()) {
-            plan.refusal = "line " + std::to_string(number) + ", item " + std::to_string(items.size() + 1) +
-                           ": missing: the program reads " + std::to_string(answers.size()) + " answers, this line gives " +
-                           std::to_string(items.size()) + " (item " + std::to_string(items.size() + 1) + " is " +
-                           answers[items.size()].column + ")";
-            return plan;
-        }
-        std::int64_t room = max_runs - static_cast<std::int64_t>(plan.runs.size());
-        std::vector<std::vector<std::string>> values;
-        std::int64_t count = 1;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            ItemValues item = expand_item(items[i], answers[i], max_runs);
-            if (!item.refusal.empty()) {
-                plan.refusal = item_place(number, i + 1, items[i]) + item.refusal;
-                return plan;
-            }
-            count *= static_cast<std::int64_t>(item.values.size());
-            if (count > room) {
-                plan.refusal = item_place(number, i + 1, items[i]) + "the plan comes to more than " +
-                               std::to_string(max_runs) + " runs";
-                return plan;
-            }
-            values.push_back(item.values);
-        }
-        // The cartesian product, the last item varying fastest.
-        std::vector<std::size_t> at(values.size(), 0);
-        for (std::int64_t run = 0; run < count; ++run) {
-            std::vector<std::string> answers_of_run;
-            for (std::size_t i = 0; i < values.size(); ++i)
-                answers_of_run.push_back(values[i][at[i]]);
-            plan.runs.push_back(answers_of_run);
-            for (std::size_t i = values.size(); i-- > 0;) {
-                if (++at[i] < values[i].size())
-                    break;
-                at[i] = 0;
-            }
-        }
     }
     if (plan.runs.empty())
         plan.refusal = "the plan holds no line of answers";
