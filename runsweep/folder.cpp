@@ -35,10 +35,10 @@ std::string output_of(const fs::path& program, const char* argument)
 {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0)
-        fail(EXIT_FILE_FAILED, "runsweep: cannot run %s: %s", program.c_str(), std::strerror(errno));
+        fail(EXIT_FILE_FAILED, "cannot run %s: %s", program.c_str(), std::strerror(errno));
     pid_t pid = fork();
     if (pid < 0)
-        fail(EXIT_FILE_FAILED, "runsweep: cannot run %s: %s", program.c_str(), std::strerror(errno));
+        fail(EXIT_FILE_FAILED, "cannot run %s: %s", program.c_str(), std::strerror(errno));
     if (pid == 0) {
         dup2(pipe_ends[1], STDOUT_FILENO);
         close(pipe_ends[0]);
@@ -65,7 +65,7 @@ std::string output_of(const fs::path& program, const char* argument)
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail(EXIT_FILE_FAILED, "runsweep: %s %s did not run (status %d)", program.c_str(), argument,
+        fail(EXIT_FILE_FAILED, "%s %s did not run (status %d)", program.c_str(), argument,
              WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     return output;
 }
@@ -86,14 +86,14 @@ Sweep program_of_sweep(const char* argv0, const std::string& program)
     sweep.program = program;
     sweep.program_path = own_folder(argv0) / program;
     if (headline_columns(program).empty() || program.find('/') != std::string::npos)
-        fail(EXIT_BAD_ANSWER, "runsweep: \"%s\" is not a program of the suite", program.c_str());
+        fail(EXIT_BAD_ANSWER, "\"%s\" is not a program of the suite", program.c_str());
     if (access(sweep.program_path.c_str(), X_OK) != 0)
-        fail(EXIT_BAD_ANSWER, "runsweep: no program %s beside runsweep in %s", program.c_str(),
+        fail(EXIT_BAD_ANSWER, "no program %s beside runsweep in %s", program.c_str(),
              sweep.program_path.parent_path().c_str());
     sweep.version = output_of(sweep.program_path, "--version");
     sweep.answers = answers_from_description(output_of(sweep.program_path, "--describe"));
     if (sweep.answers.empty())
-        fail(EXIT_FILE_FAILED, "runsweep: cannot read the answers of %s from its --describe", program.c_str());
+        fail(EXIT_FILE_FAILED, "cannot read the answers of %s from its --describe", program.c_str());
     return sweep;
 }
 
@@ -101,7 +101,7 @@ void expand(Sweep& sweep, const std::string& plan_name)
 {
     sweep.plan = expand_plan(sweep.plan_bytes, sweep.answers, MAX_RUNS);
     if (!sweep.plan.refusal.empty())
-        fail(EXIT_BAD_ANSWER, "runsweep: %s, %s", plan_name.c_str(), sweep.plan.refusal.c_str());
+        fail(EXIT_BAD_ANSWER, "%s, %s", plan_name.c_str(), sweep.plan.refusal.c_str());
 }
 
 std::string first_line(const std::string& text)
@@ -116,21 +116,21 @@ void check_used_outdir(const Sweep& sweep, const std::string& plan_name)
     std::error_code error;
     if (!fs::exists(out / "program.txt", error)) {
         if (fs::exists(out, error) && !fs::is_empty(out, error))
-            fail(EXIT_BAD_ANSWER, "runsweep: %s is not empty and holds no sweep (no program.txt)", out.c_str());
+            fail(EXIT_BAD_ANSWER, "%s is not empty and holds no sweep (no program.txt)", out.c_str());
         return;
     }
     std::string program, plan, version;
     if (!read_bytes(out / "program.txt", program) || !read_bytes(out / "plan.txt", plan) ||
         !read_bytes(out / "version.txt", version))
-        fail(EXIT_FILE_FAILED, "runsweep: cannot read the sweep kept in %s", out.c_str());
+        fail(EXIT_FILE_FAILED, "cannot read the sweep kept in %s", out.c_str());
     if (program != sweep.program + "\n")
-        fail(EXIT_BAD_ANSWER, "runsweep: %s holds a sweep of %s, not of %s", out.c_str(), first_line(program).c_str(),
+        fail(EXIT_BAD_ANSWER, "%s holds a sweep of %s, not of %s", out.c_str(), first_line(program).c_str(),
              sweep.program.c_str());
     if (plan != sweep.plan_bytes)
-        fail(EXIT_BAD_ANSWER, "runsweep: %s holds a sweep of another plan: %s differs from %s", out.c_str(),
+        fail(EXIT_BAD_ANSWER, "%s holds a sweep of another plan: %s differs from %s", out.c_str(),
              (out / "plan.txt").c_str(), plan_name.c_str());
     if (version != sweep.version)
-        fail(EXIT_BAD_ANSWER, "runsweep: %s holds a sweep made with %s; %s is now %s", out.c_str(),
+        fail(EXIT_BAD_ANSWER, "%s holds a sweep made with %s; %s is now %s", out.c_str(),
              first_line(version).c_str(), sweep.program.c_str(), first_line(sweep.version).c_str());
 }
 
@@ -140,7 +140,7 @@ Sweep read_new_sweep(const char* argv0, const std::string& program, const std::s
 {
     Sweep sweep = program_of_sweep(argv0, program);
     if (!read_bytes(plan_name, sweep.plan_bytes))
-        fail(EXIT_BAD_ANSWER, "runsweep: cannot read the plan %s: %s", plan_name.c_str(), std::strerror(errno));
+        fail(EXIT_BAD_ANSWER, "cannot read the plan %s: %s", plan_name.c_str(), std::strerror(errno));
     sweep.outdir = absolute_folder(outdir);
     check_used_outdir(sweep, plan_name);
     expand(sweep, plan_name);
@@ -151,7 +151,7 @@ Sweep read_kept_sweep(const char* argv0, const fs::path& outdir)
 {
     std::string program, plan;
     if (!read_bytes(outdir / "program.txt", program) || !read_bytes(outdir / "plan.txt", plan))
-        fail(EXIT_BAD_ANSWER, "runsweep: %s holds no sweep (no program.txt or plan.txt)", outdir.c_str());
+        fail(EXIT_BAD_ANSWER, "%s holds no sweep (no program.txt or plan.txt)", outdir.c_str());
     Sweep sweep = program_of_sweep(argv0, first_line(program));
     sweep.plan_bytes = plan;
     sweep.outdir = absolute_folder(outdir);
@@ -235,7 +235,7 @@ std::vector<std::string> write_runs_table(const Sweep& sweep, const std::string&
         table += line + "\n";
     }
     if (!missing.empty())
-        fail(EXIT_FILE_FAILED, "runsweep: %zu of %zu runs in %s are not done:%s; no runs.tsv written", missing.size(),
+        fail(EXIT_FILE_FAILED, "%zu of %zu runs in %s are not done:%s; no runs.tsv written", missing.size(),
              sweep.plan.runs.size(), sweep.outdir.c_str(), some_names(missing).c_str());
     write_whole(sweep.outdir / "runs.tsv", table);
     return other_version;

@@ -73,7 +73,7 @@ const char USAGE[] =
 
 [[noreturn]] void usage_error(const std::string& what)
 {
-    fail(EXIT_BAD_ANSWER, "runsweep: %s\n\n%.*s", what.c_str(), static_cast<int>(sizeof USAGE - 2), USAGE);
+    fail(EXIT_BAD_ANSWER, "%s\n\n%.*s", what.c_str(), static_cast<int>(sizeof USAGE - 2), USAGE);
 }
 
 // The command line, read whole before anything is done.
@@ -149,7 +149,7 @@ Options read_options(int argc, char** argv)
 
 void tell_other_version(const std::vector<std::string>& other_version, const std::string& version)
 {
-    tell("runsweep: %zu runs were made with another version than %s:%s", other_version.size(),
+    tell("%zu runs were made with another version than %s:%s", other_version.size(),
          version.substr(0, version.find('\n')).c_str(), some_names(other_version).c_str());
 }
 
@@ -159,7 +159,7 @@ int sweep_in_place(const Sweep& sweep, int jobs, bool retry_failed)
     if (lock < 0)
         file_failed("open", sweep.outdir.c_str(), errno);
     if (flock(lock, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        fail(EXIT_FILE_FAILED, "runsweep: another sweep is running in %s", sweep.outdir.c_str());
+        fail(EXIT_FILE_FAILED, "another sweep is running in %s", sweep.outdir.c_str());
     run_pool(sweep, runs_to_do(sweep, retry_failed), jobs);
     std::vector<std::string> other_version = write_runs_table(sweep, sweep.version);
     std::vector<std::string> failed;
@@ -168,7 +168,7 @@ int sweep_in_place(const Sweep& sweep, int jobs, bool retry_failed)
         if (!fs::exists(sweep.outdir / run_folder(sweep, i), error))
             failed.push_back(run_folder(sweep, i));
     if (!failed.empty())
-        tell("runsweep: %zu of %zu runs failed, kept in %s/failed/:%s", failed.size(), sweep.plan.runs.size(),
+        tell("%zu of %zu runs failed, kept in %s/failed/:%s", failed.size(), sweep.plan.runs.size(),
              sweep.outdir.c_str(), some_names(failed).c_str());
     if (!other_version.empty())
         tell_other_version(other_version, sweep.version);
@@ -195,11 +195,11 @@ int write_job_array(const Sweep& sweep, const Options& options)
 {
     SbatchLines lines = sbatch_lines(options.sbatch);
     if (!lines.refusal.empty())
-        fail(EXIT_BAD_ANSWER, "runsweep: %s", lines.refusal.c_str());
+        fail(EXIT_BAD_ANSWER, "%s", lines.refusal.c_str());
     prepare_outdir(sweep);
     std::vector<std::int64_t> tasks = tasks_to_do(runs_to_do(sweep, options.retry_failed), options.per_task);
     if (tasks.empty()) {
-        tell("runsweep: no run of %s is left to do; runsweep --collect %s writes runs.tsv", sweep.outdir.c_str(),
+        tell("no run of %s is left to do; runsweep --collect %s writes runs.tsv", sweep.outdir.c_str(),
              sweep.outdir.c_str());
         return end_run();
     }
@@ -213,7 +213,7 @@ int write_job_array(const Sweep& sweep, const Options& options)
     write_whole(script, job_script(sweep.program, runsweep_path(), sweep.outdir.string(), share, lines.lines));
     // Slurm's own default MaxArraySize of 1001 takes task indices up to 1000.
     if (tasks.back() > 1000)
-        tell("runsweep: the array goes up to task %lld; a cluster with Slurm's default MaxArraySize takes indices "
+        tell("the array goes up to task %lld; a cluster with Slurm's default MaxArraySize takes indices "
              "up to 1000 only, and a larger --runs-per-task makes fewer tasks",
              static_cast<long long>(tasks.back()));
     say("%s\n", sbatch_command(script.string(), (folder / "task-%A_%a.out").string(), array_ranges(tasks),
@@ -272,7 +272,7 @@ int collect(const fs::path& outdir, const char* argv0)
 void check_for_slurm(const Sweep& sweep)
 {
     if (sweep.outdir.string().find('%') != std::string::npos)
-        fail(EXIT_BAD_ANSWER, "runsweep: OUTDIR %s holds a \"%%\", which Slurm reads as a pattern in file names; "
+        fail(EXIT_BAD_ANSWER, "OUTDIR %s holds a \"%%\", which Slurm reads as a pattern in file names; "
              "choose a folder without one", sweep.outdir.c_str());
 }
 
@@ -288,6 +288,8 @@ int main(int argc, char** argv)
         say("runsweep (population processes) %s\n", SUITE_VERSION);
         return end_run();
     }
+    // Every line runsweep writes on standard error starts with its name.
+    set_message_prefix("runsweep");
     Options options = read_options(argc, argv);
     if (options.mode == "--collect")
         return collect(options.words[0], argv[0]);

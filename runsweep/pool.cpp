@@ -71,7 +71,7 @@ pid_t start_run(const Sweep& sweep, std::size_t index, const sigset_t& unblocked
     write_whole(part / "version.txt", sweep.version);
     pid_t pid = fork();
     if (pid < 0)
-        fail(EXIT_FILE_FAILED, "runsweep: cannot start a run: %s", std::strerror(errno));
+        fail(EXIT_FILE_FAILED, "cannot start a run: %s", std::strerror(errno));
     if (pid == 0) {
         for (int signal : STOP_SIGNALS)
             std::signal(signal, SIG_DFL);
@@ -138,7 +138,7 @@ void remove_abandoned(const Sweep& sweep)
 [[noreturn]] void end_by_signal(const PoolOutcome& outcome, std::int64_t total, const sigset_t& previous)
 {
     int signal = stop_signal;
-    tell("runsweep: interrupted; %lld of %lld runs are done, the same command goes on from there",
+    tell("interrupted; %lld of %lld runs are done, the same command goes on from there",
          static_cast<long long>(outcome.done), static_cast<long long>(total));
     std::signal(signal, SIG_DFL);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
