@@ -280,7 +280,7 @@ void check_for_slurm(const Sweep& sweep)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         say("%s", USAGE);
         return end_run();
     }
