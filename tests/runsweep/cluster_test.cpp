@@ -77,14 +77,14 @@ std::string trimmed(std::string text)
     return text;
 }
 
-// Waits up to `seconds` for `ready`, looking every 50 ms.
-bool wait_for(const std::function<bool()>& ready, double seconds)
+// Waits up to `seconds` for `ready`, looking every `step_ms` milliseconds.
+bool wait_for(const std::function<bool()>& ready, double seconds, int step_ms = 50)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
         if (ready())
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(step_ms));
     }
     return ready();
 }
@@ -328,12 +328,12 @@ TEST_F(SlurmCluster, CancelledAndStoppedTasksAreDoneByASecondSubmission)
     // Once a task runs, the last one, still pending, is cancelled, and the running one is
     // stopped by SIGTERM.
     AttemptName running;
-    ASSERT_TRUE(wait_for([&] { return attempt_going(out, running); }, 30));
+    ASSERT_TRUE(wait_for([&] { return attempt_going(out, running); }, 30, 2));
     EXPECT_EQ(running.host, host_name());
+    ASSERT_EQ(kill(static_cast<pid_t>(running.pid), SIGTERM), 0);
     std::string pending = shell("squeue -h -r -j " + id + " -t PD -o %K").output;
     ASSERT_NE(("\n" + pending).find("\n6\n"), std::string::npos) << pending;
     ASSERT_EQ(shell("scancel " + id + "_6").status, 0);
-    ASSERT_EQ(kill(static_cast<pid_t>(running.pid), SIGTERM), 0);
     ASSERT_TRUE(wait_for([&] { return job_gone(id); }, 60)) << shell("squeue").output;
 
     // What is left: complete runs only, each as the local pool made it, and neither the
