@@ -59,7 +59,8 @@ std::string law_text(const BranchingLaw& law, char letter)
     std::string text = std::string(1, letter) + " = (";
     for (int k = 0; k <= 4; ++k)
         // p(4) is what remains after the others, formed in doubles: shown to 9 decimals.
-        text += exact_text(k == 4 ? std::round(law.p[k] * 1e9) / 1e9 : law.p[k]) + (k < 4 ? ", " : ")");
+        // Adding 0 turns a rounded -0 into 0.
+        text += exact_text(k == 4 ? std::round(law.p[k] * 1e9) / 1e9 + 0.0 : law.p[k]) + (k < 4 ? ", " : ")");
     return text;
 }
 
@@ -209,9 +210,16 @@ Expected twolaw_expected(const Run& run, double end, bool alive)
     TwoLawProcess process{static_cast<std::int32_t>(run.value("K")), run.value("rate"), run.law("p"), run.law("q"),
                           static_cast<std::int32_t>(run.value("N0"))};
     double lambda = process.lambda;
-    int largest = size_law_states(lambda, end, 4000.0);
-    auto steps = static_cast<std::int32_t>(std::max(600.0, std::ceil(4.0 * largest * lambda * end)));
-    TwoLawMoments moments = twolaw_moments(process, end, largest, steps, CURVE_POINTS);
+    // First the states a population held near K needs; all the work allows where the
+    // mass leaves them (a law q that grows still).
+    int largest = size_law_states(lambda, end, std::max({4.0 * process.K, 4.0 * process.initial_size, 200.0}));
+    TwoLawMoments moments;
+    for (int widest = size_law_states(lambda, end, 1e9);; largest = widest) {
+        auto steps = static_cast<std::int32_t>(std::max(600.0, std::ceil(4.0 * largest * lambda * end)));
+        moments = twolaw_moments(process, end, largest, steps, CURVE_POINTS);
+        if (moments.truncated.back() <= LOST || largest >= widest)
+            break;
+    }
     double samples = run.value("S");
     for (std::size_t i = 0; i < moments.time.size(); ++i) {
         if (moments.truncated[i] > LOST) {
