@@ -674,7 +674,14 @@ BinTheory profile_bins(const Run& run, const DataTable& table, const Bins& bins)
     BinTheory theory;
     double T = run_time(run);
     AgeDependentProcess process{static_cast<float>(run.value("a")), run.law(), static_cast<std::int32_t>(run.value("N0"))};
-    AgeProfile profile = age_profile_at(process, T, std::min(1e-3, T / 100.0));
+    if (!(T > 0.0)) {
+        theory.notes.push_back("no expected profile: at T = 0 every individual alive is an initial one");
+        return theory;
+    }
+    // A grid much finer than a lifetime (at most 1), coarser for a long T so that the
+    // work stays bounded.
+    double step = T < 0.1 ? T / 100.0 : std::max(1e-3, T / 20000.0);
+    AgeProfile profile = age_profile_at(process, T, step);
     double alive = expected_alive(profile);
     bool ages = table.file->name == "agex.dat";
     double scale = static_cast<double>(table.first.size()) / alive;
