@@ -26,9 +26,12 @@ constexpr const char* COLOURS[] = {"#1f5fa8", "#c0392b", "#2e8b57", "#8e44ad", "
 
 std::string colour_of(const Picture& picture, const Series& series)
 {
-    if (picture.legend_below)
+    // A single curve's theory and band stand out in red; several curves keep a colour each.
+    bool curves = std::any_of(picture.series.begin(), picture.series.end(), [](const Series& s) { return s.group > 0; });
+    if (curves)
         return COLOURS[static_cast<std::size_t>(series.group) % std::size(COLOURS)];
-    return series.role == Role::sample ? SAMPLE_COLOUR : THEORY_COLOUR;
+    bool theory = series.role == Role::theory || (series.role == Role::band && series.look != Look::error_bars);
+    return theory ? THEORY_COLOUR : SAMPLE_COLOUR;
 }
 
 // gnuplot reads a quoted title with its own escapes: a quote or a backslash in plotrun's
@@ -122,7 +125,7 @@ std::string legend_below(const Picture& picture, std::vector<std::string>& eleme
         ++key_lines;
     }
     std::string settings = "set key below left Left reverse nobox samplen 3 maxcols 1\n";
-    settings += "set bmargin " + std::to_string(key_lines + 5) + "\n";
+    settings += "set bmargin " + std::to_string(key_lines + 6) + "\n";
     if (picture.empty.empty()) {
         settings += range('x', picture.x_low, picture.x_high);
         settings += range('y', picture.y_low, picture.y_high);

@@ -78,11 +78,11 @@ struct Parser {
         while (true) {
             if (at >= text.size())
                 return fail("a string ends early");
+            if (static_cast<unsigned char>(text[at]) < 0x20)
+                return fail("a control character inside a string");
             char c = text[at++];
             if (c == '"')
                 return true;
-            if (static_cast<unsigned char>(c) < 0x20)
-                return fail("a control character inside a string");
             if (c != '\\') {
                 out += c;
                 continue;
@@ -132,8 +132,10 @@ struct Parser {
         std::string digits = text.substr(start, at - start);
         char* end = nullptr;
         out = std::strtod(digits.c_str(), &end);
-        if (end != digits.c_str() + digits.size())
+        if (end != digits.c_str() + digits.size()) {
+            at = start;
             return fail("a malformed number");
+        }
         return true;
     }
 

@@ -59,7 +59,8 @@ std::string law_text(const BranchingLaw& law, char letter)
     std::string text = std::string(1, letter) + " = (";
     for (int k = 0; k <= 4; ++k)
         // p(4) is what remains after the others, formed in doubles: shown to 9 decimals.
-        text += exact_text(k == 4 ? std::round(law.p[k] * 1e9) / 1e9 : law.p[k]) + (k < 4 ? ", " : ")");
+        // Adding 0 turns a rounded -0 into 0.
+        text += exact_text(k == 4 ? std::round(law.p[k] * 1e9) / 1e9 + 0.0 : law.p[k]) + (k < 4 ? ", " : ")");
     return text;
 }
 
@@ -209,9 +210,16 @@ Expected twolaw_expected(const Run& run, double end, bool alive)
     TwoLawProcess process{static_cast<std::int32_t>(run.value("K")), run.value("rate"), run.law("p"), run.law("q"),
                           static_cast<std::int32_t>(run.value("N0"))};
     double lambda = process.lambda;
-    int largest = size_law_states(lambda, end, 4000.0);
-    auto steps = static_cast<std::int32_t>(std::max(600.0, std::ceil(4.0 * largest * lambda * end)));
-    TwoLawMoments moments = twolaw_moments(process, end, largest, steps, CURVE_POINTS);
+    // First the states a population held near K needs; all the work allows where the
+    // mass leaves them (a law q that grows still).
+    int largest = size_law_states(lambda, end, std::max({4.0 * process.K, 4.0 * process.initial_size, 200.0}));
+    TwoLawMoments moments;
+    for (int widest = size_law_states(lambda, end, 1e9);; largest = widest) {
+        auto steps = static_cast<std::int32_t>(std::max(600.0, std::ceil(4.0 * largest * lambda * end)));
+        moments = twolaw_moments(process, end, largest, steps, CURVE_POINTS);
+        if (moments.truncated.back() <= LOST || largest >= widest)
+            break;
+    }
     double samples = run.value("S");
     for (std::size_t i = 0; i < moments.time.size(); ++i) {
         if (moments.truncated[i] > LOST) {
@@ -666,7 +674,14 @@ BinTheory profile_bins(const Run& run, const DataTable& table, const Bins& bins)
     BinTheory theory;
     double T = run_time(run);
     AgeDependentProcess process{static_cast<float>(run.value("a")), run.law(), static_cast<std::int32_t>(run.value("N0"))};
-    AgeProfile profile = age_profile_at(process, T, std::min(1e-3, T / 100.0));
+    if (!(T > 0.0)) {
+        theory.notes.push_back("no expected profile: at T = 0 every individual alive is an initial one");
+        return theory;
+    }
+    // A grid much finer than a lifetime (at most 1), coarser for a long T so that the
+    // work stays bounded.
+    double step = T < 0.1 ? T / 100.0 : std::max(1e-3, T / 20000.0);
+    AgeProfile profile = age_profile_at(process, T, step);
     double alive = expected_alive(profile);
     bool ages = table.file->name == "agex.dat";
     double scale = static_cast<double>(table.first.size()) / alive;

@@ -8,6 +8,7 @@
 
 #include "pictures.h"
 #include "theory/age_dependent.h"
+#include "theory/bands.h"
 #include "theory/birth_death.h"
 #include "theory/branching.h"
 #include "theory/epidemic.h"
@@ -302,9 +303,13 @@ void add_curve(Picture& picture, const SweepTable& table, const SweepLayout& lay
                             ? column_name(table, static_cast<std::size_t>(layout.curves)).symbol + " = " +
                                   exact_text(curve) + ": "
                             : "";
-    Series runs, means, errors, theory;
-    for (Series* series : {&runs, &means, &errors, &theory})
+    Series runs, means, errors, theory, band;
+    for (Series* series : {&runs, &means, &errors, &theory, &band})
         series->group = group;
+    bool share = headline.theory == Theory::extinction_probability ||
+                 headline.theory == Theory::epidemic_probability || headline.theory == Theory::survival_probability;
+    bool count = headline.theory == Theory::extinction_count || headline.theory == Theory::epidemic_count ||
+                 headline.theory == Theory::survivor_count;
     for (const auto& [at, point] : points) {
         for (double value : point.values) {
             runs.x.push_back(at);
@@ -320,13 +325,23 @@ void add_curve(Picture& picture, const SweepTable& table, const SweepLayout& lay
         if (std::isfinite(value.value)) {
             theory.x.push_back(at);
             theory.y.push_back(value.value);
+            // The mean share of the point's runs is the share of all their samples
+            // together, binomial around the theory; a count is S times it.
+            double samples = table.answer(*point.row, "S");
+            if (share || count) {
+                double runs_here = static_cast<double>(point.values.size());
+                double q = count ? value.value / samples : value.value;
+                Band b = binomial_share_band(q, static_cast<long>(samples * runs_here), BAND_LEVEL);
+                band.x.push_back(at);
+                band.y.push_back(count ? samples * b.low : b.low);
+                band.high.push_back(count ? samples * b.high : b.high);
+            }
         } else if (!value.none.empty()) {
             missing.push_back(which + along + " = " + exact_text(at) + ": " + value.none);
         }
     }
     if (repeated) {
         runs.look = Look::points;
-        // With several curves the runs' marks go without a legend line of their own.
         runs.label = which + "each run";
         means.look = Look::line_points;
         means.label = which + "mean of the runs at each " + along;
@@ -340,6 +355,13 @@ void add_curve(Picture& picture, const SweepTable& table, const SweepLayout& lay
         means.look = Look::line_points;
         means.label = which + "the run at each " + along;
         picture.series.push_back(means);
+    }
+    if (!band.x.empty()) {
+        band.role = Role::band;
+        band.look = Look::area;
+        band.label = which + rounded_text(BAND_LEVEL * 100.0, 3) + " % band of the runs\u2019 " +
+                     (count ? "mean count" : "mean share") + ", S samples each";
+        picture.series.insert(picture.series.end() - (repeated ? 3 : 1), band);
     }
     if (!theory.x.empty()) {
         theory.role = Role::theory;
@@ -397,6 +419,10 @@ Picture sweep_picture(const SweepTable& table, const SweepLayout& layout, std::s
     picture.notes.push_back(left_out_note(gathered, table.rows.size()));
     if (value.theory == Theory::none)
         picture.notes.push_back("no theory of the " + value.what + " is drawn: the theory has none for it");
+    else if (value.theory != Theory::extinction_probability && value.theory != Theory::epidemic_probability &&
+             value.theory != Theory::survival_probability && value.theory != Theory::extinction_count &&
+             value.theory != Theory::epidemic_count && value.theory != Theory::survivor_count)
+        picture.notes.push_back("no band around the theory: its variance is not known");
     // The points without theory, each named, but no more than a few lines of them.
     constexpr std::size_t LISTED = 4;
     for (std::size_t i = 0; i < missing.size() && i < LISTED; ++i)

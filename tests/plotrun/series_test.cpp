@@ -15,6 +15,7 @@
 
 #include "gnuplot_script.h"
 #include "run_files.h"
+#include "json.h"
 #include "run_record.h"
 #include "run_program.h"
 #include "run_report.h"
@@ -612,4 +613,65 @@ TEST(PlotrunSeries, EveryScriptNamesOnlyTheFixedFilesAndEverySeries)
               std::string::npos);
     EXPECT_NE(element(picture_after("markovscaled", "1 0.25 0.5 0.25 3 5 1", "samplex.dat")).find("every ::1 "),
               std::string::npos);
+}
+
+// The little JSON of the descriptions and records: escapes, numbers that read back to
+// their bits, the strings that stand for infinities, and refusals with their place.
+TEST(PlotrunJson, ReadsWhatTheProgramsWriteAndRefusesTheRest)
+{
+    Json value;
+    std::string error;
+    ASSERT_TRUE(parse_json("{\"a\": [1, -2.5e-3, 0.00040000000000000002, true, null],\n"
+                           " \"b\": \"tab\\tquote\\\" \\u00e9 \\ud83d\\ude00\"}",
+                           value, error))
+        << error;
+    EXPECT_EQ(value["a"].items.size(), 5u);
+    EXPECT_EQ(value["a"].items[2].number, 0.0004);
+    EXPECT_EQ(value["b"].text, "tab\tquote\" \xc3\xa9 \xf0\x9f\x98\x80");
+    EXPECT_TRUE(value["missing"].is(Json::Kind::null));
+    double number = 0.0;
+    Json inf;
+    inf.kind = Json::Kind::string;
+    inf.text = "-inf";
+    EXPECT_TRUE(json_real(inf, number));
+    EXPECT_EQ(number, -INFINITY);
+    inf.text = "infinity";
+    EXPECT_FALSE(json_real(inf, number));
+    const Case bad[] = {
+        {"", "at byte 1: the text ends where a value should be"},
+        {"[1, 2", "at byte 6: a ',' or ']' should follow an item"},
+        {"{\"a\" 1}", "at byte 6: a ':' should follow a member's name"},
+        {"\"a\nb\"", "at byte 3: a control character inside a string"},
+        {"[1] 2", "at byte 5: more after the value"},
+        {"[1.5.2]", "at byte 2: a malformed number"},
+    };
+    for (const Case& c : bad) {
+        EXPECT_FALSE(parse_json(c.answers, value, error)) << c.answers;
+        EXPECT_EQ(error, c.expected) << c.answers;
+    }
+}
+
+// Every program's description in the catalogue the build writes is the one it gives
+// itself, found by its name.
+TEST(PlotrunJson, TheCatalogueHoldsEveryProgramsDescription)
+{
+    std::string catalogue = read_file(fs::path(program_path("plotrun")).parent_path().parent_path() /
+                                      "share/population_processes/catalogue.json");
+    ASSERT_EQ(catalogue.find("<missing"), std::string::npos) << catalogue;
+    for (const char* program : SUITE_PROGRAMS) {
+        std::string json;
+        ASSERT_TRUE(description_in_catalogue(catalogue, program, json)) << program;
+        ProgramDescription from_catalogue, own;
+        ASSERT_EQ(read_description(json, program, from_catalogue).message, "") << program;
+        ASSERT_EQ(read_description(description_of(program), program, own).message, "") << program;
+        EXPECT_EQ(from_catalogue.name, program);
+        ASSERT_EQ(from_catalogue.answers.size(), own.answers.size()) << program;
+        for (std::size_t i = 0; i < own.answers.size(); ++i) {
+            EXPECT_EQ(from_catalogue.answers[i].key, own.answers[i].key);
+            EXPECT_EQ(from_catalogue.answers[i].items, own.answers[i].items);
+        }
+        ASSERT_EQ(from_catalogue.files.size(), own.files.size()) << program;
+    }
+    std::string json;
+    EXPECT_FALSE(description_in_catalogue(catalogue, "plotrun", json));
 }

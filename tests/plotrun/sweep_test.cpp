@@ -23,6 +23,7 @@
 #include "script_parse.h"
 #include "series_support.h"
 #include "sweep_table.h"
+#include "theory/bands.h"
 
 namespace fs = std::filesystem;
 using namespace plot;
@@ -199,10 +200,23 @@ TEST(PlotrunSweep, OutbreakCurveHasTheMeansOfItsSeedsAndTheExactProbability)
         EXPECT_NEAR(exact.y[i], extinction(exact.x[i], 1.0, 1, 20), 1e-9) << "b = " << exact.x[i];
     EXPECT_NE(errors.label.find("± one standard error"), std::string::npos);
     EXPECT_NE(exact.label.find("exact extinction probability"), std::string::npos);
+    // Around it the binomial band of the mean share of two runs of S = 300 samples each:
+    // the share of 600 samples.
+    Series band = series_in(share, Role::band, Look::area);
+    ASSERT_EQ(band.x.size(), 3u);
+    for (std::size_t i = 0; i < band.x.size(); ++i) {
+        theory::Band b = theory::binomial_share_band(exact.y[i], 600, 0.99);
+        EXPECT_EQ(band.y[i], b.low);
+        EXPECT_EQ(band.high[i], b.high);
+        EXPECT_LT(band.y[i], exact.y[i]);
+        EXPECT_GT(band.high[i], exact.y[i]);
+    }
     EXPECT_TRUE(has_note(share, "2 of the 8 runs left out: 2 failed"));
     // The share's axis starts where the values and the theory do, not at 0.
-    double lowest = std::min(*std::min_element(exact.y.begin(), exact.y.end()),
-                             *std::min_element(errors.y.begin(), errors.y.end()));
+    double lowest = INFINITY;
+    for (const Series& series : share.series)
+        for (double y : series.y)
+            lowest = std::min(lowest, y);
     EXPECT_GT(share.y_low, lowest - 0.1 * (share.y_high - lowest));
 
     // The counts are S times the probability; the epidemic's are its complement.
