@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "../birthdeath/birth_death.h"
 #include "offspring.h"
 #include "random.h"
 

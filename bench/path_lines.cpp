@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "files.h"
+#include "data_file.h"
+#include "run_transaction.h"
 
 namespace {
 

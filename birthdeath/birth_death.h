@@ -5,8 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "dialogue.h"
-#include "random.h"
+#include "refusals.h"
 
 // A jump that is carried out (`needed`) needs finite rates whose sum is positive and
 // finite; a death rate of 0 or a negative birth rate is fine as long as the sum is. The
@@ -30,26 +29,4 @@ inline void refuse_birth_death_rates(double lambda, double mu, std::int32_t init
                   "Birth rate %g and Death rate %g give jumps a total rate as small as %g: waiting times are finite "
                   "only from a total rate of %g on",
                   lambda, mu, smallest, smallest_total_rate());
-}
-
-// The change of size at one jump for the uniform variate U of each raw value: a birth
-// (+1) when U < p, the birth probability, and a death (-1) otherwise.
-struct BirthOrDeathTable {
-    std::int8_t change[RANDOM_RAW_VALUES];
-};
-
-inline BirthOrDeathTable birth_or_death_table(double p)
-{
-    BirthOrDeathTable table;
-    for (std::int32_t r = 0; r < RANDOM_RAW_VALUES; ++r)
-        table.change[r] = uniform_of_raw(r) < p ? 1 : -1;
-    return table;
-}
-
-// +1 for a birth or -1 for a death, decided by one fresh uniform variate. A change read
-// as a number, not a branch on the kind of jump: births and deaths come about equally
-// often, so a branch would be mispredicted at every other jump.
-inline std::int32_t birth_or_death(const BirthOrDeathTable& table)
-{
-    return table.change[random_draw()];
 }

@@ -1,13 +1,14 @@
 #include "dialogue.h"
 
-#include "format.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "failure.h"
+#include "format.h"
 
 namespace {
 

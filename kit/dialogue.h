@@ -1,16 +1,13 @@
 #pragma once
 // The console dialogue: prompts, answers and their echoes, and the console items of a
 // run. An answer that cannot be read ends the run with one line on standard error and
-// exit status 2, before any file is touched. The run's files are in "files.h".
+// exit status 2, before any file is touched. The run's files are in "run_transaction.h".
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-#include "failure.h"
-#include "files.h"
 #include "program.h"
-#include "refusals.h"
 
 // Writes the prompt, reads one answer (a whitespace-separated item, read whole: a real,
 // a single-precision real or an integer), writes the echo ("\n", or "\t" between the

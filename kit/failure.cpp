@@ -6,8 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files.h"
 #include "progress.h"
+
+namespace {
+
+void (*failure_cleanup)() = nullptr;
+
+} // namespace
+
+void set_failure_cleanup(void (*cleanup)())
+{
+    failure_cleanup = cleanup;
+}
 
 void fail_with(int status, const char* format, std::va_list args)
 {
@@ -15,7 +25,8 @@ void fail_with(int status, const char* format, std::va_list args)
     progress_clear();
     std::vfprintf(stderr, format, args);
     std::fputc('\n', stderr);
-    discard_run_files();
+    if (failure_cleanup != nullptr)
+        failure_cleanup();
     std::exit(status);
 }
 

@@ -17,5 +17,9 @@ constexpr int EXIT_FILE_FAILED = 1;
 // system's reason for `error` (an errno value; 0 reads as an input/output error).
 [[noreturn]] void file_failed(const char* doing, const char* name, int error);
 
+// What a failure exit undoes before the run ends: the run folder sets it when it starts
+// writing, to remove its temporary files. Only one is kept; nullptr sets none.
+void set_failure_cleanup(void (*cleanup)());
+
 // One line on standard error after a run that ended well, for what its files cannot show.
 void tell(const char* format, ...) __attribute__((format(printf, 1, 2)));

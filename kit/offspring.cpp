@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "data_file.h"
+#include "dialogue.h"
+#include "program.h"
+
 OffspringLaw ask_offspring_law(const Prompt& law, const char* header)
 {
     // Markov branching laws leave p(1) out: it is 0.

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-#include "dialogue.h"
 #include "random.h"
+
+struct DataFile;
+struct Prompt;
 
 constexpr std::int32_t MAX_OFFSPRING = 4;
 

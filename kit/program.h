@@ -1,8 +1,8 @@
 #pragma once
 // What a program says about itself: its name, what it simulates, the answers of its
-// dialogue in order and the files it writes. The dialogue asks from these prompts and
-// "--help" is written from them, so the two cannot drift apart; the sweep tool reads
-// the number and kinds of a program's answers from the same table.
+// dialogue in order and the files it writes. The dialogue asks from these prompts, and
+// "--help" and "--describe" are written from them, so none of them can drift apart; the
+// tools, the tests and the fuzzer read "--describe" rather than keep a copy.
 
 #include <cstdint>
 #include <span>
@@ -19,27 +19,57 @@ struct Prompt {
     const char* text;  // as written on the console; for a law, what the law is for
     AnswerKind kind;
     char letter;       // a law's letter: its prompts are "p(0)=" and so on
+    const char* key;   // the answer's stable short name: the same quantity has the same
+                       // key in every program (the published key table)
 };
+
+// A file a run writes: its name, what it holds, the names of its columns (separated by
+// tabs; empty for the run report) and whether it is a staircase path, two lines a jump.
+struct ResultFile {
+    const char* name;
+    const char* holds;
+    const char* columns;
+    bool staircase;
+};
+
+// The three families of models, as the suite's folders group them.
+enum class Family { birthdeath, markov, lifespan };
 
 struct Program {
     const char* name;
     const char* summary;                    // one line: what it simulates
+    Family family;
     std::span<const Prompt* const> answers; // in the order asked, the seed last
-    std::span<const char* const> files;     // in the order written, "datax.dat" first
+    std::span<const ResultFile> files;      // in the order written, "datax.dat" first
     bool console_items;                     // writes an item per sample to the console
 };
 
 // The seed, the last answer of every dialogue, and the number of samples of the
 // many-sample programs.
-inline constexpr Prompt SEED_PROMPT{" Random number seed (any integer) = ", AnswerKind::integer, '\0'};
-inline constexpr Prompt SAMPLES_PROMPT{" Samples = ", AnswerKind::integer, '\0'};
+inline constexpr Prompt SEED_PROMPT{" Random number seed (any integer) = ", AnswerKind::integer, '\0', "seed"};
+inline constexpr Prompt SAMPLES_PROMPT{" Samples = ", AnswerKind::integer, '\0', "S"};
+
+// The run report, the first file of every run, and the files several programs share.
+inline constexpr ResultFile REPORT_FILE{"datax.dat", "the run report: every answer and derived value", "", false};
+inline constexpr ResultFile STAIRCASE_PATH_FILE{"samplex.dat", "one sample path, two lines at each jump",
+                                                "time\tsize", true};
+inline constexpr ResultFile EVENT_PATH_FILE{"samplex.dat", "one sample path, a line at each event: the size after it",
+                                            "time\tsize", false};
+inline constexpr ResultFile EXTINCTION_FILE{"extinctx.dat", "the extinction time of each sample that died out",
+                                            "extinction time", false};
+inline constexpr ResultFile AVERAGE_FILE{"averagex.dat",
+                                         "the mean size over the samples: the initial size, then each grid time",
+                                         "time\tmean size", false};
+inline constexpr ResultFile SIZES_FILE{"distx.dat", "the size at the observation time of each sample", "size",
+                                       false};
+inline constexpr ResultFile REMAINING_FILE{"liferemainx.dat",
+                                           "the remaining lifetime of each individual alive at the end",
+                                           "remaining lifetime", false};
+inline constexpr ResultFile AGE_FILE{"agex.dat", "the age of each individual alive at the end, in the same order",
+                                     "age", false};
 
 // Reads the command line: with no argument the run goes on; "--help" writes the usage
-// on standard output and "--version" the version, and end the program with status 0;
-// anything else writes the usage on standard error and ends it with status 2. No file
-// is touched in any of these cases.
+// on standard output, "--version" the version and "--describe" the description as JSON,
+// and end the program with status 0; anything else writes the usage on standard error
+// and ends it with status 2. No file is touched in any of these cases.
 void start_program(const Program& program, int argc, char** argv);
-
-// The files of the program that started, for the checks made before its first file;
-// none before start_program.
-std::span<const char* const> program_files();

@@ -8,3 +8,11 @@ LifetimeLaw lifetime_law(float a)
         law.lifetime[r] = static_cast<float>(std::pow(uniform_of_raw(r), e));
     return law;
 }
+
+BirthOrDeathTable birth_or_death_table(double p)
+{
+    BirthOrDeathTable table;
+    for (std::int32_t r = 0; r < RANDOM_RAW_VALUES; ++r)
+        table.change[r] = uniform_of_raw(r) < p ? 1 : -1;
+    return table;
+}

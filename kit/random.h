@@ -93,6 +93,24 @@ inline float lifetime_variate(const LifetimeLaw& law)
     return law.lifetime[random_draw()];
 }
 
+// The change of size at one jump of a birth-death process for the uniform variate U of
+// each raw value: a birth (+1) when U < p, the birth probability, and a death (-1)
+// otherwise.
+struct BirthOrDeathTable {
+    std::int8_t change[RANDOM_RAW_VALUES];
+};
+
+// Filled with the strict test uniform_of_raw(r) < p.
+BirthOrDeathTable birth_or_death_table(double p);
+
+// +1 for a birth or -1 for a death, decided by one fresh uniform variate. A change read
+// as a number, not a branch on the kind of jump: births and deaths come about equally
+// often, so a branch would be mispredicted at every other jump.
+inline std::int32_t birth_or_death(const BirthOrDeathTable& table)
+{
+    return table.change[random_draw()];
+}
+
 // The i-th of a family of well-separated seeds, for runs that need many seeds.
 // Small consecutive seeds start nearly alike (their first draws are almost equal), and
 // bit 31 of a seed never reaches a draw, so seeds 1, 2, 3, ... make poor families. This

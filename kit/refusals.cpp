@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 
+#include "failure.h"
 #include "offspring.h"
 #include "random.h"
 

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "failure.h"
-
 struct OffspringLaw;
 
 // Ends the run, before any file is opened, when an answer lies outside the range for

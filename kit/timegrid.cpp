@@ -2,7 +2,8 @@
 
 #include <cfloat>
 
-#include "files.h"
+#include "data_file.h"
+#include "run_transaction.h"
 
 void time_grid_reset(TimeGrid& grid, double observation_time)
 {

@@ -8,8 +8,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "data_file.h"
 #include "dialogue.h"
 #include "offspring.h"
+#include "program.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 constexpr std::int32_t TABLE_ENTRIES = 30001;
 // A run stops once more individuals than this are alive.
@@ -18,10 +22,10 @@ constexpr std::int32_t MAX_CHILDREN = MAX_OFFSPRING;
 
 inline constexpr Prompt EXPONENT_PROMPT{
     "Exponent a of life time dist.(a>1 for type I, a=1 for type II, and 0<a<1 for type III)=", AnswerKind::single,
-    '\0'};
-inline constexpr Prompt LAW_PROMPT{"the offspring law", AnswerKind::law_with_p1, 'p'};
-inline constexpr Prompt TIME_PROMPT{" Time to be observed (positive number) = ", AnswerKind::single, '\0'};
-inline constexpr Prompt SIZE_PROMPT{" Initial population size (any positive integer) = ", AnswerKind::integer, '\0'};
+    '\0', "a"};
+inline constexpr Prompt LAW_PROMPT{"the offspring law", AnswerKind::law_with_p1, 'p', "law"};
+inline constexpr Prompt TIME_PROMPT{" Time to be observed (positive number) = ", AnswerKind::single, '\0', "T"};
+inline constexpr Prompt SIZE_PROMPT{" Initial population size (any positive integer) = ", AnswerKind::integer, '\0', "N0"};
 
 struct AgeDependentModel {
     float a;    // exponent of the lifetime law P(L <= x) = x^a on (0, 1]

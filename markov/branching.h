@@ -9,13 +9,15 @@
 
 #include "dialogue.h"
 #include "offspring.h"
+#include "program.h"
 #include "random.h"
+#include "refusals.h"
 
 inline constexpr Prompt RATE_PROMPT{" Rate of an exponential life time (any positive number) = ", AnswerKind::real,
-                                    '\0'};
-inline constexpr Prompt LAW_PROMPT{"the offspring law", AnswerKind::law_without_p1, 'p'};
-inline constexpr Prompt TIME_PROMPT{" Time to be observed (positive number) = ", AnswerKind::real, '\0'};
-inline constexpr Prompt SIZE_PROMPT{" Initial population size (any positive integer) = ", AnswerKind::integer, '\0'};
+                                    '\0', "rate"};
+inline constexpr Prompt LAW_PROMPT{"the offspring law", AnswerKind::law_without_p1, 'p', "law"};
+inline constexpr Prompt TIME_PROMPT{" Time to be observed (positive number) = ", AnswerKind::real, '\0', "T"};
+inline constexpr Prompt SIZE_PROMPT{" Initial population size (any positive integer) = ", AnswerKind::integer, '\0', "N0"};
 
 inline constexpr const char* LAW_HEADER = " Offspring distribution:\n\t";
 inline constexpr const char* LAW_ITEM_FORMAT = "\tp(%d)=%3.3f";

@@ -24,6 +24,7 @@
 
 #include "dialogue.h"
 #include "failure.h"
+#include "run_transaction.h"
 #include "sweep.h"
 
 #ifndef SUITE_VERSION

@@ -1,14 +1,19 @@
 // The kit: the generator's reference draws, the variates' edge values, the offspring
-// law's moments and sampler, and the time-grid fill rule.
+// law's moments and sampler, the time-grid fill rule, and a result file moved.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <type_traits>
+#include <utility>
 
+#include "data_file.h"
 #include "offspring.h"
 #include "random.h"
+#include "run_program.h"
+#include "run_transaction.h"
 #include "timegrid.h"
 
 namespace {
@@ -241,6 +246,23 @@ TEST(TimeGridAverage, WritesTheInitialSizeThenEachCellOverTheSamples)
     EXPECT_EQ(lines[1], "0.001\t 7.000000\n");
     EXPECT_EQ(lines[2], "0.002\t 7.000000\n");
     EXPECT_EQ(lines[3], "10.000\t 3.500000\n");
+}
+
+TEST(DataFile, AMoveTakesTheBufferedBytesAlongAndACopyCannotBeMade)
+{
+    // A copy would hold the same buffered bytes and write them twice.
+    static_assert(!std::is_copy_constructible_v<DataFile> && !std::is_copy_assignable_v<DataFile>);
+    std::string name = ::testing::TempDir() + "moved.dat";
+    DataFile first = open_file(name.c_str());
+    write_to(first, "%d\n", 1);
+    DataFile second(std::move(first));
+    EXPECT_EQ(first.descriptor, -1);
+    EXPECT_EQ(first.used, 0u);
+    write_to(second, "%d\n", 2);
+    close_file(second);
+    end_run();
+    EXPECT_EQ(read_file(name), "1\n2\n");
+    std::remove(name.c_str());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // What every program says about itself: --help written from its dialogue table,
-// --version, stray arguments refused, and the progress shown on a terminal.
+// --version, stray arguments refused; its example run on a small stack, and the
+// progress shown on a terminal.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -107,6 +108,26 @@ TEST(Program, VersionAndStrayArguments)
         EXPECT_NE(stray.errors.find("Usage: " + std::string(program)), std::string::npos) << stray.errors;
         EXPECT_EQ(read_file(stray.folder / "datax.dat"), "old\n");
         EXPECT_EQ(files_left(stray), "datax.dat");
+    }
+}
+
+TEST(Program, ExamplesRunAlikeOnASmallStack)
+{
+    // A thread's stack is 1 MiB; every program's run must fit in it and write the same
+    // bytes as with the usual stack. The limit must take, or the run proves nothing.
+    for (const char* program : SUITE_PROGRAMS) {
+        std::string example = example_answers(program);
+        RunResult usual = run_program(program, example);
+        RunResult small = run_program(program, example, "ulimit -s 1024 || exit 99");
+        ASSERT_EQ(usual.status, 0) << program << usual.errors;
+        EXPECT_EQ(small.status, 0) << program << " on a 1 MiB stack";
+        EXPECT_EQ(small.console, usual.console) << program;
+        EXPECT_EQ(small.errors, usual.errors) << program;
+        EXPECT_EQ(files_left(small), files_left(usual)) << program;
+        for (const auto& entry : fs::directory_iterator(usual.folder)) {
+            fs::path name = entry.path().filename();
+            EXPECT_EQ(read_file(small.folder / name), read_file(entry.path())) << program << " " << name;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // A run completes or leaves its folder as it was: interrupted, failed and stopped runs,
-// two runs in one folder, names that are links, and answers that are not whole numbers.
+// files that cannot take their names, two runs in one folder, names that are links, and
+// answers that are not whole numbers.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -178,6 +179,22 @@ TEST(RunFolder, FailedAndStoppedRunsLeaveTheEarlierFiles)
     EXPECT_EQ(files_left(stopped), "datax.dat samplex.dat");
 }
 
+TEST(RunFolder, AFileThatCannotTakeItsNamePutsBackTheFilesRenamedBeforeIt)
+{
+    // The files take their names in the order written, the report last; lifespanpath
+    // writes four, and the earlier run left three of them.
+    const std::string earlier = "for f in datax.dat samplex.dat agex.dat; do echo 'earlier run' > $f; done";
+    for (const char* file : {"samplex.dat", "liferemainx.dat", "agex.dat", "datax.dat"}) {
+        std::string failing = std::string("export LD_PRELOAD='") + FAILING_RENAME + "' FAIL_RENAME_ONTO=" + file +
+                              " ASAN_OPTIONS=verify_asan_link_order=0; " + earlier;
+        RunResult run = expect_file_failure("lifespanpath", example_answers("lifespanpath"), failing,
+                                            std::string("cannot write ") + file + ": Input/output error");
+        EXPECT_EQ(files_left(run), "agex.dat datax.dat samplex.dat") << file;
+        for (const char* kept : {"datax.dat", "samplex.dat", "agex.dat"})
+            EXPECT_EQ(read_file(run.folder / kept), EARLIER) << kept << " after " << file << " failed";
+    }
+}
+
 TEST(RunFolder, ANameThatIsALinkIsWrittenThroughAndStaysALink)
 {
     RunResult run = run_program("yulepath", "1 1 1 1",
@@ -195,7 +212,8 @@ TEST(RunFolder, ReplacedFilesKeepTheirPermissionsAndStaleTemporariesAreRemoved)
 {
     RunResult run = run_program("yulepath", "1 1 1 1",
                                 "echo old > samplex.dat && chmod 640 samplex.dat && "
-                                "echo stale > .datax.dat.run-999999 && echo mine > .notes");
+                                "echo stale > .datax.dat.run-999999 && echo stale > .samplex.dat.kept-999999 && "
+                                "echo mine > .notes");
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(fs::status(run.folder / "samplex.dat").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);

@@ -72,4 +72,23 @@ TEST(SpreadSeed, TheToolPrintsTheFamily)
     }
 }
 
+TEST(SpreadSeed, TheToolExplainsItself)
+{
+    std::string out = (scratch_folder() / "usage").string();
+    int raw = run_tool("--version", out);
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    EXPECT_EQ(read_file(out), std::string("spreadseeds (population processes) ") + SUITE_VERSION + "\n");
+    raw = run_tool("--help", out);
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    std::string help = read_file(out);
+    EXPECT_TRUE(help.starts_with("spreadseeds: ")) << help;
+    EXPECT_NE(help.find("\nUsage: spreadseeds N\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("\nExit status: "), std::string::npos) << help;
+    // Either word alongside another argument is a wrong command line, not a request.
+    for (const char* wrong : {"--help 5", "5 --version", "--helps"}) {
+        raw = run_tool(wrong, "/dev/null");
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << wrong;
+    }
+}
+
 } // namespace

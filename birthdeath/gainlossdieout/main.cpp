@@ -6,23 +6,28 @@
 #include <cstdint>
 
 #include "../birth_death.h"
+#include "data_file.h"
 #include "dialogue.h"
-#include "../prompts.h"
+#include "failure.h"
+#include "program.h"
 #include "progress.h"
+#include "../prompts.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
-constexpr Prompt TIME_PROMPT{" Time to be simulated (positive number<=1000) = ", AnswerKind::real, '\0'};
+constexpr Prompt TIME_PROMPT{" Time to be simulated (positive number<=1000) = ", AnswerKind::real, '\0', "T"};
 constexpr Prompt LIMIT_PROMPT{" Limited size for a birth and death process (large positive integer) = ",
-                             AnswerKind::integer, '\0'};
+                             AnswerKind::integer, '\0', "limit"};
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&BIRTH_RATE_PROMPT, &DEATH_RATE_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
                                       &LIMIT_PROMPT, &SAMPLES_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "extinctx.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE, EXTINCTION_FILE};
 constexpr Program PROGRAM{"gainlossdieout",
                           "the extinction times of many samples of the linear birth-death process",
-                          ANSWERS, FILES, false};
+                          Family::birthdeath, ANSWERS, FILES, false};
 
 } // namespace
 

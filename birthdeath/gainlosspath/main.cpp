@@ -6,18 +6,23 @@
 #include <cstdint>
 
 #include "../birth_death.h"
+#include "data_file.h"
 #include "dialogue.h"
-#include "../prompts.h"
+#include "program.h"
 #include "progress.h"
+#include "../prompts.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
-constexpr Prompt TIME_PROMPT{" Time to be simulated (positive real number<=1000) = ", AnswerKind::real, '\0'};
+constexpr Prompt TIME_PROMPT{" Time to be simulated (positive real number<=1000) = ", AnswerKind::real, '\0', "T"};
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&BIRTH_RATE_PROMPT, &DEATH_RATE_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "samplex.dat"};
-constexpr Program PROGRAM{"gainlosspath", "one sample path of the linear birth-death process", ANSWERS, FILES, false};
+constexpr ResultFile FILES[] = {REPORT_FILE, STAIRCASE_PATH_FILE};
+constexpr Program PROGRAM{"gainlosspath", "one sample path of the linear birth-death process",
+                          Family::birthdeath, ANSWERS, FILES, false};
 
 } // namespace
 

@@ -6,21 +6,25 @@
 #include <cmath>
 #include <cstdint>
 
+#include "data_file.h"
 #include "dialogue.h"
-#include "../prompts.h"
+#include "program.h"
 #include "progress.h"
+#include "../prompts.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
-constexpr Prompt RATE_PROMPT{" Birth rate (any positive number) = ", AnswerKind::real, '\0'};
-constexpr Prompt TIME_PROMPT{" Time to be simulated (positive number<=10) = ", AnswerKind::real, '\0'};
+constexpr Prompt RATE_PROMPT{" Birth rate (any positive number) = ", AnswerKind::real, '\0', "birth_rate"};
+constexpr Prompt TIME_PROMPT{" Time to be simulated (positive number<=10) = ", AnswerKind::real, '\0', "T"};
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&CAPACITY_PROMPT, &RATE_PROMPT, &TIME_PROMPT, &SMALL_SIZE_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "samplex.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE, STAIRCASE_PATH_FILE};
 constexpr Program PROGRAM{"logisticpath",
                           "one sample path of a pure birth process with a carrying capacity",
-                          ANSWERS, FILES, false};
+                          Family::birthdeath, ANSWERS, FILES, false};
 
 // The total birth rate n * lambda * (1 - n/K) at the size n, in the order every jump forms it.
 double birth_rate_towards_capacity(std::int32_t n, double lambda, std::int32_t K)

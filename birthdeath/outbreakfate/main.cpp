@@ -7,22 +7,27 @@
 #include <cmath>
 #include <cstdint>
 
+#include "data_file.h"
 #include "dialogue.h"
-#include "../prompts.h"
-#include "progress.h"
 #include "../epidemic.h"
+#include "program.h"
+#include "progress.h"
+#include "../prompts.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
-constexpr Prompt TOTAL_PROMPT{" Total population size(>initial size) = ", AnswerKind::integer, '\0'};
+constexpr Prompt TOTAL_PROMPT{" Total population size(>initial size) = ", AnswerKind::integer, '\0', "N"};
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&BIRTH_RATE_PROMPT, &DEATH_RATE_PROMPT, &SIZE_PROMPT, &TOTAL_PROMPT,
                                       &SAMPLES_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "extinctx.dat", "epidemicx.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE, EXTINCTION_FILE,
+                               {"epidemicx.dat", "the time of each sample that ended in an epidemic", "epidemic time", false}};
 constexpr Program PROGRAM{"outbreakfate",
                           "how samples of the density-dependent epidemic end (extinction or epidemic) and when",
-                          ANSWERS, FILES, false};
+                          Family::birthdeath, ANSWERS, FILES, false};
 
 } // namespace
 

@@ -6,21 +6,25 @@
 #include <cmath>
 #include <cstdint>
 
+#include "data_file.h"
 #include "dialogue.h"
-#include "../prompts.h"
-#include "progress.h"
 #include "../epidemic.h"
+#include "program.h"
+#include "progress.h"
+#include "../prompts.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&CAPACITY_PROMPT, &BIRTH_RATE_PROMPT, &DEATH_RATE_PROMPT, &SIZE_PROMPT,
                                       &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "samplex.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE, STAIRCASE_PATH_FILE};
 constexpr Program PROGRAM{"outbreakpath",
                           "one epidemic of the density-dependent birth-death process, followed to its end",
-                          ANSWERS, FILES, false};
+                          Family::birthdeath, ANSWERS, FILES, false};
 
 } // namespace
 

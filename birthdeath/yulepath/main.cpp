@@ -4,18 +4,23 @@
 
 #include <cstdint>
 
+#include "data_file.h"
 #include "dialogue.h"
-#include "../prompts.h"
+#include "program.h"
 #include "progress.h"
+#include "../prompts.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
-constexpr Prompt TIME_PROMPT{" Time to be simulated (positive real number<=10) = ", AnswerKind::real, '\0'};
+constexpr Prompt TIME_PROMPT{" Time to be simulated (positive real number<=10) = ", AnswerKind::real, '\0', "T"};
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&BIRTH_RATE_PROMPT, &TIME_PROMPT, &SMALL_SIZE_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "samplex.dat"};
-constexpr Program PROGRAM{"yulepath", "one sample path of the simple pure birth process", ANSWERS, FILES, false};
+constexpr ResultFile FILES[] = {REPORT_FILE, STAIRCASE_PATH_FILE};
+constexpr Program PROGRAM{"yulepath", "one sample path of the simple pure birth process",
+                          Family::birthdeath, ANSWERS, FILES, false};
 
 } // namespace
 

@@ -9,19 +9,24 @@
 
 #include "age_model.h"
 #include "brood_table.h"
+#include "data_file.h"
 #include "dialogue.h"
-#include "progress.h"
+#include "failure.h"
 #include "offspring.h"
+#include "program.h"
+#include "progress.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&EXPONENT_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "samplex.dat", "liferemainx.dat", "agex.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE, EVENT_PATH_FILE, REMAINING_FILE, AGE_FILE};
 constexpr Program PROGRAM{"broodpath",
                           "a path of a branching process with childbirth times, and the ages and lifetimes at the end",
-                          ANSWERS, FILES, false};
+                          Family::lifespan, ANSWERS, FILES, false};
 
 } // namespace
 
@@ -55,7 +60,9 @@ int main(int argc, char** argv)
     const LifetimeLaw lifetime = lifetime_law(a);
     const OffspringTable offspring = offspring_table(model.law);
     path_first_line(path, N);
-    BroodTable table;
+    // About a megabyte and a half, more than a small stack (a thread's, 1 MiB) holds: kept for the
+    // whole run outside the stack.
+    static BroodTable table;
     empty_brood_table(table);
     for (std::int32_t i = 0; i < N; ++i) {
         BroodIndividual individual;

@@ -7,23 +7,28 @@
 #include <cstdint>
 
 #include "age_model.h"
+#include "data_file.h"
 #include "dialogue.h"
-#include "progress.h"
+#include "failure.h"
 #include "individual_table.h"
 #include "offspring.h"
+#include "program.h"
+#include "progress.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 #include "timegrid.h"
 
 namespace {
 
-constexpr Prompt SAMPLES_BELOW_10000_PROMPT{" Samples(<10000) = ", AnswerKind::integer, '\0'};
+constexpr Prompt SAMPLES_BELOW_10000_PROMPT{" Samples(<10000) = ", AnswerKind::integer, '\0', "S"};
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&EXPONENT_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
                                       &SAMPLES_BELOW_10000_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "distx.dat", "averagex.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE, SIZES_FILE, AVERAGE_FILE};
 constexpr Program PROGRAM{"lifespanmean",
                           "the mean size of an age-dependent branching process over many samples, on 10000 grid times",
-                          ANSWERS, FILES, true};
+                          Family::lifespan, ANSWERS, FILES, true};
 
 } // namespace
 
@@ -58,7 +63,9 @@ int main(int argc, char** argv)
     random_seed(seed);
     const LifetimeLaw lifetime = lifetime_law(a);
     const OffspringTable offspring = offspring_table(model.law);
-    IndividualTable table;
+    // About a megabyte, more than a small stack (a thread's, 1 MiB) holds: kept for the
+    // whole run outside the stack.
+    static IndividualTable table;
     // Samples that ended at the size limit before T, and the earliest time one did.
     std::int32_t limited = 0;
     double first_limit_time = T;

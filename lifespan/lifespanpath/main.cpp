@@ -7,20 +7,25 @@
 #include <cstdint>
 
 #include "age_model.h"
+#include "data_file.h"
 #include "dialogue.h"
-#include "progress.h"
+#include "failure.h"
 #include "individual_table.h"
 #include "offspring.h"
+#include "program.h"
+#include "progress.h"
 #include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&EXPONENT_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "samplex.dat", "liferemainx.dat", "agex.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE, EVENT_PATH_FILE, REMAINING_FILE, AGE_FILE};
 constexpr Program PROGRAM{"lifespanpath",
                           "one path of an age-dependent branching process, and the ages and lifetimes left at its end",
-                          ANSWERS, FILES, false};
+                          Family::lifespan, ANSWERS, FILES, false};
 
 } // namespace
 
@@ -49,7 +54,9 @@ int main(int argc, char** argv)
     const LifetimeLaw lifetime = lifetime_law(a);
     const OffspringTable offspring = offspring_table(model.law);
     path_first_line(path, N);
-    IndividualTable table;
+    // About a megabyte, more than a small stack (a thread's, 1 MiB) holds: kept for the
+    // whole run outside the stack.
+    static IndividualTable table;
     empty_table(table);
     place_initial_individuals(table, N, a);
     float lifetimes[MAX_CHILDREN] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -4,17 +4,25 @@
 #include <cstdint>
 
 #include "../branching.h"
+#include "data_file.h"
+#include "dialogue.h"
+#include "offspring.h"
+#include "program.h"
 #include "progress.h"
+#include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
                                       &SAMPLES_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "distx.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE,
+                               {"distx.dat", "the size at the observation time of each sample alive then", "size", false}};
 constexpr Program PROGRAM{"markovlimit",
                           "the size at the observation time of many samples of a Markov branching process",
-                          ANSWERS, FILES, true};
+                          Family::markov, ANSWERS, FILES, true};
 
 } // namespace
 

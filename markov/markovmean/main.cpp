@@ -5,7 +5,14 @@
 #include <cstdint>
 
 #include "../branching.h"
+#include "data_file.h"
+#include "dialogue.h"
+#include "offspring.h"
+#include "program.h"
 #include "progress.h"
+#include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 #include "timegrid.h"
 
 namespace {
@@ -13,10 +20,10 @@ namespace {
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
                                       &SAMPLES_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "averagex.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE, AVERAGE_FILE};
 constexpr Program PROGRAM{"markovmean",
                           "the mean size of a Markov branching process over many samples, on 10000 grid times",
-                          ANSWERS, FILES, true};
+                          Family::markov, ANSWERS, FILES, true};
 
 } // namespace
 

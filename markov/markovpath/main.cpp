@@ -4,14 +4,22 @@
 #include <cstdint>
 
 #include "../branching.h"
+#include "data_file.h"
+#include "dialogue.h"
+#include "offspring.h"
+#include "program.h"
 #include "progress.h"
+#include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "samplex.dat"};
-constexpr Program PROGRAM{"markovpath", "one sample path of a Markov branching process", ANSWERS, FILES, false};
+constexpr ResultFile FILES[] = {REPORT_FILE, STAIRCASE_PATH_FILE};
+constexpr Program PROGRAM{"markovpath", "one sample path of a Markov branching process",
+                          Family::markov, ANSWERS, FILES, false};
 
 } // namespace
 

@@ -5,17 +5,26 @@
 #include <cstdint>
 
 #include "../branching.h"
-#include "progress.h"
+#include "data_file.h"
+#include "dialogue.h"
 #include "normalising_growth.h"
+#include "offspring.h"
+#include "program.h"
+#include "progress.h"
+#include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 
 namespace {
 
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "samplex.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE,
+                               {"samplex.dat", "one sample path divided by its expected growth, two lines at each jump",
+                                "time\tnormalised size", true}};
 constexpr Program PROGRAM{"markovscaled",
                           "one sample path of a Markov branching process divided by its expected growth",
-                          ANSWERS, FILES, false};
+                          Family::markov, ANSWERS, FILES, false};
 
 } // namespace
 

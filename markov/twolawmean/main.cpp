@@ -5,22 +5,32 @@
 #include <cstdint>
 
 #include "../branching.h"
+#include "data_file.h"
+#include "dialogue.h"
+#include "offspring.h"
+#include "program.h"
 #include "progress.h"
+#include "random.h"
+#include "refusals.h"
+#include "run_transaction.h"
 #include "timegrid.h"
 #include "twolaw.h"
 
 namespace {
 
-constexpr Prompt CAPACITY_PROMPT{" Carrying capacity (any positive integer) = ", AnswerKind::integer, '\0'};
-constexpr Prompt LAW_BELOW_PROMPT{"the offspring law below the capacity", AnswerKind::law_without_p1, 'p'};
-constexpr Prompt LAW_OVER_PROMPT{"the offspring law from the capacity on", AnswerKind::law_without_p1, 'q'};
+constexpr Prompt CAPACITY_PROMPT{" Carrying capacity (any positive integer) = ", AnswerKind::integer, '\0', "K"};
+constexpr Prompt LAW_BELOW_PROMPT{"the offspring law below the capacity", AnswerKind::law_without_p1, 'p', "p"};
+constexpr Prompt LAW_OVER_PROMPT{"the offspring law from the capacity on", AnswerKind::law_without_p1, 'q', "q"};
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&CAPACITY_PROMPT, &RATE_PROMPT, &LAW_BELOW_PROMPT, &LAW_OVER_PROMPT,
                                       &TIME_PROMPT, &SIZE_PROMPT, &SAMPLES_PROMPT, &SEED_PROMPT};
-constexpr const char* FILES[] = {"datax.dat", "distx.dat", "caveragex.dat", "averagex.dat"};
+constexpr ResultFile FILES[] = {REPORT_FILE, SIZES_FILE,
+                               {"caveragex.dat", "the mean size over the samples alive at each grid time, until none is",
+                                "time\tmean size of the survivors", false},
+                               AVERAGE_FILE};
 constexpr Program PROGRAM{"twolawmean",
                           "the mean size of a branching process with two offspring laws switched at a capacity",
-                          ANSWERS, FILES, true};
+                          Family::markov, ANSWERS, FILES, true};
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "twolaw.h"
 
-#include "dialogue.h"
+#include "data_file.h"
+#include "run_transaction.h"
+#include "timegrid.h"
 
 void survivors_reset(SurvivorCounts& survivors, std::int32_t samples)
 {

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "../../birthdeath/birth_death.h"
 #include "offspring.h"
 #include "random.h"
 

@@ -1,4 +1,4 @@
-#include "files.h"
+#include "run_transaction.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,14 +9,11 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 
+#include "data_file.h"
 #include "failure.h"
-#include "format.h"
-#include "program.h"
 #include "progress.h"
 
 namespace {
@@ -24,28 +21,45 @@ namespace {
 constexpr const char* REPORT_NAME = "datax.dat";
 // A temporary file is ".NAME.run-PID": hidden, unique to the run, never ending in ".dat".
 constexpr const char* TEMPORARY_MARK = ".run-";
+// While the files take their names, the file each one replaces is kept as ".NAME.kept-PID".
+constexpr const char* KEPT_MARK = ".kept-";
 constexpr int MAX_RUN_FILES = 8;
 constexpr int MAX_LINK_HOPS = 40;
 constexpr int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// What stood at a file's name before the run's file took it.
+enum class Earlier {
+    nothing,  // no file: putting it back removes the run's file
+    kept,     // the earlier file, as a second link under the kept name
+    unknown,  // a file that could not be kept (no hard links here): the run's file stays
+};
 
 // A file written under a temporary name, waiting for the end of the run.
 struct PendingFile {
     char temporary[PATH_MAX];
     char destination[PATH_MAX]; // the name, or the file a symbolic link of that name leads to
     const char* name;
+    char kept[PATH_MAX];        // the earlier file's second name while the run's files take theirs
+    Earlier earlier;
 };
 
 // What the signal handler must reach. An entry is complete before the count includes it.
 PendingFile pending[MAX_RUN_FILES];
 volatile std::sig_atomic_t pending_count = 0;
+// The names open_report checks before the first file, as expect_run_file gave them.
+const char* expected[MAX_RUN_FILES];
+int expected_count = 0;
 int folder_lock = -1;
 bool run_files_started = false;
 
-// Async-signal-safe: unlink only.
+// Async-signal-safe: unlink only. A kept earlier file is only its second name.
 void remove_temporaries()
 {
-    for (int i = 0; i < pending_count; ++i)
+    for (int i = 0; i < pending_count; ++i) {
         unlink(pending[i].temporary);
+        if (pending[i].earlier == Earlier::kept)
+            unlink(pending[i].kept);
+    }
 }
 
 // An interrupted run removes its temporary files and then dies by the same signal, so
@@ -79,14 +93,14 @@ void install_signal_cleanup()
     }
 }
 
-bool is_temporary_name(const char* name)
+bool is_marked_name(const char* name, const char* mark_text)
 {
     if (name[0] != '.')
         return false;
-    const char* mark = std::strstr(name, TEMPORARY_MARK);
+    const char* mark = std::strstr(name, mark_text);
     if (mark == nullptr || mark == name)
         return false;
-    const char* digits = mark + std::strlen(TEMPORARY_MARK);
+    const char* digits = mark + std::strlen(mark_text);
     if (*digits == '\0')
         return false;
     for (const char* c = digits; *c != '\0'; ++c)
@@ -95,7 +109,8 @@ bool is_temporary_name(const char* name)
     return true;
 }
 
-// Only a run that holds the folder can know that no other run is writing there.
+// A run that was killed while its files took their names leaves kept files too. Only a
+// run that holds the folder can know that no other run is writing there.
 void remove_stale_temporaries()
 {
     DIR* folder = opendir(".");
@@ -103,7 +118,8 @@ void remove_stale_temporaries()
         return;
     while (dirent* entry = readdir(folder)) {
         struct stat status {};
-        if (is_temporary_name(entry->d_name) && lstat(entry->d_name, &status) == 0 && S_ISREG(status.st_mode))
+        bool marked = is_marked_name(entry->d_name, TEMPORARY_MARK) || is_marked_name(entry->d_name, KEPT_MARK);
+        if (marked && lstat(entry->d_name, &status) == 0 && S_ISREG(status.st_mode))
             unlink(entry->d_name);
     }
     closedir(folder);
@@ -132,6 +148,17 @@ void lock_folder()
     }
 }
 
+// A run that cannot complete removes its temporary files; the failure exits call this.
+void discard_run_files()
+{
+    sigset_t handled, previous;
+    handled_signals(handled);
+    sigprocmask(SIG_BLOCK, &handled, &previous);
+    remove_temporaries();
+    pending_count = 0;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void start_run_files()
 {
     if (run_files_started)
@@ -141,6 +168,7 @@ void start_run_files()
     // A write past the file-size limit must fail with an error we can report, not kill the run.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    set_failure_cleanup(discard_run_files);
     lock_folder();
     install_signal_cleanup();
 }
@@ -191,26 +219,6 @@ int resolve_destination(const char* name, char (&destination)[PATH_MAX])
     return ELOOP;
 }
 
-void write_all(DataFile& file, const char* bytes, std::size_t count)
-{
-    while (count > 0) {
-        ssize_t written = write(file.descriptor, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            file_failed("write", file.name, errno);
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-}
-
-void flush_buffer(DataFile& file)
-{
-    write_all(file, file.buffer, file.used);
-    file.used = 0;
-}
-
 // Where a result file goes and what stands there now.
 struct Destination {
     char path[PATH_MAX];
@@ -249,7 +257,7 @@ DataFile open_named(const char* name)
         int direct = open(destination, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
         if (direct < 0)
             file_failed("create", name, errno);
-        return DataFile{name, direct, 0, {}, nullptr, false, {}};
+        return DataFile(name, direct);
     }
 
     if (pending_count == MAX_RUN_FILES)
@@ -260,8 +268,14 @@ DataFile open_named(const char* name)
                                destination, destination + folder, TEMPORARY_MARK, static_cast<long>(getpid()));
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof entry.temporary)
         file_failed("create", name, ENAMETOOLONG);
+    // Too long a kept name only means that the earlier file cannot be put back.
+    length = std::snprintf(entry.kept, sizeof entry.kept, "%.*s.%s%s%ld", static_cast<int>(folder), destination,
+                           destination + folder, KEPT_MARK, static_cast<long>(getpid()));
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof entry.kept)
+        entry.kept[0] = '\0';
     copy_path(entry.destination, destination);
     entry.name = name;
+    entry.earlier = Earlier::nothing;
     // Counted before it exists, so that a signal from here on removes it.
     pending_count = pending_count + 1;
     mode_t mode = exists ? (status.st_mode & 07777) : 0666;
@@ -277,85 +291,85 @@ DataFile open_named(const char* name)
             // Only a privileged run can hand the file to its earlier owner.
         }
     }
-    return DataFile{name, descriptor, 0, {}, nullptr, false, {}};
+    return DataFile(name, descriptor);
 }
 
-// Room for any one line the programs write; a longer item is written unbuffered.
-constexpr std::size_t LINE_ROOM = 512;
-
-// Makes room for one line, writing out what is buffered when the buffer is nearly full.
-char* line_room(DataFile& file)
+// A second link to the file that stands at the entry's name now, so that it can be put
+// back if another file of the run cannot take its name.
+void keep_earlier_file(PendingFile& entry)
 {
-    if (FILE_BUFFER_BYTES - file.used < LINE_ROOM)
-        flush_buffer(file);
-    return file.buffer + file.used;
-}
-
-// Takes in the `length` bytes just formatted at the buffer's end, or, when they did not
-// fit, hands the item back to be written on its own.
-bool took_line(DataFile& file, int length)
-{
-    if (length < 0)
-        file_failed("write", file.name, errno);
-    if (static_cast<std::size_t>(length) >= LINE_ROOM)
-        return false;
-    file.used += static_cast<std::size_t>(length);
-    return true;
-}
-
-// The file's format, split when it changes.
-void use_format(DataFile& file, const char* format)
-{
-    if (file.line_format != format) {
-        file.line_format = format;
-        file.line_split = read_line_format(format, file.line);
-    }
-}
-
-void write_args(DataFile& file, const char* format, std::va_list args)
-{
-    use_format(file, format);
-    std::va_list attempt;
-    va_copy(attempt, args);
-    int length = file.line_split ? write_line(line_room(file), LINE_ROOM, file.line, attempt)
-                                 : format_text(line_room(file), LINE_ROOM, format, attempt);
-    va_end(attempt);
-    if (took_line(file, length))
+    entry.earlier = Earlier::unknown;
+    if (entry.kept[0] == '\0')
         return;
-    // One item longer than the room of a line goes straight to the file.
-    flush_buffer(file);
-    if (vdprintf(file.descriptor, format, args) < 0)
-        file_failed("write", file.name, errno);
+    int linked = link(entry.destination, entry.kept);
+    if (linked != 0 && errno == EEXIST && unlink(entry.kept) == 0)
+        linked = link(entry.destination, entry.kept);
+    if (linked == 0)
+        entry.earlier = Earlier::kept;
+    else if (errno == ENOENT)
+        entry.earlier = Earlier::nothing;
 }
 
-void rename_into_place(const PendingFile& entry)
+// Undoes the rename of an entry that took its name: the earlier file takes it back, or
+// the name is free again when there was none.
+void put_back_earlier_file(PendingFile& entry)
 {
-    if (rename(entry.temporary, entry.destination) != 0)
-        file_failed("write", entry.name, errno);
+    if (entry.earlier == Earlier::kept)
+        // Gone with the rename; if that fails, the kept name is the earlier file's only
+        // one, and the cleanup leaves it.
+        entry.earlier = rename(entry.kept, entry.destination) == 0 ? Earlier::nothing : Earlier::unknown;
+    else if (entry.earlier == Earlier::nothing)
+        unlink(entry.destination);
+}
+
+// The order in which the files take their names: the report last, so that a folder with
+// a new report holds every new file.
+int renaming_order(int (&order)[MAX_RUN_FILES])
+{
+    int count = 0;
+    for (int i = 0; i < pending_count; ++i)
+        if (std::strcmp(pending[i].name, REPORT_NAME) != 0)
+            order[count++] = i;
+    for (int i = 0; i < pending_count; ++i)
+        if (std::strcmp(pending[i].name, REPORT_NAME) == 0)
+            order[count++] = i;
+    return count;
+}
+
+// Every file takes its name, or none does: when a rename fails, the files renamed before
+// it are put back as they were and the run ends naming the file that failed.
+void rename_all_into_place()
+{
+    int order[MAX_RUN_FILES];
+    int count = renaming_order(order);
+    for (int k = 0; k < count; ++k)
+        keep_earlier_file(pending[order[k]]);
+    for (int k = 0; k < count; ++k) {
+        PendingFile& entry = pending[order[k]];
+        if (rename(entry.temporary, entry.destination) == 0)
+            continue;
+        int error = errno;
+        for (int back = k - 1; back >= 0; --back)
+            put_back_earlier_file(pending[order[back]]);
+        file_failed("write", entry.name, error);
+    }
+    for (int k = 0; k < count; ++k)
+        if (pending[order[k]].earlier == Earlier::kept)
+            unlink(pending[order[k]].kept);
 }
 
 } // namespace
 
+void expect_run_file(const char* name)
+{
+    if (expected_count == MAX_RUN_FILES)
+        file_failed("create", name, EMFILE);
+    expected[expected_count++] = name;
+}
+
 DataFile open_file(const char* name)
 {
     return open_named(name);
-}
-
-void write_to(DataFile& file, const char* format, ...)
-{
-    std::va_list args;
-    va_start(args, format);
-    write_args(file, format, args);
-    va_end(args);
-}
-
-void close_file(DataFile& file)
-{
-    flush_buffer(file);
-    int descriptor = file.descriptor;
-    file.descriptor = -1;
-    if (close(descriptor) != 0)
-        file_failed("write", file.name, errno);
 }
 
 DataFile open_report(const char* title)
@@ -363,47 +377,14 @@ DataFile open_report(const char* title)
     // Every file the run will write is checked before the first one is created, so a
     // name that cannot be written ends the run before the simulation, not after it.
     start_run_files();
-    for (const char* name : program_files()) {
+    for (int i = 0; i < expected_count; ++i) {
         Destination checked;
-        check_destination(name, checked);
+        check_destination(expected[i], checked);
     }
     DataFile report = open_named(REPORT_NAME);
     write_to(report, "%s", title);
     return report;
 }
-
-void path_first_line(DataFile& path, std::int32_t size)
-{
-    write_to(path, "%5.3f\t %10d\n", 0.0, size);
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-template <typename Size>
-void jump_lines(DataFile& path, const char* format, double time, Size before, Size after)
-{
-    use_format(path, format);
-    char* room = line_room(path);
-    int length = path.line_split && is_jump_format(path.line, std::is_floating_point_v<Size>)
-                     ? write_jump_lines(room, LINE_ROOM, path.line, time, before, after)
-                     : format_jump_lines(room, LINE_ROOM, format, time, before, after);
-    if (took_line(path, length))
-        return;
-    write_to(path, format, time, before);
-    write_to(path, format, time, after);
-}
-
-void path_jump_lines(DataFile& path, const char* format, double time, std::int32_t before,
-                     std::int32_t after)
-{
-    jump_lines(path, format, time, before, after);
-}
-
-void path_jump_lines(DataFile& path, const char* format, double time, double before, double after)
-{
-    jump_lines(path, format, time, before, after);
-}
-#pragma GCC diagnostic pop
 
 int end_run()
 {
@@ -414,12 +395,7 @@ int end_run()
     sigset_t handled, previous;
     handled_signals(handled);
     sigprocmask(SIG_BLOCK, &handled, &previous);
-    for (int i = 0; i < pending_count; ++i)
-        if (std::strcmp(pending[i].name, REPORT_NAME) != 0)
-            rename_into_place(pending[i]);
-    for (int i = 0; i < pending_count; ++i)
-        if (std::strcmp(pending[i].name, REPORT_NAME) == 0)
-            rename_into_place(pending[i]);
+    rename_all_into_place();
     pending_count = 0;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (folder_lock >= 0) {
@@ -427,14 +403,4 @@ int end_run()
         folder_lock = -1;
     }
     return 0;
-}
-
-void discard_run_files()
-{
-    sigset_t handled, previous;
-    handled_signals(handled);
-    sigprocmask(SIG_BLOCK, &handled, &previous);
-    remove_temporaries();
-    pending_count = 0;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }

@@ -1,0 +1,21 @@
+# Writes the catalogue of the programs: the --describe of every program of PROGRAMS
+# (their names, separated by commas) found in BIN, as one JSON array, into OUT.
+string(REPLACE "," ";" PROGRAMS "${PROGRAMS}")
+set(text "[\n")
+set(first TRUE)
+foreach(program IN LISTS PROGRAMS)
+  execute_process(COMMAND ${BIN}/${program} --describe OUTPUT_VARIABLE description RESULT_VARIABLE status
+    INPUT_FILE /dev/null)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${program} --describe ended with ${status}")
+  endif()
+  string(STRIP "${description}" description)
+  if(NOT first)
+    string(APPEND text ",\n")
+  endif()
+  set(first FALSE)
+  string(APPEND text "${description}")
+endforeach()
+string(APPEND text "\n]\n")
+file(WRITE ${OUT}.part "${text}")
+file(RENAME ${OUT}.part ${OUT})

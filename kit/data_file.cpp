@@ -1,0 +1,152 @@
+#include "data_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+#include "failure.h"
+#include "format.h"
+
+namespace {
+
+// Room for any one line the programs write; a longer item is written unbuffered.
+constexpr std::size_t LINE_ROOM = 512;
+
+void write_all(DataFile& file, const char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        ssize_t written = write(file.descriptor, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            file_failed("write", file.name, errno);
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+}
+
+void flush_buffer(DataFile& file)
+{
+    write_all(file, file.buffer, file.used);
+    file.used = 0;
+}
+
+// Makes room for one line, writing out what is buffered when the buffer is nearly full.
+char* line_room(DataFile& file)
+{
+    if (FILE_BUFFER_BYTES - file.used < LINE_ROOM)
+        flush_buffer(file);
+    return file.buffer + file.used;
+}
+
+// Takes in the `length` bytes just formatted at the buffer's end, or, when they did not
+// fit, hands the item back to be written on its own.
+bool took_line(DataFile& file, int length)
+{
+    if (length < 0)
+        file_failed("write", file.name, errno);
+    if (static_cast<std::size_t>(length) >= LINE_ROOM)
+        return false;
+    file.used += static_cast<std::size_t>(length);
+    return true;
+}
+
+// The file's format, split when it changes.
+void use_format(DataFile& file, const char* format)
+{
+    if (file.line_format != format) {
+        file.line_format = format;
+        file.line_split = read_line_format(format, file.line);
+    }
+}
+
+void write_args(DataFile& file, const char* format, std::va_list args)
+{
+    use_format(file, format);
+    std::va_list attempt;
+    va_copy(attempt, args);
+    int length = file.line_split ? write_line(line_room(file), LINE_ROOM, file.line, attempt)
+                                 : format_text(line_room(file), LINE_ROOM, format, attempt);
+    va_end(attempt);
+    if (took_line(file, length))
+        return;
+    // One item longer than the room of a line goes straight to the file.
+    flush_buffer(file);
+    if (vdprintf(file.descriptor, format, args) < 0)
+        file_failed("write", file.name, errno);
+}
+
+} // namespace
+
+DataFile::DataFile(const char* name, int descriptor)
+    : name(name), descriptor(descriptor), used(0), line_format(nullptr), line_split(false), line{}
+{
+}
+
+DataFile::DataFile(DataFile&& from) noexcept
+    : name(from.name), descriptor(from.descriptor), used(from.used), line_format(from.line_format),
+      line_split(from.line_split), line(from.line)
+{
+    std::memcpy(buffer, from.buffer, from.used);
+    from.descriptor = -1;
+    from.used = 0;
+}
+
+void write_to(DataFile& file, const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    write_args(file, format, args);
+    va_end(args);
+}
+
+void close_file(DataFile& file)
+{
+    flush_buffer(file);
+    int descriptor = file.descriptor;
+    file.descriptor = -1;
+    if (close(descriptor) != 0)
+        file_failed("write", file.name, errno);
+}
+
+void path_first_line(DataFile& path, std::int32_t size)
+{
+    write_to(path, "%5.3f\t %10d\n", 0.0, size);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+namespace {
+
+template <typename Size>
+void jump_lines(DataFile& path, const char* format, double time, Size before, Size after)
+{
+    use_format(path, format);
+    char* room = line_room(path);
+    int length = path.line_split && is_jump_format(path.line, std::is_floating_point_v<Size>)
+                     ? write_jump_lines(room, LINE_ROOM, path.line, time, before, after)
+                     : format_jump_lines(room, LINE_ROOM, format, time, before, after);
+    if (took_line(path, length))
+        return;
+    write_to(path, format, time, before);
+    write_to(path, format, time, after);
+}
+
+} // namespace
+
+void path_jump_lines(DataFile& path, const char* format, double time, std::int32_t before,
+                     std::int32_t after)
+{
+    jump_lines(path, format, time, before, after);
+}
+
+void path_jump_lines(DataFile& path, const char* format, double time, double before, double after)
+{
+    jump_lines(path, format, time, before, after);
+}
+#pragma GCC diagnostic pop
