@@ -149,14 +149,18 @@ function updateLink() {
   $('link').href = linkOf();
 }
 
+// A link's items by their keys; an answer the link leaves out keeps its example items.
 function itemsFromLink(program, parameters) {
+  const example = exampleItems(program.name);
   const result = [];
+  let next = 0;
   for (const answer of program.answers) {
-    const value = parameters.get(answer.key) ?? '';
-    if (answer.kind === 'law')
-      result.push(...answer.items.map((_, i) => value.split(',')[i] ?? ''));
-    else
-      result.push(value);
+    const count = answer.kind === 'law' ? answer.items.length : 1;
+    const given = parameters.get(answer.key);
+    const items = given === null ? example.slice(next, next + count) : given.split(',');
+    for (let i = 0; i < count; i++)
+      result.push(items[i] ?? '');
+    next += count;
   }
   return result;
 }
