@@ -4,8 +4,9 @@
 # the top-level file apply unchanged.
 
 # Emscripten's tools run under node and need Debian's acorn, which the node on PATH may
-# not find by itself.
-if(NOT DEFINED ENV{NODE_PATH} AND IS_DIRECTORY /usr/share/nodejs/acorn)
+# not find by itself: every compile and link is given its folder, so that a plain
+# cmake --build works whatever the environment holds.
+if(IS_DIRECTORY /usr/share/nodejs/acorn)
   set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
   set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 endif()
