@@ -2,22 +2,28 @@
 """Dialogue fuzzer: feeds every program of the suite random answer streams and reports
 every run that ends in a way no answer may cause.
 
-Each dialogue runs one program in a fresh scratch folder (removed afterwards) under a
-CPU-time, a wall-clock and a file-size limit, with the stream on standard input. A run
-is a fault when it
+The programs and their dialogues are read from each program's own --describe. Each
+dialogue runs one program in a fresh scratch folder (removed afterwards) under a
+CPU-time, a wall-clock and a file-size limit, with the stream on standard input, as an
+--answers file, or its items given by name (--KEY VALUE); a stream may carry "#"
+comments. A run is a fault when it
   - dies by a signal that is not one of the limits' (a crash);
   - ends with an exit status other than 0, 1 or 2;
   - ends with status 0 and "nan" in any file, or "inf" in a result file (every file
-    but the run report datax.dat, which may echo an accepted infinite time);
+    but the run report datax.dat and the run record run.json, which may echo an
+    accepted infinite time);
   - ends with status 0 or 1 on a stream it must refuse (exit status 2): an answer that is
-    not one whole item of its kind, a NaN, too few answers, and the values no
-    simulation can use (see must_refuse);
+    not one whole item of its kind, a NaN, too few answers, items left over in an
+    --answers file, a missing answer or a law of the wrong length given by name, and the
+    values no simulation can use (see must_refuse);
   - is stopped by a limit on a stream it must refuse: a refusal comes before any file,
     so such a run should have ended at once;
   - is stopped by the wall clock while it used almost no CPU time (it waits instead of computing);
   - ends with status 1 or 2 and leaves anything in its folder: a run that fails leaves
     the folder as it was;
-  - ends with status 0 and leaves other files than its own, or not all of them;
+  - ends with status 0 and leaves other files than its own, or not all of them, or a
+    run record that does not hold the items as they stood and the files with their sizes;
+  - writes a line on standard error that does not start with the program's name;
   - refuses a malformed answer without naming the whole item on standard error (it read
     a part of it and refused its rest at the next prompt);
   - has a sanitizer report on standard error (a build with -DSANITIZE=ON).
@@ -31,16 +37,19 @@ stream again with the same checks. Exit status 1 when a fault was found, 0 other
   python3 fuzz/fuzz.py --seed 1 --count 2000 --jobs 4 the same 2000 streams every time
   python3 fuzz/fuzz.py --bin build-sanitize/bin --programs markovmean,twolawmean
   python3 fuzz/fuzz.py --replay yulepath '1 1 1 1e5'
+  python3 fuzz/fuzz.py --replay yulepath '1 1 1 1 7' --way file
 """
 
 import argparse
 import concurrent.futures
 import ctypes
+import json
 import math
 import os
 import random
 import re
 import resource
+import shlex
 import shutil
 import signal
 import subprocess
@@ -51,54 +60,76 @@ from pathlib import Path
 
 TOP = Path(__file__).resolve().parent.parent
 
-# Each program's answers in dialogue order: (role, kind). The kind says how the answer is
-# read: "int" a signed 32-bit integer, "real" a double, "single" a single-precision real,
-# "seed" the seed (an integer). The role picks the values a valid answer takes and the
-# refusals that apply to it.
-# When the programs publish their prompt tables, read them here instead of this copy.
-MARKOV_LAW = [("p0", "real"), ("p2", "real"), ("p3", "real")]
-TWOLAW_SECOND = [("q0", "real"), ("q2", "real"), ("q3", "real")]
-AGE_MODEL = [("exponent", "single"), ("p0", "real"), ("p1", "real"), ("p2", "real"), ("p3", "real"),
-             ("time", "single"), ("size", "int")]
-DIALOGUES = {
-    "yulepath": [("rate", "real"), ("time", "real"), ("size", "int"), ("seed", "seed")],
-    "gainlosspath": [("rate", "real"), ("rate", "real"), ("time", "real"), ("size", "int"), ("seed", "seed")],
-    "logisticpath": [("capacity", "int"), ("rate", "real"), ("time", "real"), ("size", "int"), ("seed", "seed")],
-    "outbreakpath": [("capacity", "int"), ("rate", "real"), ("rate", "real"), ("size", "int"), ("seed", "seed")],
-    "gainlossdieout": [("rate", "real"), ("rate", "real"), ("time", "real"), ("size", "int"), ("limit", "int"),
-                       ("samples", "int"), ("seed", "seed")],
-    "outbreakfate": [("rate", "real"), ("rate", "real"), ("size", "int"), ("capacity", "int"),
-                     ("samples", "int"), ("seed", "seed")],
-    "markovpath": [("rate", "real")] + MARKOV_LAW + [("time", "real"), ("size", "int"), ("seed", "seed")],
-    "markovmean": [("rate", "real")] + MARKOV_LAW + [("time", "real"), ("size", "int"), ("samples", "int"),
-                                                     ("seed", "seed")],
-    "markovdieout": [("rate", "real")] + MARKOV_LAW + [("time", "real"), ("size", "int"), ("limit", "int"),
-                                                       ("samples", "int"), ("seed", "seed")],
-    "markovlimit": [("rate", "real")] + MARKOV_LAW + [("time", "real"), ("size", "int"), ("samples", "int"),
-                                                      ("seed", "seed")],
-    "markovscaled": [("rate", "real")] + MARKOV_LAW + [("time", "real"), ("size", "int"), ("seed", "seed")],
-    "twolawmean": [("capacity", "int"), ("rate", "real")] + MARKOV_LAW + TWOLAW_SECOND
-                  + [("time", "real"), ("size", "int"), ("samples", "int"), ("seed", "seed")],
-    "lifespanpath": AGE_MODEL + [("seed", "seed")],
-    "lifespanmean": AGE_MODEL + [("samples", "int"), ("seed", "seed")],
-    "broodpath": AGE_MODEL + [("seed", "seed")],
-}
-PROGRAMS = list(DIALOGUES)
-
+# Each program's answers in dialogue order: (role, kind), read from the program's own
+# --describe (load_descriptions). The kind says how the answer is read: "int" a signed
+# 32-bit integer, "real" a double, "single" a single-precision real, "seed" the seed (an
+# integer). The role picks the values a valid answer takes and the refusals that apply to
+# it; a law's probabilities have the roles "p0", "p2" and so on, by the law's letter.
+DIALOGUES = {}
+# Each program's answer keys in order, with the number of items each takes.
+ANSWER_KEYS = {}
 # The files a run that ends well leaves behind, and no others: its temporary files are
-# renamed to these names before it ends.
-PATH_FILES = {"datax.dat", "samplex.dat"}
-RESULT_FILES = {
-    "yulepath": PATH_FILES, "gainlosspath": PATH_FILES, "logisticpath": PATH_FILES, "outbreakpath": PATH_FILES,
-    "gainlossdieout": {"datax.dat", "extinctx.dat"},
-    "outbreakfate": {"datax.dat", "extinctx.dat", "epidemicx.dat"},
-    "markovpath": PATH_FILES, "markovmean": {"datax.dat", "averagex.dat"},
-    "markovdieout": {"datax.dat", "extinctx.dat"}, "markovlimit": {"datax.dat", "distx.dat"},
-    "markovscaled": PATH_FILES, "twolawmean": {"datax.dat", "distx.dat", "caveragex.dat", "averagex.dat"},
-    "lifespanpath": PATH_FILES | {"liferemainx.dat", "agex.dat"},
-    "lifespanmean": {"datax.dat", "distx.dat", "averagex.dat"},
-    "broodpath": PATH_FILES | {"liferemainx.dat", "agex.dat"},
-}
+# renamed to these names before it ends. The run record run.json is one of them.
+RESULT_FILES = {}
+PROGRAMS = []
+# The role of each published answer key (docs/keys.md); a new key needs its role here.
+KEY_ROLES = {"birth_rate": "rate", "death_rate": "rate", "rate": "rate", "a": "exponent", "T": "time",
+             "N0": "size", "K": "capacity", "N": "capacity", "limit": "limit", "S": "samples", "seed": "seed"}
+KINDS = {"real": "real", "single": "single", "integer": "int"}
+RECORD_FILE = "run.json"
+
+
+def dialogue_of(description):
+    """The (role, kind) of every item of a described dialogue."""
+    dialogue = []
+    for answer in description["answers"]:
+        if answer["kind"] == "law":
+            # "p(2)" is the item of role "p2".
+            dialogue += [(item[0] + item[2:-1], "real") for item in answer["items"]]
+        elif answer["key"] == "seed":
+            dialogue.append(("seed", "seed"))
+        elif answer["key"] in KEY_ROLES:
+            dialogue.append((KEY_ROLES[answer["key"]], KINDS[answer["kind"]]))
+        else:
+            raise ValueError(f"{description['name']}: the fuzzer has no role for the answer key {answer['key']!r}")
+    return dialogue
+
+
+def description_of(binary):
+    """The JSON description a program gives of itself, or None for a binary that is not a
+    program of the suite (a tool, or something else entirely)."""
+    try:
+        described = subprocess.run([binary, "--describe"], stdin=subprocess.DEVNULL, capture_output=True,
+                                   timeout=10, cwd=tempfile.gettempdir())
+        description = json.loads(described.stdout)
+    except (OSError, subprocess.TimeoutExpired, ValueError):
+        return None
+    return description if described.returncode == 0 and isinstance(description, dict) \
+        and "answers" in description else None
+
+
+def load_descriptions(binary_folder, programs=None):
+    """Reads the dialogue and the files of every program (all those in the folder that
+    describe themselves, when `programs` is None) and returns their names."""
+    if programs is None:
+        names = sorted(e.name for e in os.scandir(binary_folder) if e.is_file() and os.access(e.path, os.X_OK))
+    else:
+        names = programs
+    found = []
+    for name in names:
+        description = description_of(os.path.join(binary_folder, name))
+        if description is None:
+            if programs is not None:
+                raise ValueError(f"{name} in {binary_folder} gives no description: build the suite first")
+            continue
+        DIALOGUES[name] = dialogue_of(description)
+        ANSWER_KEYS[name] = [(a["key"], len(a["items"]) if a["kind"] == "law" else 1)
+                             for a in description["answers"]]
+        RESULT_FILES[name] = {f["name"] for f in description["files"]}
+        found.append(name)
+    PROGRAMS[:] = found
+    return found
+
 
 # An infinite observation time is refused where no run would end by itself or a written
 # value would be infinite; in single precision (the age-dependent programs) an infinite
@@ -182,11 +213,50 @@ def first_malformed(program, items):
     return None
 
 
-def must_refuse(program, items):
-    """Why the program must refuse this stream with exit status 2, or None when it may run it."""
+def stream_items(text):
+    """The items of a stream as the programs read them: whitespace-separated, and "#"
+    starting a comment to the end of its line (an item it follows without a blank ends
+    there)."""
+    return [i for i in re.split(r"[ \t\n\v\f\r]+", re.sub(r"#[^\n]*", " ", text)) if i]
+
+
+def named_values(program, items):
+    """The --KEY VALUE pairs that give `items` by name: a law's probabilities as its
+    comma list. Keys whose items are all missing are left out."""
+    pairs = []
+    at = 0
+    for key, count in ANSWER_KEYS[program]:
+        if at >= len(items):
+            break
+        pairs.append((key, ",".join(items[at:at + count])))
+        at += count
+    return pairs
+
+
+def command_line_refusal(program, items, way):
+    """Why answers given by name are refused before any of them is read (a missing answer,
+    a law of the wrong length), or None."""
+    if way != "named":
+        return None
+    if len(items) < len(DIALOGUES[program]):
+        return "an answer missing on the command line"
+    for (key, count), (_, value) in zip(ANSWER_KEYS[program], named_values(program, items)):
+        if count > 1 and len(value.split(",")) != count:
+            return f"--{key} {value!r} is not {count} comma-separated probabilities"
+    return None
+
+
+def must_refuse(program, items, way="stdin"):
+    """Why the program must refuse this stream with exit status 2, or None when it may run
+    it. `way` is how the items come in: "stdin", "file" (--answers) or "named"."""
     dialogue = DIALOGUES[program]
+    early = command_line_refusal(program, items, way)
+    if early:
+        return early
     if len(items) < len(dialogue):
         return "too few answers"
+    if way == "file" and len(items) > len(dialogue):
+        return "items left over after the seed in an --answers file"
     values = {}
     laws = {"p": [None, 0.0, None, None], "q": [None, 0.0, None, None]}
     for index, ((role, kind), item) in enumerate(zip(dialogue, items)):
@@ -259,7 +329,8 @@ def real_text(rng, value):
     if form == 5:
         return float.hex(value)
     if form == 6:
-        return "+" + f"{value:.4g}"
+        # An explicit plus sign, on a value that has none of its own.
+        return ("+" if value >= 0 else "") + f"{value:.4g}"
     return f"{value:.6f}"
 
 
@@ -303,10 +374,21 @@ def valid_stream(rng, program):
             items.append(str(rng.choice([1, 2, 5, rng.randrange(1, 40)])))
         else:
             items.append(str(rng.choice([1, 2, 42, rng.randrange(-2 ** 31, 2 ** 31)])))
-    if program == "outbreakfate":
-        # The total population must exceed the initial size for a run to mean anything.
-        items[3] = str(int(items[2]) + rng.randrange(1, 200))
+    keys = [key for key, _ in ANSWER_KEYS[program]]
+    if "N" in keys:
+        # outbreakfate's total population must exceed the initial size for a run to mean anything.
+        items[item_index(program, "N")] = str(int(items[item_index(program, "N0")]) + rng.randrange(1, 200))
     return items
+
+
+def item_index(program, key):
+    """The index of the first item of the answer `key` in the program's stream."""
+    at = 0
+    for answer, count in ANSWER_KEYS[program]:
+        if answer == key:
+            return at
+        at += count
+    raise KeyError(key)
 
 
 def edge_item(rng, kind):
@@ -319,13 +401,35 @@ def junk_item(rng, kind):
     return rng.choice(INT_JUNK if kind in ("int", "seed") else JUNK)
 
 
+# Comments a stream may carry: "#" to the end of the line, answers and junk inside it
+# included, since nothing of it is read.
+COMMENTS = ["", " answers", " 1 2 3", "# twice", " rate = 1e5", " x\ty", " abc 12abc"]
+
+
+def stream_text(rng, items, commented):
+    """The items as one stream, separated in the ways a user does; a commented stream
+    has comments before, between and glued right after its items."""
+    text = rng.choice(SEPARATORS) if rng.random() < 0.1 else ""
+    if commented and rng.random() < 0.5:
+        text += "#" + rng.choice(COMMENTS) + "\n"
+    for i, item in enumerate(items):
+        text += item
+        if commented and rng.random() < 0.3:
+            text += rng.choice(["", " ", "\t"]) + "#" + rng.choice(COMMENTS) + "\n"
+        elif i + 1 < len(items) or rng.random() < 0.8:
+            text += rng.choice(SEPARATORS)
+    return text
+
+
 def random_stream(rng, program):
-    """(mode, items, text, bent): a valid stream, bent in one of several ways; `bent` holds
-    the indices of the answers that no longer are the valid ones."""
+    """(mode, way, items, text, bent): a valid stream, bent in one of several ways, and the
+    way it comes in ("stdin", "file" for --answers, "named" for --KEY VALUE); `bent`
+    holds the indices of the answers that no longer are the valid ones."""
     dialogue = DIALOGUES[program]
     items = valid_stream(rng, program)
     bent = set()
     mode = rng.choices(["valid", "edge", "junk", "short", "long"], [25, 35, 20, 10, 10])[0]
+    way = rng.choices(["stdin", "file", "named"], [70, 15, 15])[0]
     if mode in ("edge", "short", "long") and rng.random() < 0.7:
         for _ in range(rng.choice([1, 1, 1, 2, 3])):
             index = rng.randrange(len(dialogue))
@@ -337,15 +441,14 @@ def random_stream(rng, program):
         bent.add(index)
     if mode == "short":
         items = items[:rng.randrange(len(dialogue))]
-    if mode == "long":
+    if mode == "long" and way != "named":
         for _ in range(rng.randrange(1, 6)):
             items.append(rng.choice([junk_item(rng, "real"), edge_item(rng, "real"), str(rng.randrange(100))]))
-    text = rng.choice(SEPARATORS) if rng.random() < 0.1 else ""
-    for i, item in enumerate(items):
-        text += item
-        if i + 1 < len(items) or rng.random() < 0.8:
-            text += rng.choice(SEPARATORS)
-    return mode, items, text, bent
+    if way == "named":
+        text = " ".join(f"--{key} {shlex.quote(value)}" for key, value in named_values(program, items))
+    else:
+        text = stream_text(rng, items, commented=rng.random() < 0.2)
+    return mode, way, items, text, bent
 
 
 # ---------------------------------------------------------------------------------------
@@ -376,8 +479,21 @@ def file_has(path, words):
     return found
 
 
-def run_dialogue(binary, program, text, cpu_seconds, wall_seconds, file_bytes, scratch_root):
-    """Runs one dialogue and returns what it did: status, stop, CPU time, files, stderr."""
+def command_of(binary, program, way, items, answers):
+    """The command line and the standard input of one way in."""
+    if way == "named":
+        return [binary] + [word for key, value in named_values(program, items) for word in (f"--{key}", value)], \
+            os.devnull
+    if way == "file":
+        return [binary, "--answers", answers], os.devnull
+    return [binary], answers
+
+
+def run_dialogue(binary, program, text, cpu_seconds, wall_seconds, file_bytes, scratch_root, way="stdin",
+                 items=None):
+    """Runs one dialogue and returns what it did: status, stop, CPU time, files (the words
+    found in each), their sizes, the run record, stderr. The stream `text` comes in on
+    standard input or as the --answers file; answers by name take `items`."""
     scratch = tempfile.mkdtemp(prefix="fuzz-", dir=scratch_root)
     try:
         folder = os.path.join(scratch, "run")
@@ -385,13 +501,14 @@ def run_dialogue(binary, program, text, cpu_seconds, wall_seconds, file_bytes, s
         answers = os.path.join(scratch, "answers")
         with open(answers, "w", encoding="utf-8", newline="") as f:
             f.write(text)
+        command, standard_input = command_of(binary, program, way, items, answers)
         env = dict(os.environ)
         env["ASAN_OPTIONS"] = "exitcode=86:detect_leaks=0:abort_on_error=0"
         env["UBSAN_OPTIONS"] = "halt_on_error=1:exitcode=86:print_stacktrace=1"
         before = resource.getrusage(resource.RUSAGE_CHILDREN)
-        with open(answers, "rb") as stdin, open(os.path.join(scratch, "stdout"), "wb") as stdout, \
+        with open(standard_input, "rb") as stdin, open(os.path.join(scratch, "stdout"), "wb") as stdout, \
                 open(os.path.join(scratch, "stderr"), "wb") as stderr:
-            child = subprocess.Popen([binary], stdin=stdin, stdout=stdout, stderr=stderr, cwd=folder, env=env,
+            child = subprocess.Popen(command, stdin=stdin, stdout=stdout, stderr=stderr, cwd=folder, env=env,
                                      preexec_fn=set_limits(cpu_seconds, file_bytes), start_new_session=True)
             wall_stop = False
             try:
@@ -410,19 +527,57 @@ def run_dialogue(binary, program, text, cpu_seconds, wall_seconds, file_bytes, s
         with open(os.path.join(scratch, "stderr"), "rb") as f:
             error_text = f.read(1 << 16)
         files = {}
+        sizes = {}
         for entry in os.scandir(folder):
-            words = file_has(entry.path, (b"nan", b"inf")) if entry.is_file(follow_symlinks=False) else set()
+            regular = entry.is_file(follow_symlinks=False)
+            words = file_has(entry.path, (b"nan", b"inf")) if regular else set()
             files[entry.name] = sorted(w.decode() for w in words)
-        return {"status": status, "wall_stop": wall_stop, "cpu": cpu, "files": files, "stderr": error_text}
+            sizes[entry.name] = entry.stat(follow_symlinks=False).st_size if regular else None
+        record = None
+        if os.path.isfile(os.path.join(folder, RECORD_FILE)):
+            with open(os.path.join(folder, RECORD_FILE), "rb") as f:
+                record = f.read(1 << 20)
+        return {"status": status, "wall_stop": wall_stop, "cpu": cpu, "files": files, "sizes": sizes,
+                "record": record, "stderr": error_text}
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
 
-def judge(program, items, run, wall_seconds, bent=None):
+def record_fault(program, items, run):
+    """What the run record of a run that ended well gets wrong, or None: it must name the
+    program, hold every item exactly as it stood in the stream, and list every other file
+    the run left, the report first, with its size."""
+    try:
+        record = json.loads(run["record"])
+    except (TypeError, ValueError) as error:
+        return f"{RECORD_FILE} is not JSON: {error}"
+    if record.get("program") != program:
+        return f"{RECORD_FILE} names the program {record.get('program')!r}"
+    recorded = []
+    for answer in record.get("answers", []):
+        recorded += answer["item"] if isinstance(answer["item"], list) else [answer["item"]]
+    if recorded != items[:len(DIALOGUES[program])]:
+        return f"{RECORD_FILE} holds the items {recorded}"
+    listed = [(f["name"], f["bytes"]) for f in record.get("files", [])]
+    left = sorted((name, size) for name, size in run["sizes"].items() if name != RECORD_FILE)
+    if sorted(listed) != left or not listed or listed[0][0] != REPORT_FILE:
+        return f"{RECORD_FILE} lists the files {listed}, the run left {left}"
+    return None
+
+
+def message_fault(program, run):
+    """A line on standard error that does not start with the program's name, or None."""
+    for line in run["stderr"].decode("utf-8", "replace").splitlines():
+        if not line.startswith(program + ": "):
+            return f"a line on standard error without the program's name: {line[:120]!r}"
+    return None
+
+
+def judge(program, items, run, wall_seconds, bent=None, way="stdin"):
     """(fault kind, detail) of a finished run, ("limit", detail) for a limit stop that is
     not a fault, or (None, "") for a run that ended well. `bent` holds the indices of the
-    answers that are not a valid stream's (None: unknown)."""
-    refusal = must_refuse(program, items)
+    answers that are not a valid stream's (None: unknown); `way` is how they came in."""
+    refusal = must_refuse(program, items, way)
     status = run["status"]
     if any(mark in run["stderr"] for mark in SANITIZER_MARKS):
         return "sanitizer", first_line(run["stderr"], SANITIZER_MARKS)
@@ -442,6 +597,9 @@ def judge(program, items, run, wall_seconds, bent=None):
         return "limit", stop
     if status not in (0, 1, 2):
         return "exit status", f"exit status {status}"
+    prefix = message_fault(program, run)
+    if prefix:
+        return "message prefix", prefix
     if refusal and status != 2:
         return "not refused", f"exit status {status} on a stream it must refuse: {refusal}"
     if refusal and status == 2:
@@ -449,17 +607,20 @@ def judge(program, items, run, wall_seconds, bent=None):
         # part, it would hand its rest to the next prompt. Checked where that item is the
         # stream's only fault (an answer out of range may be refused first), and where it
         # can be shown as it stands.
+        # Answers by name that are refused as a whole are not read at all.
         index = first_malformed(program, items)
-        if index is not None and (bent is None or bent == {index}):
+        if index is not None and (bent is None or bent == {index}) \
+                and command_line_refusal(program, items, way) is None:
             item = items[index]
             repaired = items[:index] + ["1"] + items[index + 1:]
             if len(item) <= SHOWN_ITEM_CHARS and item.isascii() and item.isprintable() \
-                    and must_refuse(program, repaired) is None \
+                    and must_refuse(program, repaired, way) is None \
                     and item.encode() not in run["stderr"]:
                 return "refusal message", f"the refusal does not name the whole item {item!r}"
     if status == 0:
+        # The report and the record may echo an accepted infinite time.
         bad = [f"{name} holds {word}" for name, words in sorted(run["files"].items()) for word in words
-               if word == "nan" or name != REPORT_FILE]
+               if word == "nan" or name not in (REPORT_FILE, RECORD_FILE)]
         if bad:
             return "nan or inf", "; ".join(bad)
         names = set(run["files"])
@@ -468,6 +629,9 @@ def judge(program, items, run, wall_seconds, bent=None):
             missing = ", ".join(sorted(RESULT_FILES[program] - names))
             return "wrong files", "exit status 0" + (f" left {extra}" if extra else "") \
                 + (" and" if extra and missing else "") + (f" did not leave {missing}" if missing else "")
+        wrong = record_fault(program, items, run)
+        if wrong:
+            return "wrong record", wrong
     elif run["files"]:
         return "files left", f"exit status {status} left " + ", ".join(sorted(run["files"]))
     return None, ""
@@ -496,12 +660,12 @@ def status_name(run):
 
 
 def task(arguments):
-    index, program, mode, items, text, bent, settings = arguments
+    index, program, mode, way, items, text, bent, settings = arguments
     binary = os.path.join(settings["bin"], program)
     run = run_dialogue(binary, program, text, settings["cpu"], settings["wall"], settings["file"],
-                       settings["scratch"])
-    kind, detail = judge(program, items, run, settings["wall"], bent)
-    return {"index": index, "program": program, "mode": mode, "items": items, "text": text,
+                       settings["scratch"], way, items)
+    kind, detail = judge(program, items, run, settings["wall"], bent, way)
+    return {"index": index, "program": program, "mode": mode, "way": way, "items": items, "text": text,
             "status": status_name(run), "kind": kind, "detail": detail, "stderr": first_line(run["stderr"])}
 
 
@@ -527,10 +691,20 @@ def shell_quote(text):
     return "$'" + "".join(out) + "'"
 
 
-def describe(result, binary_folder):
+def replay_command(result, binary_folder):
+    """A shell command that runs the failing dialogue again the way it came in."""
+    binary = os.path.join(binary_folder, result["program"])
+    if result["way"] == "named":
+        return f"{binary} {result['text']}"
+    if result["way"] == "file":
+        return f"printf %s {shell_quote(result['text'])} > answers.txt && {binary} --answers answers.txt"
+    return f"printf %s {shell_quote(result['text'])} | {binary}"
+
+
+def fault_report(result, binary_folder):
     lines = [f"FAULT {result['kind']}: {result['program']}: {result['detail']}",
-             f"  answers: {result['items']!r}  ({result['mode']} stream)",
-             f"  replay:  printf %s {shell_quote(result['text'])} | {os.path.join(binary_folder, result['program'])}"]
+             f"  answers: {result['items']!r}  ({result['mode']} stream, {result['way']})",
+             f"  replay:  {replay_command(result, binary_folder)}"]
     if result["stderr"]:
         lines.append(f"  stderr:  {result['stderr']}")
     return "\n".join(lines)
@@ -547,7 +721,7 @@ def stop_on_term(number, frame):
     raise KeyboardInterrupt
 
 
-def main():
+def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", default=str(TOP / "build" / "bin"), help="folder of the programs (build/bin)")
@@ -556,7 +730,7 @@ def main():
     parser.add_argument("--seed", type=int, help="seed of the random streams (default: a fresh one, printed)")
     parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)),
                         help="parallel workers (the cores this process may use)")
-    parser.add_argument("--programs", help="comma-separated programs to feed (all fifteen)")
+    parser.add_argument("--programs", help="comma-separated programs to feed (all that --bin holds)")
     parser.add_argument("--cpu-limit", type=int, default=1, help="CPU seconds per dialogue (1)")
     parser.add_argument("--wall-limit", type=float, default=10.0, help="wall-clock seconds per dialogue (10)")
     parser.add_argument("--file-limit", type=int, default=8 << 20, help="bytes per file (8 MiB)")
@@ -565,46 +739,46 @@ def main():
     parser.add_argument("--replay", nargs=2, metavar=("PROGRAM", "ANSWERS"),
                         help="run one stream once and judge it: ANSWERS is its exact text, or - to read "
                              "it from standard input (for a stream that starts with a minus sign)")
+    parser.add_argument("--way", choices=["stdin", "file", "named"], default="stdin",
+                        help="how --replay gives the answers: on standard input, as an --answers file or "
+                             "by name (stdin)")
     args = parser.parse_args()
     if args.jobs < 1 or (args.count is not None and args.count < 1) or args.cpu_limit < 1:
         parser.error("--jobs, --count and --cpu-limit must be at least 1")
+    args.bin = os.path.abspath(args.bin)
+    try:
+        programs = load_descriptions(args.bin, args.programs.split(",") if args.programs else None)
+    except ValueError as error:
+        parser.error(str(error))
+    if not programs:
+        parser.error(f"no program of the suite in {args.bin}: build the suite first")
+    return args, programs
 
-    binary_folder = os.path.abspath(args.bin)
-    programs = args.programs.split(",") if args.programs else PROGRAMS
-    for program in programs:
-        if program not in DIALOGUES:
-            parser.error(f"no program {program!r}; the programs are {', '.join(PROGRAMS)}")
-        if not os.access(os.path.join(binary_folder, program), os.X_OK):
-            parser.error(f"no program {program} in {binary_folder}: build the suite first")
-    settings = {"bin": binary_folder, "cpu": args.cpu_limit, "wall": args.wall_limit, "file": args.file_limit,
-                "scratch": None}
 
-    if args.replay:
-        program, text = args.replay
-        if text == "-":
-            text = sys.stdin.read()
-        items = [i for i in re.split(r"[ \t\n\v\f\r]+", text) if i]
-        result = task((0, program, "replayed", items, text, None, settings))
-        if result["kind"] and result["kind"] != "limit":
-            print(describe(result, binary_folder))
-            return 1
-        print(f"{program}: {result['status']}"
-              + (f" ({result['detail']}, not a fault)" if result["kind"] == "limit" else ", no fault")
-              + (f"; stderr: {result['stderr']}" if result["stderr"] else ""))
-        return 0
+def replay(args, settings):
+    """Runs one stream once with the fuzzer's checks; exit status 1 on a fault."""
+    program, text = args.replay
+    if program not in DIALOGUES:
+        load_descriptions(args.bin, [program])
+    if text == "-":
+        text = sys.stdin.read()
+    items = stream_items(text)
+    if args.way == "named":
+        text = " ".join(f"--{key} {shlex.quote(value)}" for key, value in named_values(program, items))
+    result = task((0, program, "replayed", args.way, items, text, None, settings))
+    if result["kind"] and result["kind"] != "limit":
+        print(fault_report(result, args.bin))
+        return 1
+    print(f"{program}: {result['status']}"
+          + (f" ({result['detail']}, not a fault)" if result["kind"] == "limit" else ", no fault")
+          + (f"; stderr: {result['stderr']}" if result["stderr"] else ""))
+    return 0
 
-    if args.duration is None and args.count is None:
-        args.duration = 60.0
-    seed = args.seed if args.seed is not None else random.randrange(1, 2 ** 31)
-    print(f"fuzzing {len(programs)} programs in {binary_folder} with seed {seed}, {args.jobs} jobs"
-          + (f", for {args.duration:g} s" if args.duration is not None else "")
-          + (f", at most {args.count} dialogues" if args.count is not None else "")
-          + f"; limits {args.cpu_limit} s CPU, {args.wall_limit:g} s wall, {args.file_limit} bytes a file",
-          flush=True)
 
-    signal.signal(signal.SIGTERM, stop_on_term)
+def run_streams(args, programs, settings, seed):
+    """Feeds the random streams until the time or the count is up; returns the figures of
+    each program, the faults by kind and one limit stop of each program."""
     deadline = time.monotonic() + args.duration if args.duration is not None else math.inf
-    started = time.monotonic()
     per_program = {p: {"runs": 0, "statuses": {}, "faults": 0, "limits": 0} for p in programs}
     faults = {}
     shown = {}
@@ -619,10 +793,27 @@ def main():
         # Stream `index` depends on the seed and its index alone, so a run that stops
         # early has fed the same streams as a longer one.
         rng = random.Random(f"{seed}:{index}")
-        mode, items, text, bent = random_stream(rng, program)
-        return (index, program, mode, items, text, bent, settings)
+        mode, way, items, text, bent = random_stream(rng, program)
+        return (index, program, mode, way, items, text, bent, settings)
 
-    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
+    def take(result):
+        figures = per_program[result["program"]]
+        figures["runs"] += 1
+        figures["statuses"][result["status"]] = figures["statuses"].get(result["status"], 0) + 1
+        if result["kind"] == "limit":
+            figures["limits"] += 1
+            limit_examples.setdefault(result["program"], result)
+        elif result["kind"]:
+            figures["faults"] += 1
+            key = (result["kind"], result["program"])
+            faults.setdefault(result["kind"], []).append(result)
+            shown[key] = shown.get(key, 0) + 1
+            if args.show == 0 or shown[key] <= args.show:
+                print(fault_report(result, args.bin), flush=True)
+
+    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs,
+                                                initializer=load_descriptions,
+                                                initargs=(args.bin, programs)) as pool:
         pending = set()
         try:
             while True:
@@ -633,25 +824,16 @@ def main():
                     break
                 done, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
                 for future in done:
-                    result = future.result()
-                    figures = per_program[result["program"]]
-                    figures["runs"] += 1
-                    figures["statuses"][result["status"]] = figures["statuses"].get(result["status"], 0) + 1
-                    if result["kind"] == "limit":
-                        figures["limits"] += 1
-                        limit_examples.setdefault(result["program"], result)
-                    elif result["kind"]:
-                        figures["faults"] += 1
-                        key = (result["kind"], result["program"])
-                        faults.setdefault(result["kind"], []).append(result)
-                        shown[key] = shown.get(key, 0) + 1
-                        if args.show == 0 or shown[key] <= args.show:
-                            print(describe(result, binary_folder), flush=True)
+                    take(future.result())
         except KeyboardInterrupt:
             pool.shutdown(wait=True, cancel_futures=True)
             print("interrupted: the figures below count the dialogues that ended", flush=True)
+    return per_program, faults, limit_examples
 
-    elapsed = time.monotonic() - started
+
+def print_summary(programs, per_program, faults, limit_examples, elapsed, seed):
+    """The figures of every program, the limit stops and the faults by kind; returns the
+    exit status."""
     total = sum(f["runs"] for f in per_program.values())
     print()
     print(f"{total} dialogues in {elapsed:.0f} s (seed {seed})")
@@ -678,6 +860,26 @@ def main():
         return 1
     print("no faults")
     return 0
+
+
+def main():
+    args, programs = parse_arguments()
+    settings = {"bin": args.bin, "cpu": args.cpu_limit, "wall": args.wall_limit, "file": args.file_limit,
+                "scratch": None}
+    if args.replay:
+        return replay(args, settings)
+    if args.duration is None and args.count is None:
+        args.duration = 60.0
+    seed = args.seed if args.seed is not None else random.randrange(1, 2 ** 31)
+    print(f"fuzzing {len(programs)} programs in {args.bin} with seed {seed}, {args.jobs} jobs"
+          + (f", for {args.duration:g} s" if args.duration is not None else "")
+          + (f", at most {args.count} dialogues" if args.count is not None else "")
+          + f"; limits {args.cpu_limit} s CPU, {args.wall_limit:g} s wall, {args.file_limit} bytes a file",
+          flush=True)
+    signal.signal(signal.SIGTERM, stop_on_term)
+    started = time.monotonic()
+    per_program, faults, limit_examples = run_streams(args, programs, settings, seed)
+    return print_summary(programs, per_program, faults, limit_examples, time.monotonic() - started, seed)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks of the fuzzer's own verdicts: which streams the programs must refuse, and how
-a run is judged, against small stand-in programs whose ending is known."""
+a run is judged, against small stand-in programs whose ending is known. The dialogues
+come from the programs' --describe, so the suite must be built: the programs are taken
+from FUZZ_BIN, or build/bin beside this folder."""
 
 import os
 import stat
@@ -10,6 +12,13 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fuzz  # noqa: E402
+
+BIN = os.environ.get("FUZZ_BIN", str(fuzz.TOP / "build" / "bin"))
+
+
+def setUpModule():
+    if not fuzz.load_descriptions(BIN):
+        raise unittest.SkipTest(f"no program of the suite in {BIN}: build it first")
 
 
 class MustRefuse(unittest.TestCase):
@@ -49,13 +58,39 @@ class MustRefuse(unittest.TestCase):
         ("broodpath", "1 0.2 0.2 0.2 0.2 -1e39 1 1", True),
         ("lifespanpath", "3.5e38 0.2 0.2 0.2 0.2 1 1 1", True),
         ("lifespanmean", "1 0.2 0.2 0.2 0.2 1 1 10 1", False),
+        ("yulepath", "1 # rate\n1#time\n1 1", False),           # comments are no items
+        ("yulepath", "1 1 1 # 1", True),
+        ("yulepath", "#1 1 1 1", True),
+    ]
+    # The same items given as an --answers file or by name.
+    WAYS = [
+        ("yulepath", "1 1 1 1 12abc 7", "file", True),        # left over after the seed
+        ("yulepath", "1 1 1 1 # more\n", "file", False),
+        ("yulepath", "1 1 1", "named", True),                   # --seed missing
+        ("markovpath", "1 1,5 0.5 0.25 1 1 1", "named", True),  # --law of four entries
+        ("markovpath", "1 0.25 0.5 0.25 1 1 1", "named", False),
     ]
 
     def test_cases(self):
         for program, answers, refused in self.CASES:
+            items = fuzz.stream_items(answers)
             with self.subTest(program=program, answers=answers):
-                self.assertEqual(fuzz.must_refuse(program, answers.split()) is not None, refused,
-                                 fuzz.must_refuse(program, answers.split()))
+                self.assertEqual(fuzz.must_refuse(program, items) is not None, refused,
+                                 fuzz.must_refuse(program, items))
+
+    def test_ways_in(self):
+        for program, answers, way, refused in self.WAYS:
+            items = fuzz.stream_items(answers)
+            with self.subTest(program=program, answers=answers, way=way):
+                self.assertEqual(fuzz.must_refuse(program, items, way) is not None, refused,
+                                 fuzz.must_refuse(program, items, way))
+
+    def test_commented_streams_keep_their_items(self):
+        for index in range(200):
+            rng = fuzz.random.Random(index)
+            program = fuzz.PROGRAMS[index % len(fuzz.PROGRAMS)]
+            items = fuzz.valid_stream(rng, program)
+            self.assertEqual(fuzz.stream_items(fuzz.stream_text(rng, items, commented=True)), items)
 
     def test_random_valid_streams_may_run(self):
         # The fuzzer's valid streams are meant to run: if one of them were refused, its
@@ -64,6 +99,17 @@ class MustRefuse(unittest.TestCase):
             program = fuzz.PROGRAMS[index % len(fuzz.PROGRAMS)]
             items = fuzz.valid_stream(fuzz.random.Random(index), program)
             self.assertIsNone(fuzz.must_refuse(program, items), (program, items))
+
+
+def record_script(items, report_bytes=2):
+    """Shell text that writes yulepath's run record for `items`, its report of
+    `report_bytes` and its path of two bytes, as a stand-in run must."""
+    answers = ", ".join(f'{{"item": "{item}"}}' for item in items)
+    return ("""printf '{"program": "yulepath", "answers": [%s], "files": [{"name": "datax.dat", "bytes": %d}, """
+            """{"name": "samplex.dat", "bytes": 2}]}' > run.json; """ % (answers, report_bytes))
+
+
+RECORD = record_script(["1", "1", "1", "1"])
 
 
 class Verdicts(unittest.TestCase):
@@ -75,19 +121,25 @@ class Verdicts(unittest.TestCase):
     def tearDown(self):
         fuzz.shutil.rmtree(self.folder, ignore_errors=True)
 
-    def verdict(self, script, answers="1 1 1 1", program="yulepath"):
+    def verdict(self, script, answers="1 1 1 1", program="yulepath", way="stdin"):
         """The kind of fault the fuzzer finds in a stand-in `program` that runs `script`."""
         path = os.path.join(self.folder, program)
         with open(path, "w") as f:
             f.write("#!/bin/sh\ncat > /dev/null\n" + script + "\n")
         os.chmod(path, stat.S_IRWXU)
-        run = fuzz.run_dialogue(path, program, answers + "\n", 1, self.WALL, 1 << 20, self.folder)
-        return fuzz.judge(program, answers.split(), run, self.WALL)[0]
+        items = fuzz.stream_items(answers)
+        run = fuzz.run_dialogue(path, program, answers + "\n", 1, self.WALL, 1 << 20, self.folder, way, items)
+        return fuzz.judge(program, items, run, self.WALL, way=way)[0]
 
     def test_endings(self):
-        both = "echo 1 > datax.dat; echo 1 > samplex.dat; "
+        both = "echo 1 > datax.dat; echo 1 > samplex.dat; " + RECORD
         cases = [
             (both + "exit 0", None),
+            (both + "echo 'yulepath: 3 samples were abandoned' >&2", None),
+            (both + "echo '3 samples were abandoned' >&2", "message prefix"),
+            ("echo 1 > datax.dat; echo 1 > samplex.dat; echo '{}' > run.json", "wrong record"),
+            ("echo 1 > datax.dat; echo 12 > samplex.dat; " + RECORD, "wrong record"),
+            ("echo 1 > datax.dat; echo 1 > samplex.dat; " + record_script(["1", "1", "1", "2"]), "wrong record"),
             ("exit 2", None),
             ("kill -SEGV $$", "crash"),
             ("kill -ABRT $$", "crash"),
@@ -95,14 +147,14 @@ class Verdicts(unittest.TestCase):
             ("exec sleep 30", "hang"),
             ("while :; do :; done", "limit"),
             ("kill -XFSZ $$", "limit"),
-            ("echo inf > datax.dat; echo 1 > samplex.dat", None),
-            ("echo nan > datax.dat; echo 1 > samplex.dat", "nan or inf"),
-            ("echo 1 > datax.dat; echo '0.1 -inf' > samplex.dat", "nan or inf"),
-            ("echo 1 > datax.dat; echo 'NaN' > samplex.dat", "nan or inf"),
+            ("echo inf > datax.dat; echo 1 > samplex.dat; " + record_script(["1"] * 4, 4), None),
+            ("echo nan > datax.dat; echo 1 > samplex.dat; " + RECORD, "nan or inf"),
+            ("echo 1 > datax.dat; echo '0.1 -inf' > samplex.dat; " + RECORD, "nan or inf"),
+            ("echo 1 > datax.dat; echo 'NaN' > samplex.dat; " + RECORD, "nan or inf"),
             ("echo 1 > datax.dat; exit 1", "files left"),
             ("echo 1 > .datax.tmp; exit 2", "files left"),
             (both + "echo 1 > .samplex.tmp", "wrong files"),
-            ("echo 1 > datax.dat", "wrong files"),
+            ("echo 1 > datax.dat; " + RECORD, "wrong files"),
             (both + "echo 'x.cpp:3: runtime error: signed overflow' >&2", "sanitizer"),
         ]
         for script, kind in cases:
@@ -110,14 +162,23 @@ class Verdicts(unittest.TestCase):
                 self.assertEqual(self.verdict(script), kind)
 
     def test_streams_it_must_refuse(self):
-        both = "echo 1 > datax.dat; echo 1 > samplex.dat; "
-        named = "echo 'cannot read the seed: found \"1e5\"' >&2; exit 2"
+        both = "echo 1 > datax.dat; echo 1 > samplex.dat; " + RECORD
+        named = "echo 'yulepath: cannot read the seed: found \"1e5\"' >&2; exit 2"
         for script, kind in [(named, None), (both + "exit 0", "not refused"), ("exit 1", "not refused"),
                              ("while :; do :; done", "not refused"),
-                             ("echo 'cannot read the seed: found \"e5\"' >&2; exit 2", "refusal message"),
+                             ("echo 'yulepath: cannot read the seed: found \"e5\"' >&2; exit 2", "refusal message"),
+                             ("echo 'cannot read the seed: found \"1e5\"' >&2; exit 2", "message prefix"),
                              ("exit 2", "refusal message")]:
             with self.subTest(script=script):
                 self.assertEqual(self.verdict(script, answers="1 1 1 1e5"), kind)
+
+    def test_ways_in_reach_the_program(self):
+        # The stand-in sees the file or the keys: it runs only when they came.
+        both = "echo 1 > datax.dat; echo 1 > samplex.dat; " + RECORD
+        self.assertIsNone(self.verdict('[ "$1" = --answers ] && [ -f "$2" ] || exit 3; ' + both, way="file"))
+        self.assertIsNone(self.verdict('[ "$*" = "--birth_rate 1 --T 1 --N0 1 --seed 1" ] || exit 3; ' + both,
+                                       way="named"))
+        self.assertEqual(self.verdict("exit 0", answers="1 1 1 1 7", way="file"), "not refused")
 
     def test_refusals_of_values_name_no_item(self):
         # An answer that reads well but cannot be used is refused after the dialogue, by

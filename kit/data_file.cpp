@@ -127,11 +127,10 @@ template <typename Size>
 void jump_lines(DataFile& path, const char* format, double time, Size before, Size after)
 {
     use_format(path, format);
-    char* room = line_room(path);
-    int length = path.line_split && is_jump_format(path.line, std::is_floating_point_v<Size>)
-                     ? write_jump_lines(room, LINE_ROOM, path.line, time, before, after)
-                     : format_jump_lines(room, LINE_ROOM, format, time, before, after);
-    if (took_line(path, length))
+    // Every path format of the programs has the shape of a path line; a format of another
+    // shape is written a line at a time, as are lines too long for the room.
+    if (path.line_split && is_jump_format(path.line, std::is_floating_point_v<Size>) &&
+        took_line(path, write_jump_lines(line_room(path), LINE_ROOM, path.line, time, before, after)))
         return;
     write_to(path, format, time, before);
     write_to(path, format, time, after);

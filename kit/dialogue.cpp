@@ -9,6 +9,7 @@
 
 #include "failure.h"
 #include "format.h"
+#include "record.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ struct Item {
     char text[ITEM_CHARS + 1];
     std::size_t length; // 0 at the end of input
     bool cut;           // longer than ITEM_CHARS
+    bool given;         // a value given by name, which may be empty
 };
 
 bool is_blank(int c)
@@ -29,21 +31,69 @@ bool is_blank(int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-Item read_item()
+// Where the items come from: standard input (the typed dialogue), a file given by
+// --answers, or the values given by name on the command line, in the dialogue's order.
+struct Source {
+    std::FILE* stream = stdin;
+    const char* file_name = nullptr; // the --answers file, whose left-over items are refused
+    std::span<const char* const> named;
+    std::size_t next_named = 0;
+    bool by_name = false;
+    bool quiet = false; // no prompts, echoes or dialogue lines on the console
+};
+
+Source source;
+
+void keep_char(Item& item, int c)
+{
+    if (item.length < ITEM_CHARS)
+        item.text[item.length++] = static_cast<char>(c);
+    else
+        item.cut = true;
+}
+
+// "#" starts a comment that runs to the end of its line; no answer contains one, so the
+// comment also ends an item it follows without a blank.
+int skip_comment(int c)
+{
+    while (c != EOF && c != '\n')
+        c = std::getc(source.stream);
+    return c;
+}
+
+Item read_stream_item()
 {
     Item item{};
-    int c = std::getchar();
-    while (c != EOF && is_blank(c))
-        c = std::getchar();
-    while (c != EOF && !is_blank(c)) {
-        if (item.length < ITEM_CHARS)
-            item.text[item.length++] = static_cast<char>(c);
-        else
-            item.cut = true;
-        c = std::getchar();
+    int c = std::getc(source.stream);
+    while (c != EOF && (is_blank(c) || c == '#'))
+        c = c == '#' ? skip_comment(c) : std::getc(source.stream);
+    while (c != EOF && !is_blank(c) && c != '#') {
+        keep_char(item, c);
+        c = std::getc(source.stream);
+    }
+    if (c == '#')
+        skip_comment(c);
+    item.text[item.length] = '\0';
+    return item;
+}
+
+// A value given by name is one item as it stands, blanks and all, so that it meets the
+// same reading and refusals as a typed one.
+Item read_named_item()
+{
+    Item item{};
+    if (source.next_named < source.named.size()) {
+        for (const char* c = source.named[source.next_named++]; *c != '\0'; ++c)
+            keep_char(item, static_cast<unsigned char>(*c));
+        item.given = true;
     }
     item.text[item.length] = '\0';
     return item;
+}
+
+Item read_item()
+{
+    return source.by_name ? read_named_item() : read_stream_item();
 }
 
 // Ends the run on an answer that cannot be read, naming the prompt's value and showing
@@ -52,7 +102,7 @@ Item read_item()
 {
     char name[128];
     answer_name(prompt, name, sizeof name);
-    if (item.length == 0)
+    if (item.length == 0 && !item.given)
         fail(EXIT_BAD_ANSWER, "cannot read %s: expected %s, found the end of input", name, expected);
     bool shortened = item.cut || item.length > SHOWN_ANSWER_CHARS;
     fail(EXIT_BAD_ANSWER, "cannot read %s: expected %s, found \"%.*s%s\"", name, expected,
@@ -61,6 +111,8 @@ Item read_item()
 
 void prompt_for(const char* prompt)
 {
+    if (source.quiet)
+        return;
     say("%s", prompt);
     if (std::fflush(stdout) != 0)
         file_failed("write", "standard output", errno);
@@ -68,9 +120,8 @@ void prompt_for(const char* prompt)
 
 // An integer answer is an optional sign and decimal digits, nothing else, and must fit
 // 32 bits.
-std::int32_t read_integer(const char* prompt)
+std::int32_t read_integer(const char* prompt, const Item& item)
 {
-    Item item = read_item();
     const char* digits = item.text;
     if (*digits == '+' || *digits == '-')
         ++digits;
@@ -93,14 +144,32 @@ std::int32_t read_integer(const char* prompt)
 // A real answer is exactly what the conversion accepts as the whole item (so hex and
 // infinity forms keep their meaning); "1,5" or "2x" is refused, never read in part.
 template <typename Real>
-Real read_real(const char* prompt, Real (*convert)(const char*, char**))
+Real read_real(const char* prompt, const Item& item, Real (*convert)(const char*, char**))
 {
-    Item item = read_item();
     char* end = nullptr;
     Real value = item.length == 0 || item.cut ? Real(0) : convert(item.text, &end);
     if (item.length == 0 || item.cut || end != item.text + item.length)
         unreadable(prompt, "a number", item);
     return value;
+}
+
+void echo(const char* text)
+{
+    say("%s", text);
+}
+
+// Items after the seed in a file given by --answers mean that the file was written for
+// another dialogue; on standard input they are left unread.
+void refuse_left_over_items()
+{
+    if (source.file_name == nullptr)
+        return;
+    Item extra = read_stream_item();
+    if (extra.length == 0)
+        return;
+    bool shortened = extra.cut || extra.length > SHOWN_ANSWER_CHARS;
+    fail(EXIT_BAD_ANSWER, "%s holds more items than the dialogue asks for: \"%.*s%s\" is left over after the seed",
+         source.file_name, static_cast<int>(SHOWN_ANSWER_CHARS), extra.text, shortened ? "..." : "");
 }
 
 } // namespace
@@ -133,46 +202,79 @@ void answer_name(const char* prompt, char* name, std::size_t size)
     name[length] = '\0';
 }
 
-double ask_real(const char* prompt, const char* echo)
+double ask_law_entry(const Prompt& law, const char* prompt)
 {
     prompt_for(prompt);
-    double value = read_real<double>(prompt, std::strtod);
-    say("%s", echo);
+    Item item = read_item();
+    double value = read_real<double>(prompt, item, std::strtod);
+    record_law_entry(law, item.text, value);
+    echo("\t");
     return value;
 }
 
 double ask_real(const Prompt& prompt)
 {
-    return ask_real(prompt.text, "\n");
+    prompt_for(prompt.text);
+    Item item = read_item();
+    double value = read_real<double>(prompt.text, item, std::strtod);
+    record_real(prompt, item.text, value);
+    echo("\n");
+    return value;
 }
 
 float ask_single(const Prompt& prompt)
 {
     prompt_for(prompt.text);
+    Item item = read_item();
     // Read in single precision directly, as "%f" does, not narrowed from a double.
-    float value = read_real<float>(prompt.text, std::strtof);
-    say("\n");
+    float value = read_real<float>(prompt.text, item, std::strtof);
+    record_single(prompt, item.text, value);
+    echo("\n");
     return value;
 }
 
 std::int32_t ask_integer(const Prompt& prompt)
 {
     prompt_for(prompt.text);
-    std::int32_t value = read_integer(prompt.text);
-    say("\n");
+    Item item = read_item();
+    std::int32_t value = read_integer(prompt.text, item);
+    record_integer(prompt, item.text, value);
+    echo("\n");
     return value;
 }
 
 std::int32_t ask_seed()
 {
     prompt_for(SEED_PROMPT.text);
-    std::int32_t seed = read_integer(SEED_PROMPT.text);
-    say("\n\n");
+    Item item = read_item();
+    std::int32_t seed = read_integer(SEED_PROMPT.text, item);
+    record_integer(SEED_PROMPT, item.text, seed);
+    echo("\n\n");
+    refuse_left_over_items();
+    // What follows the dialogue (the console items) is shown however the answers came.
+    source.quiet = false;
     return seed;
+}
+
+void answers_from_file(std::FILE* file, const char* name)
+{
+    source.stream = file;
+    source.file_name = name;
+    source.quiet = true;
+}
+
+void answers_by_name(std::span<const char* const> items)
+{
+    source.named = items;
+    source.by_name = true;
+    source.quiet = true;
 }
 
 void say(const char* format, ...)
 {
+    // Answers from a file or by name leave the console to what follows the dialogue.
+    if (source.quiet)
+        return;
     std::va_list args;
     va_start(args, format);
     std::va_list attempt;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include "program.h"
 
@@ -16,11 +17,19 @@
 double ask_real(const Prompt& prompt);
 float ask_single(const Prompt& prompt);
 std::int32_t ask_integer(const Prompt& prompt);
-// The same for a prompt formed on the way (the probabilities of an offspring law).
-double ask_real(const char* prompt, const char* echo);
+// One probability of the offspring law `law`, asked with the prompt formed on the way
+// ("p(2)=") and echoed with "\t".
+double ask_law_entry(const Prompt& law, const char* prompt);
 
-// The last answer of every dialogue, echoed with "\n\n".
+// The last answer of every dialogue, echoed with "\n\n". It ends the dialogue: in a file
+// given by --answers no item may follow it.
 std::int32_t ask_seed();
+
+// The dialogue's items from `file` (named `name` in messages) instead of standard input,
+// or the values given by name, already in the dialogue's order. Either way the dialogue
+// writes nothing on the console; the items are read and refused as typed ones are.
+void answers_from_file(std::FILE* file, const char* name);
+void answers_by_name(std::span<const char* const> items);
 
 // The value a prompt asks for, as messages and the usage name it: the prompt without
 // its leading blanks, its closing "=" and its hint in parentheses.

@@ -340,26 +340,6 @@ const char* literal_end(const char* p)
     return p;
 }
 
-// The same two lines written one at a time, for the formats that do not have the shape of
-// a path line: together they store and count what one call on the doubled format would.
-template <typename Size>
-int jump_lines_one_by_one(char* out, std::size_t capacity, const char* format, double time, Size before,
-                          Size after)
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    int first = format_to(out, capacity, format, time, before);
-    if (first < 0)
-        return first;
-    // After a first line that did not fit, the second has no room left either.
-    std::size_t used = static_cast<std::size_t>(first) < capacity ? static_cast<std::size_t>(first) : capacity;
-    int second = format_to(out + used, capacity - used, format, time, after);
-#pragma GCC diagnostic pop
-    if (second < 0 || first > INT_MAX - second)
-        return -1;
-    return first + second;
-}
-
 template <typename Size>
 int write_jump(char* out, std::size_t capacity, const LineFormat& line, double time, Size before, Size after)
 {
@@ -408,15 +388,6 @@ int write_jump(char* out, std::size_t capacity, const LineFormat& line, double t
         finish_output(output, capacity);
     }
     return static_cast<int>(length);
-}
-
-template <typename Size>
-int jump_lines(char* out, std::size_t capacity, const char* format, double time, Size before, Size after)
-{
-    LineFormat line;
-    if (!read_line_format(format, line) || !is_jump_format(line, std::is_floating_point_v<Size>))
-        return jump_lines_one_by_one(out, capacity, format, time, before, after);
-    return write_jump(out, capacity, line, time, before, after);
 }
 
 } // namespace
@@ -468,18 +439,6 @@ int format_to(char* out, std::size_t capacity, const char* format, ...)
     int length = format_text(out, capacity, format, args);
     va_end(args);
     return length;
-}
-
-int format_jump_lines(char* out, std::size_t capacity, const char* format, double time, std::int32_t before,
-                      std::int32_t after)
-{
-    return jump_lines(out, capacity, format, time, before, after);
-}
-
-int format_jump_lines(char* out, std::size_t capacity, const char* format, double time, double before,
-                      double after)
-{
-    return jump_lines(out, capacity, format, time, before, after);
 }
 
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, std::int32_t before,

@@ -24,17 +24,6 @@ int format_text(char* out, std::size_t capacity, const char* format, std::va_lis
 // format_text on the arguments that follow the format.
 int format_to(char* out, std::size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-// The two lines of one jump of a path, both at its time: the format is one line whose
-// first conversion is the time and whose second is the size, and the result is that line
-// for the size before the jump followed by the line for the size after it. The time is
-// formatted once for both lines. Bytes and return value are those of std::snprintf on the
-// format written twice, with the arguments time, before, time, after.
-int format_jump_lines(char* out, std::size_t capacity, const char* format, double time, std::int32_t before,
-                      std::int32_t after);
-// The same for a path whose sizes are real numbers (a normalised path).
-int format_jump_lines(char* out, std::size_t capacity, const char* format, double time, double before,
-                      double after);
-
 // A line format split once into its literal pieces and its conversions, for a file that
 // writes many lines with one format ("%10.8f\t %10d\n", "%f\n", ...): the format is read
 // when the file first uses it, not at every line.
@@ -66,8 +55,8 @@ int write_line(char* out, std::size_t capacity, const LineFormat& line, std::va_
 
 // A path writes millions of jumps with one format, which its file splits once. A split
 // format has the shape of a path line when it holds two conversions, the time (a real)
-// and the size (a real when real_sizes); the jumps of any other shape format_jump_lines
-// writes a line at a time.
+// and the size (a real when real_sizes); a file writes the jumps of any other shape a
+// line at a time.
 // Inline, as the file asks it at every jump.
 inline bool is_jump_format(const LineFormat& line, bool real_sizes)
 {
@@ -76,8 +65,11 @@ inline bool is_jump_format(const LineFormat& line, bool real_sizes)
            line.conversion[1].kind == size_kind;
 }
 
-// format_jump_lines for a format split by read_line_format that has the shape of a path
-// line: the same bytes and return value.
+// The two lines of one jump of a path, both at its time, for a format split by
+// read_line_format that has the shape of a path line: the line for the size before the
+// jump followed by the line for the size after it, the time formatted once for both.
+// Bytes and return value are those of std::snprintf on the format written twice, with the
+// arguments time, before, time, after.
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, std::int32_t before,
                      std::int32_t after);
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,

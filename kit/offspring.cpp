@@ -5,6 +5,7 @@
 #include "data_file.h"
 #include "dialogue.h"
 #include "program.h"
+#include "record.h"
 
 OffspringLaw ask_offspring_law(const Prompt& law, const char* header)
 {
@@ -19,12 +20,13 @@ OffspringLaw ask_offspring_law(const Prompt& law, const char* header)
         }
         char prompt[16];
         std::snprintf(prompt, sizeof prompt, "%c(%d)=", law.letter, static_cast<int>(i));
-        entered.p[i] = ask_real(prompt, "\t");
+        entered.p[i] = ask_law_entry(law, prompt);
     }
     double rest = 1.0;
     for (std::int32_t i = 0; i < MAX_OFFSPRING; ++i)
         rest = rest - entered.p[i];
     entered.p[MAX_OFFSPRING] = rest;
+    record_law(law, entered.p, MAX_OFFSPRING + 1);
     say("\n");
     return entered;
 }

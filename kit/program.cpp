@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 
 #include "dialogue.h"
 #include "failure.h"
+#include "record.h"
+#include "text.h"
 #include "run_transaction.h"
 
 #ifndef SUITE_VERSION
@@ -44,32 +47,44 @@ bool is_law(const Prompt& prompt)
     return prompt.kind == AnswerKind::law_without_p1 || prompt.kind == AnswerKind::law_with_p1;
 }
 
-// The usage text, formatted into `text`.
-struct Usage {
-    char text[8192];
-    std::size_t used;
-};
-
-void add(Usage& usage, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void add(Usage& usage, const char* format, ...)
-{
-    std::va_list args;
-    va_start(args, format);
-    int length = std::vsnprintf(usage.text + usage.used, sizeof usage.text - usage.used, format, args);
-    va_end(args);
-    if (length > 0)
-        usage.used = std::min(usage.used + static_cast<std::size_t>(length), sizeof usage.text - 1);
-}
+// The usage and the description are formatted into a text of this size.
+using Usage = TextBuffer<16384>;
 
 bool installed_example(const Program& program, char* path, std::size_t size);
 
-void write_usage(Usage& to, const Program& program)
+// The keys of the answers, in the order asked, and what the answers from a file or by
+// name have in common with the typed ones.
+void write_keys(Text& to, const Program& program)
+{
+    add(to, "\nKeys, in the same order:");
+    const Prompt* law = nullptr;
+    for (const Prompt* prompt : program.answers) {
+        add(to, " --%s", prompt->key);
+        if (law == nullptr && is_law(*prompt))
+            law = prompt;
+    }
+    add(to, ".\n");
+    if (law != nullptr)
+        add(to, "A law is one comma-separated value: --%s %s.\n", law->key,
+            law->kind == AnswerKind::law_with_p1 ? "0.2,0.3,0.3,0.1" : "0.25,0.5,0.25");
+    add(to, "Answers in a file or on standard input are separated by blanks or line breaks,\n"
+            "and \"#\" starts a comment up to the end of its line. Every way in reads and\n"
+            "refuses the answers alike and writes the same files; without prompts the console\n"
+            "shows only what follows the dialogue.\n");
+    add(to, "The ranges in the prompts' parentheses are advice, not checks: an answer is refused\n"
+            "(exit status 2) only where the run would be undefined (a number that cannot be\n"
+            "read, not a number, a negative size, a rate that a jump needs but that is not\n"
+            "positive and finite, and the like), with a message that names the valid range.\n");
+}
+
+void write_usage(Text& to, const Program& program)
 {
     add(to, "%s: %s.\n\n", program.name, program.summary);
-    add(to, "Usage: %s            answer the prompts one by one\n", program.name);
-    add(to, "       %s < ANSWERS  take the answers from a file, whitespace-separated\n", program.name);
-    add(to, "       %s --help | --version | --describe\n", program.name);
+    add(to, "Usage: %s                    answer the prompts one by one\n", program.name);
+    add(to, "       %s < ANSWERS          take the answers from a file, whitespace-separated\n", program.name);
+    add(to, "       %s --answers FILE     the same without prompts; FILE holds nothing else\n", program.name);
+    add(to, "       %s --KEY VALUE ...    every answer by its key, without prompts\n", program.name);
+    add(to, "       %s -h | --help | --version | --describe\n", program.name);
     char example[4096];
     if (installed_example(program, example, sizeof example))
         add(to, "%s holds one set of answers.\n\n", example);
@@ -99,12 +114,14 @@ void write_usage(Usage& to, const Program& program)
         else
             add(to, "  %2d. %s\n      %-44s %s\n", ++number, name, "", kind);
     }
+    write_keys(to, program);
     add(to, "\nFiles, written in the current folder:");
     for (std::size_t i = 0; i < program.files.size(); ++i)
         add(to, "%s %s", i == 0 ? "" : ",", program.files[i].name);
-    add(to, ".\nThey take their names together when the run ends; a run that fails leaves the\n"
-                     "folder as it was.%s\n\n",
-                 program.console_items ? " The console shows one item per sample." : "");
+    add(to, ", and %s,\n%s. They take their names together when the run ends; a run that\n"
+            "fails leaves the folder as it was.%s\n\n",
+        RUN_RECORD_FILE.name, RUN_RECORD_FILE.holds,
+        program.console_items ? " The console shows one item per sample." : "");
     add(to, "Exit status: 0 the run finished; 1 a file could not be written, or another run is\n"
                      "writing in the folder; 2 an answer could not be read or is outside its range;\n"
                      "128+N stopped by signal N.\n");
@@ -136,27 +153,6 @@ bool installed_example(const Program& program, char* path, std::size_t size)
            S_ISREG(status.st_mode);
 }
 
-// A JSON string: the text between quotes, with quotes, backslashes and control
-// characters escaped.
-void add_json_string(Usage& to, const char* text)
-{
-    add(to, "\"");
-    for (const char* c = text; *c != '\0'; ++c) {
-        unsigned char byte = static_cast<unsigned char>(*c);
-        if (byte == '"' || byte == '\\')
-            add(to, "\\%c", byte);
-        else if (byte == '\t')
-            add(to, "\\t");
-        else if (byte == '\n')
-            add(to, "\\n");
-        else if (byte < 0x20)
-            add(to, "\\u%04x", byte);
-        else
-            add(to, "%c", byte);
-    }
-    add(to, "\"");
-}
-
 const char* family_text(Family family)
 {
     switch (family) {
@@ -186,7 +182,7 @@ const char* kind_key(const Prompt& prompt)
     return "";
 }
 
-void describe_answer(Usage& to, const Prompt& prompt)
+void describe_answer(Text& to, const Prompt& prompt)
 {
     char name[128];
     if (is_law(prompt))
@@ -210,7 +206,7 @@ void describe_answer(Usage& to, const Prompt& prompt)
     add(to, "}");
 }
 
-void describe_file(Usage& to, const ResultFile& file)
+void describe_file(Text& to, const ResultFile& file)
 {
     add(to, "    {\"name\": ");
     add_json_string(to, file.name);
@@ -236,7 +232,7 @@ void describe_file(Usage& to, const ResultFile& file)
 
 // The description "--describe" writes: the program's table as JSON, for the tools, the
 // tests and the other front ends.
-void write_description(Usage& to, const Program& program)
+void write_description(Text& to, const Program& program)
 {
     add(to, "{\n  \"name\": ");
     add_json_string(to, program.name);
@@ -248,10 +244,12 @@ void write_description(Usage& to, const Program& program)
         add(to, "%s\n", i + 1 < program.answers.size() ? "," : "");
     }
     add(to, "  ],\n  \"files\": [\n");
-    for (std::size_t i = 0; i < program.files.size(); ++i) {
-        describe_file(to, program.files[i]);
-        add(to, "%s\n", i + 1 < program.files.size() ? "," : "");
+    for (const ResultFile& file : program.files) {
+        describe_file(to, file);
+        add(to, ",\n");
     }
+    describe_file(to, RUN_RECORD_FILE);
+    add(to, "\n");
     add(to, "  ],\n  \"console_items\": %s,\n", program.console_items ? "true" : "false");
     add(to, "  \"exit_statuses\": [\n"
             "    {\"status\": 0, \"means\": \"the run finished\"},\n"
@@ -261,34 +259,137 @@ void write_description(Usage& to, const Program& program)
             "  ]\n}\n");
 }
 
+// "--answers FILE": the dialogue's items from FILE.
+void take_answers_file(int argc, char** argv)
+{
+    if (argc < 3)
+        fail(EXIT_BAD_ANSWER, "--answers needs the name of a file of answers");
+    if (argc > 3)
+        fail(EXIT_BAD_ANSWER, "unknown argument \"%s\" after --answers %s", argv[3], argv[2]);
+    std::FILE* file = std::fopen(argv[2], "r");
+    if (file == nullptr)
+        fail(EXIT_BAD_ANSWER, "cannot read the answers from %s: %s", argv[2], std::strerror(errno));
+    answers_from_file(file, argv[2]);
+}
+
+// The items of the answers given by name, in the dialogue's order: one for a number, one
+// for each probability of a law.
+constexpr std::size_t MAX_NAMED_ITEMS = 64;
+constexpr std::size_t LAW_TEXT_CHARS = 4096;
+const char* named_items[MAX_NAMED_ITEMS];
+char law_text[LAW_TEXT_CHARS];
+
+// The index of the answer whose key `argument` ("--KEY") names, or -1.
+int answer_of_key(const Program& program, const char* argument)
+{
+    for (std::size_t i = 0; i < program.answers.size(); ++i)
+        if (std::strcmp(argument + 2, program.answers[i]->key) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int law_entries(const Prompt& law)
+{
+    return law.kind == AnswerKind::law_with_p1 ? 4 : 3;
+}
+
+// Splits a law's comma list into its items, kept in `law_text`.
+std::size_t add_law_items(const Prompt& law, const char* value, std::size_t count, std::size_t& text_used)
+{
+    std::size_t length = std::strlen(value);
+    if (text_used + length + 1 > LAW_TEXT_CHARS)
+        fail(EXIT_BAD_ANSWER, "the value of --%s is too long", law.key);
+    char* copy = law_text + text_used;
+    std::memcpy(copy, value, length + 1);
+    text_used += length + 1;
+    int entries = 0;
+    for (char* item = copy;; ++entries) {
+        char* comma = std::strchr(item, ',');
+        if (entries < law_entries(law))
+            named_items[count + static_cast<std::size_t>(entries)] = item;
+        if (comma == nullptr)
+            break;
+        *comma = '\0';
+        item = comma + 1;
+    }
+    ++entries;
+    if (entries != law_entries(law)) {
+        char l = law.letter;
+        char names[32];
+        if (law.kind == AnswerKind::law_with_p1)
+            std::snprintf(names, sizeof names, "%c(0),%c(1),%c(2),%c(3)", l, l, l, l);
+        else
+            std::snprintf(names, sizeof names, "%c(0),%c(2),%c(3)", l, l, l);
+        fail(EXIT_BAD_ANSWER, "--%s needs %d comma-separated probabilities %s, found %d", law.key, law_entries(law),
+             names, entries);
+    }
+    return count + static_cast<std::size_t>(entries);
+}
+
+// "--KEY VALUE ...": every answer of the dialogue by its key, each once.
+void take_named_answers(const Program& program, int argc, char** argv)
+{
+    const char* values[16] = {};
+    for (int i = 1; i < argc; i += 2) {
+        const char* argument = argv[i];
+        int answer = argument[0] == '-' && argument[1] == '-' ? answer_of_key(program, argument) : -1;
+        if (answer < 0 || static_cast<std::size_t>(answer) >= sizeof values / sizeof values[0])
+            fail(EXIT_BAD_ANSWER, "unknown answer key \"%s\"; %s --help lists the keys", argument, program.name);
+        if (values[answer] != nullptr)
+            fail(EXIT_BAD_ANSWER, "the answer %s is given twice", argument);
+        if (i + 1 >= argc)
+            fail(EXIT_BAD_ANSWER, "the answer %s has no value", argument);
+        values[answer] = argv[i + 1];
+    }
+    std::size_t count = 0;
+    std::size_t text_used = 0;
+    for (std::size_t i = 0; i < program.answers.size(); ++i) {
+        const Prompt& prompt = *program.answers[i];
+        if (values[i] == nullptr)
+            fail(EXIT_BAD_ANSWER, "the answer --%s is missing: every answer must be given", prompt.key);
+        if (is_law(prompt))
+            count = add_law_items(prompt, values[i], count, text_used);
+        else
+            named_items[count++] = values[i];
+    }
+    answers_by_name({named_items, count});
+}
+
 } // namespace
 
 void start_program(const Program& program, int argc, char** argv)
 {
+    set_message_prefix(program.name);
+    record_program(program.name, SUITE_VERSION);
+    hold_notes();
     for (const ResultFile& file : program.files)
         expect_run_file(file.name);
+    expect_run_file(RUN_RECORD_FILE.name);
     if (argc <= 1)
         return;
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        Usage usage{};
-        write_usage(usage, program);
-        say("%s", usage.text);
+    const char* first = argv[1];
+    bool help = std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0;
+    if (help || std::strcmp(first, "--describe") == 0 || std::strcmp(first, "--version") == 0) {
+        if (argc > 2)
+            fail(EXIT_BAD_ANSWER, "unknown argument \"%s\" after %s", argv[2], first);
+        Usage text;
+        if (help)
+            write_usage(text, program);
+        else if (std::strcmp(first, "--describe") == 0)
+            write_description(text, program);
+        else
+            add(text, "%s (population processes) %s\n", program.name, SUITE_VERSION);
+        say("%s", text.data);
         std::exit(end_run());
     }
-    if (argc == 2 && std::strcmp(argv[1], "--describe") == 0) {
-        Usage description{};
-        write_description(description, program);
-        say("%s", description.text);
-        std::exit(end_run());
+    if (std::strcmp(first, "--answers") == 0) {
+        take_answers_file(argc, argv);
+        return;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        say("%s (population processes) %s\n", program.name, SUITE_VERSION);
-        std::exit(end_run());
+    if (first[0] == '-' && first[1] == '-' && first[2] != '\0') {
+        take_named_answers(program, argc, argv);
+        return;
     }
-    Usage usage{};
-    add(usage, "%s: unknown argument \"%s\"; the answers are read from standard input\n\n", program.name, argv[1]);
-    write_usage(usage, program);
-    // The failure adds the last line end itself.
-    usage.text[usage.used - 1] = '\0';
-    fail(EXIT_BAD_ANSWER, "%s", usage.text);
+    fail(EXIT_BAD_ANSWER, "unknown argument \"%s\"; %s --help lists the ways to give the answers", first,
+         program.name);
 }

@@ -49,6 +49,12 @@ struct Program {
 inline constexpr Prompt SEED_PROMPT{" Random number seed (any integer) = ", AnswerKind::integer, '\0', "seed"};
 inline constexpr Prompt SAMPLES_PROMPT{" Samples = ", AnswerKind::integer, '\0', "S"};
 
+// The run record, written by every run that ends well after the program's own files and
+// listed last in its description.
+inline constexpr ResultFile RUN_RECORD_FILE{
+    "run.json", "the run record: every answer as read and as used, the seed, the files written and the notes", "",
+    false};
+
 // The run report, the first file of every run, and the files several programs share.
 inline constexpr ResultFile REPORT_FILE{"datax.dat", "the run report: every answer and derived value", "", false};
 inline constexpr ResultFile STAIRCASE_PATH_FILE{"samplex.dat", "one sample path, two lines at each jump",
@@ -68,8 +74,11 @@ inline constexpr ResultFile REMAINING_FILE{"liferemainx.dat",
 inline constexpr ResultFile AGE_FILE{"agex.dat", "the age of each individual alive at the end, in the same order",
                                      "age", false};
 
-// Reads the command line: with no argument the run goes on; "--help" writes the usage
-// on standard output, "--version" the version and "--describe" the description as JSON,
-// and end the program with status 0; anything else writes the usage on standard error
-// and ends it with status 2. No file is touched in any of these cases.
+// Reads the command line. With no argument the dialogue reads standard input; with
+// "--answers FILE" it reads FILE, and with "--KEY VALUE" for every answer it takes the
+// values given, both without prompts. "-h" or "--help" writes the usage on standard
+// output, "--version" the version and "--describe" the description as JSON, and end the
+// program with status 0. Anything else (an unknown, repeated or missing key among them)
+// is refused with one line on standard error naming it, exit status 2. No file is
+// touched in any of these cases.
 void start_program(const Program& program, int argc, char** argv);

@@ -14,7 +14,9 @@
 
 #include "data_file.h"
 #include "failure.h"
+#include "program.h"
 #include "progress.h"
+#include "record.h"
 
 namespace {
 
@@ -386,11 +388,35 @@ DataFile open_report(const char* title)
     return report;
 }
 
+namespace {
+
+// The run record, written when the dialogue came to its end: a file of the run like the
+// others, so that it takes its name with them, listing the files written before it.
+void write_record_file()
+{
+    if (!record_complete())
+        return;
+    RecordedFile files[MAX_RUN_FILES];
+    std::size_t count = 0;
+    for (int i = 0; i < pending_count; ++i) {
+        struct stat status {};
+        if (stat(pending[i].temporary, &status) != 0)
+            file_failed("write", pending[i].name, errno);
+        files[count++] = RecordedFile{pending[i].name, static_cast<long long>(status.st_size)};
+    }
+    DataFile record = open_named(RUN_RECORD_FILE.name);
+    write_run_record(record, {files, count});
+    close_file(record);
+}
+
+} // namespace
+
 int end_run()
 {
     progress_clear();
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         file_failed("write", "standard output", errno);
+    write_record_file();
     // From the first rename to the last an interruption would leave a mixed folder.
     sigset_t handled, previous;
     handled_signals(handled);
@@ -402,5 +428,6 @@ int end_run()
         close(folder_lock);
         folder_lock = -1;
     }
+    release_notes();
     return 0;
 }

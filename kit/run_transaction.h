@@ -2,7 +2,9 @@
 // The run's files as one transaction on the current folder. A run completes or leaves
 // the folder as it was. Every file is written under a hidden temporary name beside its
 // own ("datax.dat" as ".datax.dat.run-PID") and all of them take their own names only
-// when the run ends well (end_run), the report last. A run that fails or is interrupted
+// when the run ends well (end_run), the report last; until the last has, each file they
+// replace keeps a hidden second name (".datax.dat.kept-PID"), so that when one cannot take
+// its name the others are put back as they were. A run that fails or is interrupted
 // removes its temporary files and leaves every earlier file untouched. A name that is a
 // symbolic link is written through it; a name that is not a regular file (a device, a
 // pipe) is written directly. While a run writes its files it holds an exclusive lock on

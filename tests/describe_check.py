@@ -55,7 +55,9 @@ def check_program(bin_dir, program, order, kinds, version, examples):
     files = d["files"]
     if not files or files[0]["name"] != "datax.dat" or files[0]["columns"] != []:
         faults.append(f"{program}: the run report is not the first file: {files[:1]}")
-    for f in files[1:]:
+    if files[-1]["name"] != "run.json" or files[-1]["columns"] != [] or not files[-1]["holds"]:
+        faults.append(f"{program}: the run record is not the last file: {files[-1:]}")
+    for f in files[1:-1]:
         if not f["columns"] or not isinstance(f["staircase"], bool) or not f["holds"]:
             faults.append(f"{program}: file {f}")
         if f["staircase"] and f["columns"][0] != "time":

@@ -448,8 +448,8 @@ TEST(FormatText, ShortBuffersHoldThePrefixAndReturnTheWholeLength)
     EXPECT_EQ(format_to(nullptr, 0, "%g", 1.0), 1);
 }
 
-// The two lines of a jump against std::snprintf on the format written twice, both from
-// the format and, where it has the shape of a path line, from its pieces split once.
+// The two lines of a jump against std::snprintf on the format written twice, from the
+// pieces of a format with the shape of a path line, split once.
 template <typename Size>
 void compare_jump(Failures& failures, std::size_t capacity, const char* format, double time, Size before,
                   Size after)
@@ -473,14 +473,14 @@ void compare_jump(Failures& failures, std::size_t capacity, const char* format, 
                       << "\"\n  snprintf returned " << their_length << ", wrote \"" << shown(theirs, shown_length)
                       << "\"";
     };
+    LineFormat pieces;
+    if (!read_line_format(format, pieces) || !is_jump_format(pieces, std::is_floating_point_v<Size>)) {
+        ADD_FAILURE() << "\"" << format << "\" has not the shape of a path line";
+        return;
+    }
     char ours[BUFFER];
     std::memset(ours, SENTINEL, BUFFER);
-    expect_same("format_jump_lines", ours, format_jump_lines(ours, capacity, format, time, before, after));
-    LineFormat pieces;
-    if (read_line_format(format, pieces) && is_jump_format(pieces, std::is_floating_point_v<Size>)) {
-        std::memset(ours, SENTINEL, BUFFER);
-        expect_same("write_jump_lines", ours, write_jump_lines(ours, capacity, pieces, time, before, after));
-    }
+    expect_same("write_jump_lines", ours, write_jump_lines(ours, capacity, pieces, time, before, after));
 }
 
 TEST(FormatJumpLines, BothLinesMatchPrintfForIntegerAndRealSizes)
@@ -505,14 +505,12 @@ TEST(FormatJumpLines, BothLinesMatchPrintfForIntegerAndRealSizes)
     EXPECT_EQ(failures.count, 0);
 }
 
-// Formats that are not a plain time-then-size line are written one line at a time, with
-// the same bytes; short buffers behave as one snprintf call on both lines.
-TEST(FormatJumpLines, OtherShapesAndShortBuffersMatchPrintf)
+// Short buffers behave as one snprintf call on both lines.
+TEST(FormatJumpLines, ShortBuffersMatchPrintf)
 {
     Failures failures;
-    const char* integer_shapes[] = {"%5.3f\t %10d\n", "t=%5.3f %% n=%d\n", "%g\t %d\n", "%05.3f\t %d\n",
-                                    "%5.3f %10d %%"};
-    const char* real_shapes[] = {"%f\t %f\n", "%e\t %f\n", "%f\t %g\n", "%f|%-9.2f|"};
+    const char* integer_shapes[] = {"%5.3f\t %10d\n", "t=%5.3f n=%d\n", "%10.8f %d"};
+    const char* real_shapes[] = {"%f\t %f\n", "%f|%9.2f|"};
     for (double t : {0.0, 3.0625, -0.0, 1e20, INF, QNAN})
         for (std::size_t capacity : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{17},
                                      std::size_t{18}, std::size_t{19}, std::size_t{30}, std::size_t{BUFFER}}) {

@@ -1,5 +1,5 @@
 // The kit: the generator's reference draws, the variates' edge values, the offspring
-// law's moments and sampler, the time-grid fill rule, and a result file moved.
+// law's moments and sampler, the time-grid fill rule, and a result file's moves and jumps.
 
 #include <gtest/gtest.h>
 
@@ -264,5 +264,36 @@ TEST(DataFile, AMoveTakesTheBufferedBytesAlongAndACopyCannotBeMade)
     EXPECT_EQ(read_file(name), "1\n2\n");
     std::remove(name.c_str());
 }
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+TEST(DataFile, JumpsOfAnyLineFormatAreTheTwoLinesPrintfWrites)
+{
+    // The programs' path formats and formats of other shapes, which go a line at a time.
+    const char* integer_formats[] = {"%5.3f\t %10d\n", "%10.8f\t %10d\n", "t=%5.3f %% n=%d\n", "%g\t %d\n",
+                                     "%05.3f\t %d\n"};
+    const char* real_formats[] = {"%f\t %f\n", "%e\t %f\n", "%f|%-9.2f|"};
+    std::string name = ::testing::TempDir() + "jumps.dat";
+    DataFile path = open_file(name.c_str());
+    std::string expected;
+    auto printed = [](const char* format, double time, auto size) {
+        char line[128];
+        int length = std::snprintf(line, sizeof line, format, time, size);
+        return std::string(line, static_cast<std::size_t>(length));
+    };
+    for (const char* format : integer_formats) {
+        path_jump_lines(path, format, 2.5, 7, 8);
+        expected += printed(format, 2.5, 7) + printed(format, 2.5, 8);
+    }
+    for (const char* format : real_formats) {
+        path_jump_lines(path, format, 0.125, 1.5, -2.25);
+        expected += printed(format, 0.125, 1.5) + printed(format, 0.125, -2.25);
+    }
+    close_file(path);
+    end_run();
+    EXPECT_EQ(read_file(name), expected);
+    std::remove(name.c_str());
+}
+#pragma GCC diagnostic pop
 
 } // namespace

@@ -98,16 +98,27 @@ TEST(Program, VersionAndStrayArguments)
         RunResult version = run_program(program, "", "", "--version");
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.console, std::string(program) + " (population processes) " + SUITE_VERSION + "\n");
+        RunResult short_help = run_program(program, "", "", "-h");
+        EXPECT_EQ(short_help.status, 0);
+        EXPECT_EQ(short_help.console, run_program(program, "", "", "--help").console) << program;
 
-        // A stray argument is refused before the dialogue: the usage on standard error,
-        // nothing on standard output, and an earlier run's files untouched.
-        RunResult stray = run_program(program, "1 1 1 1 1 1 1 1 1 1 1 1", "echo old > datax.dat", "samplex.dat");
-        EXPECT_EQ(stray.status, 2) << program;
-        EXPECT_EQ(stray.console, "") << program;
-        EXPECT_NE(stray.errors.find("unknown argument \"samplex.dat\""), std::string::npos) << stray.errors;
-        EXPECT_NE(stray.errors.find("Usage: " + std::string(program)), std::string::npos) << stray.errors;
-        EXPECT_EQ(read_file(stray.folder / "datax.dat"), "old\n");
-        EXPECT_EQ(files_left(stray), "datax.dat");
+        // A stray argument is refused before the dialogue: one line on standard error
+        // that starts with the program's name and names the argument, nothing on standard
+        // output, and an earlier run's files untouched.
+        const std::string p = program;
+        const std::pair<const char*, std::string> strays[] = {
+            {"samplex.dat", p + ": unknown argument \"samplex.dat\"; " + p + " --help lists the ways to give the answers\n"},
+            {"--help extra", p + ": unknown argument \"extra\" after --help\n"},
+            {"--describe -h", p + ": unknown argument \"-h\" after --describe\n"},
+        };
+        for (const auto& [arguments, message] : strays) {
+            RunResult stray = run_program(program, "1 1 1 1 1 1 1 1 1 1 1 1", "echo old > datax.dat", arguments);
+            EXPECT_EQ(stray.status, 2) << program << " " << arguments;
+            EXPECT_EQ(stray.console, "") << program << " " << arguments;
+            EXPECT_EQ(stray.errors, message);
+            EXPECT_EQ(read_file(stray.folder / "datax.dat"), "old\n");
+            EXPECT_EQ(files_left(stray), "datax.dat");
+        }
     }
 }
 

@@ -179,12 +179,64 @@ TEST(RunFolder, FailedAndStoppedRunsLeaveTheEarlierFiles)
     EXPECT_EQ(files_left(stopped), "datax.dat samplex.dat");
 }
 
+TEST(RunFolder, EveryFileThatCannotBeWrittenFailsWithItsName)
+{
+    // Every program on its example and every file its description lists. A folder of the
+    // file's name is found before the first file is created, so an earlier report stays;
+    // a full device fails the file at its first write.
+    for (const char* program : SUITE_PROGRAMS) {
+        std::vector<std::string> files = describe_program(program).files;
+        ASSERT_FALSE(files.empty()) << program << " --describe lists no file";
+        std::string answers = example_answers(program);
+        RunResult usual = run_program(program, answers);
+        ASSERT_EQ(usual.status, 0) << program << usual.errors;
+        for (const std::string& file : files) {
+            SCOPED_TRACE(std::string(program) + ", " + file);
+            bool report = file == "datax.dat";
+            std::string earlier = report ? "" : "echo 'earlier run' > datax.dat && ";
+            RunResult folder = expect_file_failure(program, answers, earlier + "mkdir " + file, "cannot create " + file);
+            if (!report) {
+                std::string left = file < "datax.dat" ? file + " datax.dat" : "datax.dat " + file;
+                EXPECT_EQ(files_left(folder), left);
+                EXPECT_EQ(read_file(folder.folder / "datax.dat"), EARLIER);
+            } else {
+                EXPECT_EQ(files_left(folder), "datax.dat");
+            }
+            EXPECT_NE(read_file(usual.folder / file), "") << "the example writes nothing that could fail";
+            expect_file_failure(program, answers, "ln -s /dev/full " + file,
+                                "cannot write " + file + ": No space left on device");
+        }
+    }
+}
+
+TEST(RunFolder, AWritePastTheFileSizeLimitNamesTheFile)
+{
+    // A limit of one block lets the report through and stops a result file part way:
+    // paths of several hundred jumps, and a thousand samples of a line each.
+    struct Limited {
+        const char* program;
+        const char* answers;
+        const char* file;
+    };
+    const Limited cases[] = {
+        {"yulepath", "1 9 1 1", "samplex.dat"},
+        {"gainlosspath", "2 1 3 5 1", "samplex.dat"},
+        {"logisticpath", "300 1 10 1 1", "samplex.dat"},
+        {"outbreakpath", "300 3 1 1 3", "samplex.dat"},
+        {"gainlossdieout", "1 2 1 0 10 1000 1", "extinctx.dat"},
+        {"outbreakfate", "2 1 0 10 1000 1", "extinctx.dat"},
+    };
+    for (const Limited& c : cases)
+        expect_file_failure(c.program, c.answers, "ulimit -f 1",
+                            std::string("cannot write ") + c.file + ": File too large");
+}
+
 TEST(RunFolder, AFileThatCannotTakeItsNamePutsBackTheFilesRenamedBeforeIt)
 {
-    // The files take their names in the order written, the report last; lifespanpath
-    // writes four, and the earlier run left three of them.
+    // The files take their names in the order written, the run record after them and the
+    // report last; lifespanpath writes four and its record, and the earlier run left three.
     const std::string earlier = "for f in datax.dat samplex.dat agex.dat; do echo 'earlier run' > $f; done";
-    for (const char* file : {"samplex.dat", "liferemainx.dat", "agex.dat", "datax.dat"}) {
+    for (const char* file : {"samplex.dat", "liferemainx.dat", "agex.dat", "run.json", "datax.dat"}) {
         std::string failing = std::string("export LD_PRELOAD='") + FAILING_RENAME + "' FAIL_RENAME_ONTO=" + file +
                               " ASAN_OPTIONS=verify_asan_link_order=0; " + earlier;
         RunResult run = expect_file_failure("lifespanpath", example_answers("lifespanpath"), failing,
@@ -203,7 +255,7 @@ TEST(RunFolder, ANameThatIsALinkIsWrittenThroughAndStaysALink)
     EXPECT_TRUE(fs::is_symlink(run.folder / "samplex.dat"));
     EXPECT_EQ(read_file(run.folder / "elsewhere/target"),
               read_fixture("birthdeath/fixtures/yulepath/reference/samplex.dat"));
-    EXPECT_EQ(files_left(run), "datax.dat elsewhere samplex.dat");
+    EXPECT_EQ(files_left(run), "datax.dat elsewhere run.json samplex.dat");
     RunResult listing{0, "", "", run.folder / "elsewhere"};
     EXPECT_EQ(files_left(listing), "target");
 }
@@ -217,7 +269,7 @@ TEST(RunFolder, ReplacedFilesKeepTheirPermissionsAndStaleTemporariesAreRemoved)
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(fs::status(run.folder / "samplex.dat").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(files_left(run), ".notes datax.dat samplex.dat");
+    EXPECT_EQ(files_left(run), ".notes datax.dat run.json samplex.dat");
 }
 
 TEST(Answers, AnAnswerIsOneWholeItem)

@@ -83,10 +83,10 @@ int main(int argc, char** argv)
         progress_step(progress, static_cast<double>(i));
     }
     close_file(extinct);
-    int status = end_run();
+    // The note is part of the run record, so it is told before the files take their names.
     if (abandoned > 0)
-        tell("gainlossdieout: %d of %d samples were abandoned at the size limit %d before the time %g, so "
+        tell("%d of %d samples were abandoned at the size limit %d before the time %g, so "
              "extinctx.dat has no line for them although some might have died out by then",
              abandoned, S, L, T);
-    return status;
+    return end_run();
 }

@@ -115,10 +115,10 @@ int main(int argc, char** argv)
     bool stopped_at_limit = t < T && N > LIVING_LIMIT;
 
     write_remaining_lifetimes_and_ages(table, T);
-    int status = end_run();
+    // The note is part of the run record, so it is told before the files take their names.
     if (stopped_at_limit)
-        tell("broodpath: the run stopped at the size limit %d with %d individuals before the time %g; the ages "
+        tell("the run stopped at the size limit %d with %d individuals before the time %g; the ages "
              "and remaining lifetimes are still measured from it, so any remaining lifetime may be negative",
              LIVING_LIMIT, N, static_cast<double>(T));
-    return status;
+    return end_run();
 }

@@ -107,10 +107,10 @@ int main(int argc, char** argv)
     }
     close_file(dist);
     time_grid_write_average(grid, "averagex.dat", N0, S);
-    int status = end_run();
+    // The note is part of the run record, so it is told before the files take their names.
     if (limited > 0)
-        tell("lifespanmean: %d of %d samples ended at the size limit %d before the time %g, the earliest at the "
+        tell("%d of %d samples ended at the size limit %d before the time %g, the earliest at the "
              "time %g; from then on the averages count them as 0",
              limited, S, LIVING_LIMIT, T, first_limit_time);
-    return status;
+    return end_run();
 }

@@ -57,19 +57,6 @@ TEST(Gainlossdieout, RefusesAnswersWithoutAPositiveTotalRateBeforeAnyFile)
         expect_refused("gainlossdieout", c.answers, c.expected);
 }
 
-TEST(Gainlossdieout, FilesThatCannotBeWrittenFailWithTheirName)
-{
-    const FileCase cases[] = {
-        {"mkdir datax.dat", "cannot create datax.dat"},
-        {"mkdir extinctx.dat", "cannot create extinctx.dat"},
-        {"ln -s /dev/full extinctx.dat", "cannot write extinctx.dat: No space left on device"},
-        {"ulimit -f 1", "cannot write extinctx.dat: File too large"},
-    };
-    // A thousand samples of size 0, each writing a line.
-    for (const FileCase& c : cases)
-        expect_file_failure("gainlossdieout", "1 2 1 0 10 1000 1", c.setup, c.expected);
-}
-
 TEST(Gainlossdieout, RefusesValuesNoSampleCanUse)
 {
     // While deaths can happen the size can fall to 1, where the total rate is the sum of

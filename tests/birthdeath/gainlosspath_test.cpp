@@ -71,19 +71,6 @@ TEST(Gainlosspath, RefusesAnswersWithoutAPositiveTotalRateBeforeAnyFile)
         expect_refused("gainlosspath", c.answers, c.expected);
 }
 
-TEST(Gainlosspath, FilesThatCannotBeWrittenFailWithTheirName)
-{
-    const FileCase cases[] = {
-        {"mkdir datax.dat", "cannot create datax.dat"},
-        {"mkdir samplex.dat", "cannot create samplex.dat"},
-        {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
-        {"ulimit -f 1", "cannot write samplex.dat: File too large"},
-    };
-    // A growing path of several hundred jumps.
-    for (const FileCase& c : cases)
-        expect_file_failure("gainlosspath", "2 1 3 5 1", c.setup, c.expected);
-}
-
 TEST(Gainlosspath, RefusesValuesNoPathCanUse)
 {
     // The longest waiting time, 15 ln 2 / R, is finite only from R = 5.7836e-308 on.
@@ -119,7 +106,7 @@ TEST(Gainlosspath, AJumpTimePastTheLargestTimeEndsTheRun)
     // sums them past the largest double before the path dies out.
     RunResult run = run_program("gainlosspath", "3e-308 3e-308 inf 1 2");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(run.errors, "gainlosspath: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
     EXPECT_EQ(read_file(run.folder / "samplex.dat").find("inf"), std::string::npos);
 }
 

@@ -61,19 +61,6 @@ TEST(Logisticpath, RefusesAnswersWithoutAPositiveBirthRateBeforeAnyFile)
         expect_refused("logisticpath", c.answers, c.expected);
 }
 
-TEST(Logisticpath, FilesThatCannotBeWrittenFailWithTheirName)
-{
-    const FileCase cases[] = {
-        {"mkdir datax.dat", "cannot create datax.dat"},
-        {"mkdir samplex.dat", "cannot create samplex.dat"},
-        {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
-        {"ulimit -f 1", "cannot write samplex.dat: File too large"},
-    };
-    // A path of a few hundred births up to the capacity.
-    for (const FileCase& c : cases)
-        expect_file_failure("logisticpath", "300 1 10 1 1", c.setup, c.expected);
-}
-
 TEST(Logisticpath, RefusesValuesNoPathCanUse)
 {
     // The total rate n * lambda * (1 - n/K) over the sizes n0 to K - 1 is smallest at an

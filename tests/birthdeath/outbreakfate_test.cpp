@@ -73,27 +73,11 @@ TEST(Outbreakfate, RefusesAnswersWithoutSamplesOrRatesBeforeAnyFile)
         expect_refused("outbreakfate", c.answers, c.expected);
 }
 
-TEST(Outbreakfate, FilesThatCannotBeWrittenFailWithTheirName)
+TEST(Outbreakfate, OfTwoFilesThatFailTheReportClosedFirstIsNamed)
 {
-    // The report stays open for the whole run and is closed first, before the two
-    // result files. A thousand samples with nobody infected write 6000 bytes to
-    // "extinctx.dat", enough to pass a limit of one block; ten write 60.
-    struct Failure {
-        const char* setup;
-        const char* samples;
-        const char* expected;
-    };
-    const Failure cases[] = {
-        {"mkdir datax.dat", "10", "cannot create datax.dat"},
-        {"mkdir extinctx.dat", "10", "cannot create extinctx.dat"},
-        {"mkdir epidemicx.dat", "10", "cannot create epidemicx.dat"},
-        {"ln -s /dev/full datax.dat", "1000", "cannot write datax.dat: No space left on device"},
-        {"ln -s /dev/full extinctx.dat", "1000", "cannot write extinctx.dat: No space left on device"},
-        {"ln -s /dev/full datax.dat && ln -s /dev/full extinctx.dat", "10", "cannot write datax.dat"},
-        {"ulimit -f 1", "1000", "cannot write extinctx.dat: File too large"},
-    };
-    for (const Failure& c : cases)
-        expect_file_failure("outbreakfate", std::string("2 1 0 10 ") + c.samples + " 1", c.setup, c.expected);
+    // The report stays open for the whole run and is closed first, before the two result files.
+    expect_file_failure("outbreakfate", "2 1 0 10 10 1", "ln -s /dev/full datax.dat && ln -s /dev/full extinctx.dat",
+                        "cannot write datax.dat");
 }
 
 TEST(Outbreakfate, RefusesValuesNoSampleCanUse)

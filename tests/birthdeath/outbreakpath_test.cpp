@@ -99,25 +99,11 @@ TEST(Outbreakpath, RefusesAnswersWithoutPositiveRatesBeforeAnyFile)
         expect_refused("outbreakpath", c.answers, c.expected);
 }
 
-TEST(Outbreakpath, FilesThatCannotBeWrittenFailWithTheirName)
+TEST(Outbreakpath, OfTwoFilesThatFailThePathClosedFirstIsNamed)
 {
-    // The report stays open for the whole run and is closed last, after the path. The
-    // reference path is a few hundred bytes; an epidemic among 300 writes some 27000.
-    struct Failure {
-        const char* setup;
-        const char* answers;
-        const char* expected;
-    };
-    const Failure cases[] = {
-        {"mkdir datax.dat", "10 2 1 1 1", "cannot create datax.dat"},
-        {"mkdir samplex.dat", "10 2 1 1 1", "cannot create samplex.dat"},
-        {"ln -s /dev/full datax.dat", "10 2 1 1 1", "cannot write datax.dat: No space left on device"},
-        {"ln -s /dev/full samplex.dat", "10 2 1 1 1", "cannot write samplex.dat: No space left on device"},
-        {"ln -s /dev/full datax.dat && ln -s /dev/full samplex.dat", "10 2 1 1 1", "cannot write samplex.dat"},
-        {"ulimit -f 1", "300 3 1 1 3", "cannot write samplex.dat: File too large"},
-    };
-    for (const Failure& c : cases)
-        expect_file_failure("outbreakpath", c.answers, c.setup, c.expected);
+    // The report stays open for the whole run and is closed last, after the path.
+    expect_file_failure("outbreakpath", "10 2 1 1 1", "ln -s /dev/full datax.dat && ln -s /dev/full samplex.dat",
+                        "cannot write samplex.dat");
 }
 
 TEST(Outbreakpath, RefusesValuesNoPathCanUse)

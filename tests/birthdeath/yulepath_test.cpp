@@ -76,19 +76,6 @@ TEST(Yulepath, TheDialogueShowsEveryPromptWithItsEcho)
     EXPECT_EQ(run.console, expected + "\n");
 }
 
-TEST(Yulepath, FilesThatCannotBeWrittenFailWithTheirName)
-{
-    const FileCase cases[] = {
-        {"mkdir datax.dat", "cannot create datax.dat"},
-        {"mkdir samplex.dat", "cannot create samplex.dat"},
-        {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
-        // A limit of one block lets the report through and stops the path part way.
-        {"ulimit -f 1", "cannot write samplex.dat: File too large"},
-    };
-    for (const FileCase& c : cases)
-        expect_file_failure("yulepath", "1 9 1 1", c.setup, c.expected);
-}
-
 TEST(Yulepath, RefusesValuesNoPathCanUse)
 {
     // The longest waiting time, 15 ln 2 / R, is finite only from R = 5.7836e-308 on; the

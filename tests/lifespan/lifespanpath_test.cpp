@@ -162,14 +162,4 @@ TEST(Lifespanpath, RefusesAnswersNoTableRunCanBeMadeOfBeforeAnyFile)
     EXPECT_EQ(run_program("lifespanpath", "0.1 0.5 0 0.5 0 1 3 1").status, 0);
 }
 
-TEST(Lifespanpath, FilesThatCannotBeWrittenFailWithTheirName)
-{
-    const FileCase cases[] = {
-        {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
-        {"mkdir agex.dat", "cannot create agex.dat"},
-    };
-    for (const FileCase& c : cases)
-        expect_file_failure("lifespanpath", "2 0.25 0.25 0.25 0.25 1.25 3 6", c.setup, c.expected);
-}
-
 } // namespace

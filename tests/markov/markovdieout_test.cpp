@@ -105,17 +105,6 @@ TEST(Markovdieout, UnreadableAnswersStopTheDialogue)
         expect_unreadable("markovdieout", c.answers, c.expected);
 }
 
-TEST(Markovdieout, FilesThatCannotBeWrittenFailWithTheirName)
-{
-    const FileCase cases[] = {
-        {"mkdir datax.dat", "cannot create datax.dat"},
-        {"mkdir extinctx.dat", "cannot create extinctx.dat"},
-        {"ln -s /dev/full extinctx.dat", "cannot write extinctx.dat: No space left on device"},
-    };
-    for (const FileCase& c : cases)
-        expect_file_failure("markovdieout", "1 0.25 0.5 0.25 1 0 10 20 1", c.setup, c.expected);
-}
-
 TEST(Markovdieout, RefusesValuesNoSampleCanUse)
 {
     const Case cases[] = {
@@ -134,7 +123,7 @@ TEST(Markovdieout, ADeathTimePastTheLargestTimeEndsTheRun)
     // critical sample of seed 1 sums them past the largest double before it dies out.
     RunResult run = run_program("markovdieout", "1e-307 0.5 0.5 0 inf 1 1000 20 1");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(run.errors, "markovdieout: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
     EXPECT_EQ(read_file(run.folder / "extinctx.dat").find("inf"), std::string::npos);
 }
 

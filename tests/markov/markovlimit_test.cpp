@@ -79,17 +79,6 @@ TEST(Markovlimit, UnreadableAnswersStopTheDialogue)
         expect_unreadable("markovlimit", c.answers, c.expected);
 }
 
-TEST(Markovlimit, FilesThatCannotBeWrittenFailWithTheirName)
-{
-    const FileCase cases[] = {
-        {"mkdir datax.dat", "cannot create datax.dat"},
-        {"mkdir distx.dat", "cannot create distx.dat"},
-        {"ln -s /dev/full distx.dat", "cannot write distx.dat: No space left on device"},
-    };
-    for (const FileCase& c : cases)
-        expect_file_failure("markovlimit", EIGHT_SAMPLES, c.setup, c.expected);
-}
-
 TEST(Markovlimit, ConsoleItemsThatCannotBeWrittenAreNotASuccess)
 {
     // 600 items "0\t" stay in the console buffer until the run ends; under a limit of

@@ -117,7 +117,7 @@ TEST(Markovmean, ADeathTimePastTheLargestTimeEndsTheRun)
     // long enough sums them past the largest double before the observation time.
     RunResult run = run_program("markovmean", "1e-307 0.5 0.5 0 1.7e308 3 200 1");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(run.errors, "markovmean: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
     EXPECT_FALSE(std::filesystem::exists(run.folder / "averagex.dat"));
 }
 
@@ -131,12 +131,10 @@ TEST(Markovmean, UnreadableAnswersStopTheDialogue)
         expect_unreadable("markovmean", c.answers, c.expected);
 }
 
-TEST(Markovmean, FilesThatCannotBeWrittenFailWithTheirName)
+TEST(Markovmean, ANameThatCannotBeWrittenIsFoundBeforeTheFirstSample)
 {
+    // A write that fails shows only when the average is written, after the last sample's item.
     const char* answers = "1 0.25 0.5 0.25 1 1 3 1";
-    expect_file_failure("markovmean", answers, "mkdir datax.dat", "cannot create datax.dat");
-    // A name that cannot be written is found before the first sample; a write that fails
-    // shows only when the average is written, after the last sample's item.
     RunResult early = expect_file_failure("markovmean", answers, "echo old > datax.dat && mkdir averagex.dat",
                                           "cannot create averagex.dat");
     EXPECT_EQ(early.console.find("       1:"), std::string::npos) << early.console;

@@ -91,19 +91,6 @@ TEST(Markovpath, UnreadableAnswersStopTheDialogue)
         expect_unreadable("markovpath", c.answers, c.expected);
 }
 
-TEST(Markovpath, FilesThatCannotBeWrittenFailWithTheirName)
-{
-    const FileCase cases[] = {
-        {"mkdir datax.dat", "cannot create datax.dat"},
-        {"mkdir samplex.dat", "cannot create samplex.dat"},
-        {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
-        {"ulimit -f 1", "cannot write samplex.dat: File too large"},
-    };
-    // A supercritical law over a long time writes far more than one block of path.
-    for (const FileCase& c : cases)
-        expect_file_failure("markovpath", "1 0 0 0 1.5 10 1", c.setup, c.expected);
-}
-
 TEST(Markovpath, RefusesValuesNoPathCanUse)
 {
     // The longest waiting time, 15 ln 2 / R, is finite only from R = 5.7836e-308 on. A
@@ -143,7 +130,7 @@ TEST(Markovpath, ADeathTimePastTheLargestTimeEndsTheRun)
     // seed 22 sums them past the largest double before the path dies out.
     RunResult run = run_program("markovpath", "6e-308 0.5 0.5 0 inf 1 22");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(run.errors, "markovpath: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
     EXPECT_EQ(read_file(run.folder / "samplex.dat").find("inf"), std::string::npos);
 }
 

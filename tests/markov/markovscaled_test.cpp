@@ -129,17 +129,6 @@ TEST(Markovscaled, UnreadableAnswersStopTheDialogue)
         expect_unreadable("markovscaled", c.answers, c.expected);
 }
 
-TEST(Markovscaled, FilesThatCannotBeWrittenFailWithTheirName)
-{
-    const FileCase cases[] = {
-        {"mkdir datax.dat", "cannot create datax.dat"},
-        {"mkdir samplex.dat", "cannot create samplex.dat"},
-        {"ln -s /dev/full samplex.dat", "cannot write samplex.dat: No space left on device"},
-    };
-    for (const FileCase& c : cases)
-        expect_file_failure("markovscaled", "1 0.25 0.5 0.25 1 1 1", c.setup, c.expected);
-}
-
 TEST(Markovscaled, RefusesValuesNoPathCanUse)
 {
     const Case cases[] = {

@@ -156,18 +156,11 @@ TEST(Twolawmean, UnreadableAnswersStopTheDialogue)
         expect_unreadable("twolawmean", c.answers, c.expected);
 }
 
-TEST(Twolawmean, FilesThatCannotBeWrittenFailWithTheirName)
+TEST(Twolawmean, AnAverageThatFailsLeavesNoResultOfItsOwn)
 {
-    const char* answers = "3 1 0.45 0.3 0.15 0.45 0.3 0.15 3 2 40 5";
-    const FileCase cases[] = {
-        {"mkdir datax.dat", "cannot create datax.dat"},
-        {"mkdir distx.dat", "cannot create distx.dat"},
-        {"ln -s /dev/full distx.dat", "cannot write distx.dat: No space left on device"},
-    };
-    for (const FileCase& c : cases)
-        expect_file_failure("twolawmean", answers, c.setup, c.expected);
     // The two averages are written after the last sample, the survivors' first; by then
     // distx.dat is complete, but a failed run leaves no result of its own.
+    const char* answers = "3 1 0.45 0.3 0.15 0.45 0.3 0.15 3 2 40 5";
     const FileCase late[] = {
         {"mkdir caveragex.dat", "cannot create caveragex.dat"},
         {"ln -s /dev/full averagex.dat", "cannot write averagex.dat: No space left on device"},

@@ -131,7 +131,7 @@ TEST(Plotrun, LeavesOtherFilesAlone)
     RunResult run = run_program("markovpath", example_answers("markovpath"), "echo 7 > distx.dat");
     Plotted plotted = plot(run.folder);
     EXPECT_EQ(plotted.status, 0) << plotted.errors;
-    EXPECT_EQ(files_left(run), "datax.dat distx.dat samplex.dat samplex.png samplex.svg");
+    EXPECT_EQ(files_left(run), "datax.dat distx.dat run.json samplex.dat samplex.png samplex.svg");
 }
 
 // Quotes, backquotes, a dollar and a newline in the folder's name, and a file named as a
@@ -202,7 +202,7 @@ TEST(Plotrun, WaitsForARunStillWriting)
     close(folder);
     EXPECT_EQ(plotted.status, 1);
     EXPECT_NE(plotted.errors.find("a run is still writing in the folder"), std::string::npos) << plotted.errors;
-    EXPECT_EQ(files_left(run), "datax.dat samplex.dat");
+    EXPECT_EQ(files_left(run), "datax.dat run.json samplex.dat");
 }
 
 TEST(Plotrun, SaysSoWithoutGnuplot)
@@ -212,7 +212,7 @@ TEST(Plotrun, SaysSoWithoutGnuplot)
     Plotted plotted = plot(run.folder, empty.c_str());
     EXPECT_EQ(plotted.status, 2);
     EXPECT_EQ(plotted.errors, "plotrun: gnuplot is not installed (Debian: apt-get install gnuplot-nox); nothing drawn\n");
-    EXPECT_EQ(files_left(run), "datax.dat samplex.dat");
+    EXPECT_EQ(files_left(run), "datax.dat run.json samplex.dat");
 }
 
 // gnuplot failing, or a picture that cannot take its name: exit 1 naming the picture,
@@ -230,7 +230,7 @@ TEST(Plotrun, PictureFailuresKeepEarlierPictures)
     EXPECT_NE(failed.errors.find("gnuplot could not draw " + run.folder.string() + "/samplex.png"), std::string::npos)
         << failed.errors;
     EXPECT_EQ(read_file(run.folder / "samplex.png"), "an earlier picture");
-    EXPECT_EQ(files_left(run), "datax.dat samplex.dat samplex.png");
+    EXPECT_EQ(files_left(run), "datax.dat run.json samplex.dat samplex.png");
 
     fs::create_directory(run.folder / "samplex.svg");
     Plotted blocked = plot(run.folder);

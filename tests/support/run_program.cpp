@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -112,6 +113,28 @@ RunResult run_program(const std::string& program, const std::string& answers, co
     return run;
 }
 
+Description describe_program(const std::string& program)
+{
+    RunResult described = run_program(program, "", "", "--describe");
+    if (described.status != 0)
+        throw std::runtime_error(program + " --describe: " + described.errors);
+    // One answer or one file a line, as the description writes them.
+    static const std::regex answer(R"re(^    \{"key": "([^"]*)", "name": "[^"]*", "prompt": "([^"]*)", "kind": "([a-z]+)"(.*)\},?$)re");
+    static const std::regex file(R"re(^    \{"name": "([^"]*)", "holds": )re");
+    Description description{{}, {}, described.console.find("\"console_items\": true") != std::string::npos};
+    for (const std::string& line : lines_of(described.console)) {
+        std::smatch match;
+        if (std::regex_match(line, match, answer)) {
+            std::string rest = match[4].str();
+            int items = match[3].str() == "law" ? static_cast<int>(std::count(rest.begin(), rest.end(), '(')) : 1;
+            description.answers.push_back({match[1].str(), match[2].str(), match[3].str(), items});
+        } else if (std::regex_search(line, match, file)) {
+            description.files.push_back(match[1].str());
+        }
+    }
+    return description;
+}
+
 std::string names_in(const fs::path& folder)
 {
     std::vector<std::string> names;
@@ -156,6 +179,11 @@ void expect_fixture(const RunResult& run, const std::string& fixture, const std:
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.console, read_file(expected / "console")) << "console of " << fixture;
     std::vector<std::string> names = derived;
+    if (!fs::exists(expected / "run.json")) {
+        // The record's bytes follow from the answers and the other files: it is held to them.
+        names.push_back("run.json");
+        expect_run_record(run);
+    }
     for (const auto& entry : fs::directory_iterator(expected)) {
         std::string name = entry.path().filename().string();
         if (name == "console")
@@ -168,6 +196,39 @@ void expect_fixture(const RunResult& run, const std::string& fixture, const std:
     for (const auto& name : names)
         joined += (joined.empty() ? "" : " ") + name;
     EXPECT_EQ(files_left(run), joined) << "files left by " << fixture;
+}
+
+std::vector<std::pair<std::string, long long>> recorded_files(const std::string& record)
+{
+    static const std::regex entry(R"re(\{"name": "([^"]*)", "bytes": ([0-9]+)\})re");
+    std::vector<std::pair<std::string, long long>> files;
+    std::size_t start = record.find("\"files\": [");
+    std::size_t end = record.find(']', start);
+    if (start == std::string::npos || end == std::string::npos)
+        return files;
+    std::string list = record.substr(start, end - start);
+    for (std::sregex_iterator match(list.begin(), list.end(), entry), none; match != none; ++match)
+        files.emplace_back((*match)[1].str(), std::stoll((*match)[2].str()));
+    return files;
+}
+
+void expect_run_record(const RunResult& run)
+{
+    std::string record = read_file(run.folder / "run.json");
+    ASSERT_TRUE(record.starts_with("{\n  \"program\": ")) << record;
+    std::vector<std::string> names{"run.json"};
+    for (const auto& [name, bytes] : recorded_files(record)) {
+        names.push_back(name);
+        std::error_code missing;
+        EXPECT_EQ(static_cast<long long>(fs::file_size(run.folder / name, missing)), bytes)
+            << name << " in run.json: " << missing.message();
+    }
+    EXPECT_EQ(names[1], "datax.dat") << "the report is the first file written";
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const auto& name : names)
+        joined += (joined.empty() ? "" : " ") + name;
+    EXPECT_EQ(files_left(run), joined) << "run.json lists every file the run left, and only those";
 }
 
 void expect_refused(const std::string& program, const std::string& answers, const std::string& named)

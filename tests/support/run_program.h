@@ -28,11 +28,27 @@ struct FileCase {
     const char* expected;
 };
 
-// The fifteen programs, in the order of the README's table.
-inline constexpr const char* SUITE_PROGRAMS[] = {
-    "yulepath",     "gainlosspath", "logisticpath", "outbreakpath", "gainlossdieout",
-    "outbreakfate", "markovpath",   "markovmean",   "markovdieout", "markovlimit",
-    "markovscaled", "twolawmean",   "lifespanpath", "lifespanmean", "broodpath"};
+// The programs of the suite, in the order the build adds them (the README's table).
+inline constexpr const char* SUITE_PROGRAMS[] = {SUITE_PROGRAM_LIST};
+
+// What `PROGRAM --describe` says of one answer: its key, prompt and kind ("real",
+// "single", "integer" or "law") and the number of items it takes (a law's probabilities).
+struct DescribedAnswer {
+    std::string key;
+    std::string prompt;
+    std::string kind;
+    int items;
+};
+
+// A program's description, read from its --describe: the answers in the order asked,
+// the files in the order written (run.json last), whether the console shows items.
+struct Description {
+    std::vector<DescribedAnswer> answers;
+    std::vector<std::string> files;
+    bool console_items;
+};
+
+Description describe_program(const std::string& program);
 
 // The bundled example answers of a program, examples/NAME.txt.
 std::string example_answers(const std::string& program);
@@ -74,6 +90,14 @@ std::vector<std::string> lines_of(const std::string& text);
 // exactly those files and the `derived` ones, whose bytes the caller checks itself.
 void expect_fixture(const RunResult& run, const std::string& fixture,
                     const std::vector<std::string>& derived = {});
+
+// A run's record "run.json" lists exactly the other files the run left, the report first,
+// each with its size in bytes. expect_fixture holds every run to this unless the fixture
+// keeps the record's bytes itself.
+void expect_run_record(const RunResult& run);
+
+// The files a run record lists, in its order, with their sizes.
+std::vector<std::pair<std::string, long long>> recorded_files(const std::string& record);
 
 // Refused after the dialogue: exit 2, one line on standard error containing `named`,
 // and no file touched.
