@@ -350,8 +350,8 @@ std::vector<std::string> write_runs_table(const Sweep& sweep)
     for (const AnswerItem& answer : sweep.answers)
         table += "\t" + answer.column;
     table += "\tstatus";
-    for (const std::string& column : headline_columns(sweep.program))
-        table += "\t" + column;
+    for (const char* column : headline_columns(sweep.program))
+        table += std::string("\t") + column;
     table += "\n";
     std::vector<std::string> missing, other_version;
     std::error_code error;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "headlines.h"
+
 // The largest number of runs one plan may expand to.
 constexpr std::int64_t MAX_RUNS = 100000;
 
@@ -54,9 +56,6 @@ Plan expand_plan(const std::string& text, const std::vector<AnswerItem>& answers
 // more when the sweep needs them.
 std::string run_name(std::int64_t number, std::int64_t total);
 
-// The shortest text that reads back as `value`.
-std::string shortest(double value);
-
 // `text` as one word for the shell, whatever it holds.
 std::string shell_quote(const std::string& text);
 
@@ -65,13 +64,3 @@ std::string shell_quote(const std::string& text);
 // `name` on success, or to failed/`name` with its status in status.txt.
 std::string run_command(const std::string& outdir, const std::string& program, const std::string& name,
                         const std::string& answers);
-
-// The names of a program's headline columns in runs.tsv (none for a program it does not
-// know).
-std::vector<std::string> headline_columns(const std::string& program);
-
-// The headline values of a finished run in `folder`, one per column; a value that the
-// run does not define (a mean over no samples) is left empty. `samples` is the run's
-// number of samples where it has one.
-std::vector<std::string> headline_values(const std::string& program, const std::string& folder,
-                                         std::int64_t samples);

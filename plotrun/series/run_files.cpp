@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace plot {
+
 namespace {
 
 constexpr std::size_t GRID_LINES = 10001; // time 0 and the 10000 grid times
@@ -25,7 +27,7 @@ bool integer_column(FileShape shape, int column)
 
 Problem at_line(const ResultFile& file, std::size_t line, const std::string& what)
 {
-    return {2, std::string(file.name) + ", line " + std::to_string(line) + ": " + what};
+    return {2, file.name + ", line " + std::to_string(line) + ": " + what};
 }
 
 // One finite number from `p`, in the forms the programs write ("12", "-0.5", "1.077",
@@ -56,6 +58,28 @@ bool blank(char c)
 }
 
 } // namespace
+
+bool shape_of(const ProgramDescription& program, const FileDescription& file, FileShape& shape)
+{
+    const std::string& name = file.name;
+    if (name == "samplex.dat")
+        shape = !file.staircase             ? FileShape::event_path
+                : program.name == "markovscaled" ? FileShape::scaled_path
+                                                 : FileShape::staircase_path;
+    else if (name == "averagex.dat")
+        shape = FileShape::grid_average;
+    else if (name == "caveragex.dat")
+        shape = FileShape::alive_average;
+    else if (name == "extinctx.dat" || name == "epidemicx.dat")
+        shape = FileShape::ending_times;
+    else if (name == "distx.dat")
+        shape = FileShape::sizes;
+    else if (name == "agex.dat" || name == "liferemainx.dat")
+        shape = FileShape::lifetimes;
+    else
+        return false;
+    return true;
+}
 
 Problem read_table(const std::string& text, const ResultFile& file, DataTable& table)
 {
@@ -120,18 +144,18 @@ Problem read_table(const std::string& text, const ResultFile& file, DataTable& t
     return {};
 }
 
-Problem check_counts(const RunReport& run, std::span<const DataTable> tables)
+Problem check_counts(const Run& run, std::span<const DataTable> tables)
 {
     auto table_of = [&](const char* name) -> const DataTable* {
         for (const DataTable& table : tables)
-            if (std::string(table.file->name) == name)
+            if (table.file->name == name)
                 return &table;
         return nullptr;
     };
     std::string program = run.program->name;
-    double samples = run_value(run, "Samples", -1.0);
+    double samples = run.has("S") ? run.value("S") : -1.0;
     auto count_problem = [](const DataTable& table, const std::string& what) {
-        return Problem{2, std::string(table.file->name) + ", line " + std::to_string(table.first.size() + 1) +
+        return Problem{2, table.file->name + ", line " + std::to_string(table.first.size() + 1) +
                               ": the file holds " + std::to_string(table.first.size()) + " lines, " + what};
     };
     for (const DataTable& table : tables) {
@@ -144,9 +168,10 @@ Problem check_counts(const RunReport& run, std::span<const DataTable> tables)
         if (lines > samples && samples >= 0)
             return count_problem(table, "more than the report's samples");
     }
-    if (program == "markovlimit" && has_value(run, "Samples not extinct")) {
+    double survivors = run.report_value("Samples not extinct", -1.0);
+    if (program == "markovlimit" && survivors >= 0.0) {
         const DataTable* dist = table_of("distx.dat");
-        if (dist && static_cast<double>(dist->first.size()) != run_value(run, "Samples not extinct"))
+        if (dist && static_cast<double>(dist->first.size()) != survivors)
             return count_problem(*dist, "but the report counts another number of samples not extinct");
     }
     if (program == "outbreakfate") {
@@ -163,3 +188,5 @@ Problem check_counts(const RunReport& run, std::span<const DataTable> tables)
                                         " individuals");
     return {};
 }
+
+} // namespace plot

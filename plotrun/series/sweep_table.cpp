@@ -7,69 +7,32 @@
 #include <cstring>
 #include <set>
 
+namespace plot {
+
 namespace {
 
-constexpr Headline PATH[] = {{"final_time", "time of the last line of the path", Theory::none},
-                             {"final_size", "size on the last line of the path", Theory::none}};
-constexpr Headline SCALED_PATH[] = {{"final_time", "time of the last line of the path", Theory::none},
-                                    {"final_size", "normalised size on the last line of the path", Theory::none}};
-constexpr Headline FINAL_SIZE[] = {{"final_size", "size on the last line of the path", Theory::none}};
-constexpr Headline DIEOUT[] = {
-    {"extinct", "samples that died out", Theory::extinction_count},
-    {"extinct_share", "share of the samples that died out", Theory::extinction_probability},
-    {"extinct_mean_time", "mean extinction time of the samples that died out", Theory::none}};
-constexpr Headline FATE[] = {
+// What each headline column of runsweep's holds, and the theory of it.
+struct Meaning {
+    const char* column;
+    const char* what;
+    Theory theory;
+};
+
+constexpr Meaning MEANINGS[] = {
+    {"final_time", "time of the last line of the path", Theory::none},
+    {"final_size", "size on the last line of the path", Theory::none},
     {"extinct", "samples that died out", Theory::extinction_count},
     {"extinct_share", "share of the samples that died out", Theory::extinction_probability},
     {"extinct_mean_time", "mean time of the samples that died out", Theory::extinction_mean_time},
     {"epidemic", "samples that ended in an epidemic", Theory::epidemic_count},
     {"epidemic_share", "share of the samples that ended in an epidemic", Theory::epidemic_probability},
-    {"epidemic_mean_time", "mean time of the samples that ended in an epidemic", Theory::epidemic_mean_time}};
-constexpr Headline LIMIT[] = {{"survivors", "samples alive at T", Theory::survivor_count},
-                              {"survivor_share", "share of the samples alive at T", Theory::survival_probability},
-                              {"survivor_mean_size", "mean size at T of the samples alive", Theory::survivor_mean_size}};
-constexpr Headline MARKOV_GRID[] = {{"average_at_T", "average size at T", Theory::mean_size}};
-constexpr Headline GRID[] = {{"average_at_T", "average size at T", Theory::none}};
-constexpr Headline TWOLAW[] = {{"average_at_T", "average size at T", Theory::none},
-                               {"conditional_average_at_T", "average size at T of the samples alive", Theory::none}};
-
-struct HeadlinesOf {
-    const char* program;
-    std::span<const Headline> headlines;
+    {"epidemic_mean_time", "mean time of the samples that ended in an epidemic", Theory::epidemic_mean_time},
+    {"survivors", "samples alive at T", Theory::survivor_count},
+    {"survivor_share", "share of the samples alive at T", Theory::survival_probability},
+    {"survivor_mean_size", "mean size at T of the samples alive", Theory::survivor_mean_size},
+    {"average_at_T", "average size at T", Theory::mean_size},
+    {"conditional_average_at_T", "average size at T of the samples alive", Theory::none},
 };
-
-constexpr HeadlinesOf HEADLINES[] = {
-    {"yulepath", PATH},          {"gainlosspath", PATH},       {"logisticpath", PATH},
-    {"outbreakpath", PATH},      {"markovpath", PATH},         {"markovscaled", SCALED_PATH},
-    {"gainlossdieout", DIEOUT},  {"markovdieout", DIEOUT},     {"outbreakfate", FATE},
-    {"markovlimit", LIMIT},      {"markovmean", MARKOV_GRID},         {"lifespanmean", GRID},
-    {"twolawmean", TWOLAW},      {"lifespanpath", FINAL_SIZE}, {"broodpath", FINAL_SIZE},
-};
-
-// The column of an answer in runs.tsv: its label in lower case, every run of other
-// characters one underscore ("Birth rate": birth_rate), and a probability of the
-// offspring law without its brackets ("p(0)": p0). The age-dependent programs ask for
-// the exponent a by a longer name than their reports show.
-std::string column_of(const std::string& label)
-{
-    if (label == "Exponent of life time dist.")
-        return "exponent_a_of_life_time_dist";
-    if (label.size() == 4 && label[1] == '(' && label[3] == ')')
-        return std::string(1, label[0]) + label[2];
-    std::string column;
-    bool gap = false;
-    for (char c : label) {
-        if (std::isalnum(static_cast<unsigned char>(c))) {
-            if (gap && !column.empty())
-                column += '_';
-            column += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            gap = false;
-        } else {
-            gap = true;
-        }
-    }
-    return column;
-}
 
 Problem at_line(int line, const std::string& what)
 {
@@ -105,31 +68,69 @@ std::vector<std::string> split_tabs(const std::string& line)
 
 } // namespace
 
-Problem read_sweep_program(const std::string& text, SweepTable& table)
+double SweepTable::answer(const SweepRow& row, const std::string& key) const
+{
+    for (std::size_t k = 0; k < answers.size(); ++k)
+        if (answers[k].key == key && answers[k].item < 0)
+            return row.answers[k];
+    return 0.0;
+}
+
+bool SweepTable::has(const std::string& key) const
+{
+    for (const SweepAnswer& answer : answers)
+        if (answer.key == key)
+            return true;
+    return false;
+}
+
+theory::BranchingLaw SweepTable::law(const SweepRow& row, const std::string& key) const
+{
+    theory::BranchingLaw law{};
+    for (std::size_t k = 0; k < answers.size(); ++k)
+        if (answers[k].key == key && answers[k].item >= 0)
+            law.p[answers[k].label[2] - '0'] = row.answers[k];
+    double rest = 1.0;
+    for (int k = 0; k <= 3; ++k)
+        rest = rest - law.p[k];
+    law.p[4] = rest;
+    return law;
+}
+
+std::string sweep_program(const std::string& text)
 {
     std::string name = text.substr(0, text.find('\n'));
-    for (const ProgramKind& kind : program_kinds())
-        if (name == kind.name && text == name + "\n") {
-            table.program = &kind;
-            for (const HeadlinesOf& of : HEADLINES)
-                if (name == of.program)
-                    table.headlines.assign(of.headlines.begin(), of.headlines.end());
-            return {};
+    bool word = !name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+    return word && text == name + "\n" ? name : "";
+}
+
+void start_sweep(const ProgramDescription& program, const std::vector<std::string>& columns, SweepTable& table)
+{
+    table = SweepTable{};
+    table.program = &program;
+    for (const AnswerDescription& answer : program.answers) {
+        if (answer.kind != AnswerKind::law) {
+            table.answers.push_back({answer.key, -1, answer.key});
+            continue;
         }
-    return {2, "program.txt, line 1: not the name of a program of the suite on a line of its own"};
+        for (std::size_t i = 0; i < answer.items.size(); ++i)
+            table.answers.push_back({answer.key, static_cast<int>(i), answer.items[i]});
+    }
+    for (const std::string& column : columns) {
+        Headline headline{column, column, Theory::none};
+        for (const Meaning& meaning : MEANINGS)
+            if (column == meaning.column)
+                headline = {column, meaning.what, meaning.theory};
+        table.headlines.push_back(headline);
+    }
 }
 
 Problem read_runs_table(const std::string& text, SweepTable& table)
 {
     table.rows.clear();
-    std::size_t answers = table.program->answers.size();
-    std::vector<std::string> header{"run"};
-    for (const char* label : table.program->answers)
-        header.push_back(column_of(label));
-    header.push_back("status");
-    for (const Headline& headline : table.headlines)
-        header.push_back(headline.column);
+    std::size_t answers = table.answers.size();
 
+    std::vector<std::string> header;
     if (text.empty())
         return at_line(1, "the file is empty; runsweep writes a header line and a line per run");
     int line = 0;
@@ -141,7 +142,14 @@ Problem read_runs_table(const std::string& text, SweepTable& table)
         std::vector<std::string> fields = split_tabs(text.substr(from, end - from));
         from = end + 1;
         if (line == 1) {
-            if (fields != header)
+            // The answers' columns are runsweep's names for them; the pictures take the
+            // answers by their place, so only the frame around them is compared.
+            header = fields;
+            bool framed = fields.size() == answers + 2 + table.headlines.size() && fields[0] == "run" &&
+                          fields[1 + answers] == "status";
+            for (std::size_t k = 0; framed && k < table.headlines.size(); ++k)
+                framed = fields[2 + answers + k] == table.headlines[k].column;
+            if (!framed)
                 return at_line(1, "not the header of a sweep of " + std::string(table.program->name) +
                                       " (run, its " + std::to_string(answers) + " answers, status and " +
                                       std::to_string(table.headlines.size()) + " headline columns)");
@@ -185,7 +193,7 @@ Problem read_runs_table(const std::string& text, SweepTable& table)
 Problem choose_layout(const SweepTable& table, SweepLayout& layout)
 {
     layout = SweepLayout{};
-    std::size_t answers = table.program->answers.size();
+    std::size_t answers = table.answers.size();
     std::size_t seed = answers - 1;
     std::vector<std::size_t> varying;
     std::vector<std::size_t> distinct(answers, 0);
@@ -206,7 +214,7 @@ Problem choose_layout(const SweepTable& table, SweepLayout& layout)
     if (varying.size() > 2) {
         std::string labels;
         for (std::size_t k : varying)
-            labels += std::string(labels.empty() ? "" : ", ") + table.program->answers[k];
+            labels += std::string(labels.empty() ? "" : ", ") + table.answers[k].label;
         return {2, "runs.tsv: " + std::to_string(varying.size()) + " answers vary (" + labels +
                        "); plotrun draws against one, with a curve per value of a second"};
     }
@@ -219,3 +227,5 @@ Problem choose_layout(const SweepTable& table, SweepLayout& layout)
     }
     return {};
 }
+
+} // namespace plot
