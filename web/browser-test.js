@@ -127,15 +127,33 @@ test('one program of each family runs its example from the keyboard, shows its r
     assert.equal(await finished(page), 'done', await page.textContent('#form-message'));
     const native = nativeRun(program, exampleOf(program));
     assert.equal(await page.textContent('#report'), native.files['datax.dat'].toString());
-    const pictures = await page.$$eval('#pictures figure', (figures) => figures.map((f) => ({
-      file: f.dataset.file, roles: [...f.querySelectorAll('.legend li')].map((li) => li.dataset.role),
-      drawn: f.querySelector('canvas').width > 0, caption: f.querySelector('figcaption').textContent })));
+    // Every picture drawn with the answers in its title; one holds the sample, the theory
+    // and the band, each both in the legend and in the canvas's own pixels.
+    const pictures = await page.$$eval('#pictures figure', (figures) => figures.map((f) => {
+      const canvas = f.querySelector('canvas');
+      const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const seen = { sample: 0, theory: 0, band: 0 };
+      for (let i = 0; i < pixels.length; i += 4) {
+        // As seen on the page's white: the canvas itself is transparent.
+        const a = pixels[i + 3] / 255;
+        const [r, g, b] = [0, 1, 2].map((c) => pixels[i + c] * a + 255 * (1 - a));
+        // The sample's blue, the theory's red and the band's pale red, also where a line's
+        // edge is blended with the white around it.
+        if (b > r + 40) seen.sample++;
+        else if (r > g + 55 && r > b + 55) seen.theory++;
+        else if (r > 225 && r - g >= 10 && r - g < 45 && Math.abs(g - b) < 12) seen.band++;
+      }
+      return { file: f.dataset.file, roles: [...f.querySelectorAll('.legend li')].map((li) => li.dataset.role),
+        seen, caption: f.querySelector('figcaption').textContent };
+    }));
     assert.ok(pictures.length > 0, `${program}: a picture`);
     for (const picture of pictures) {
-      assert.ok(picture.drawn, picture.file);
-      assert.ok(picture.roles.includes('sample'), `${program} ${picture.file}: its sample`);
-      assert.ok(picture.caption.includes('seed = '), `${program} ${picture.file}: the answers in the title`);
+      assert.ok(picture.roles.includes('sample') && picture.seen.sample > 0, `${program} ${picture.file}: its sample`);
+      assert.match(picture.caption, /seed = 1/, `${program} ${picture.file}: the answers in the title`);
     }
+    const whole = pictures.find((p) => ['sample', 'theory', 'band'].every((role) => p.roles.includes(role)));
+    assert.ok(whole, `${program}: a picture with its sample, theory and band`);
+    assert.ok(whole.seen.theory > 0 && whole.seen.band > 0, `${program} ${whole.file}: theory and band drawn (${JSON.stringify(whole.seen)})`);
     await expectNativeFiles(page, program, exampleOf(program));
     await shot(page, `family-${program}`);
     assert.deepEqual(page.problems, []);
@@ -250,7 +268,7 @@ test('a path of a million lines is drawn while the page keeps answering', async 
     return { timing: window.webEdition.timings.at(-1), gap, points: legend };
   });
   assert.match(points, /1037209 points/);
-  console.log(`# million lines: run ${timing.ranMs.toFixed(0)} ms, read and decimated in the worker ${timing.decimateMs.toFixed(0)} ms, ` +
+  console.log(`# million lines: run ${timing.ranMs.toFixed(0)} ms, its pictures made in the worker ${timing.picturesMs.toFixed(0)} ms, ` +
     `Run to drawn ${timing.drawnMs.toFixed(0)} ms; longest pause of the page's event loop ${gap.toFixed(0)} ms`);
   await shot(page, 'million-lines');
   await page.context().close();

@@ -23,4 +23,8 @@ set(WASM_PROGRAM_LINK_OPTIONS
   -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1
   -sEXPORTED_RUNTIME_METHODS=FS
-  -lnodefs.js)
+  -lnodefs.js
+  -Wl,--wrap=strerror)
+
+# The native words of the error numbers (web/error_texts.cpp), for every program's messages.
+add_library(native_error_texts STATIC web/error_texts.cpp)

@@ -290,10 +290,11 @@ function ended(program, answers, message, lines, started) {
   $('console').textContent = decoder.decode(message.console);
   showFiles(program, message.files);
   showPictures(program, message.pictures);
+  $('notes').append(...message.pictureNotes.map((line) => element('p', { class: 'note', text: line })));
   // The time from Run to the pictures drawn, once the page has painted them.
   requestAnimationFrame(() => {
     const drawnMs = performance.now() - started;
-    window.webEdition.timings.push({ program: program.name, ranMs, drawnMs, decimateMs: message.drawingMs });
+    window.webEdition.timings.push({ program: program.name, ranMs, drawnMs, picturesMs: message.drawingMs });
     results.dataset.drawnMs = drawnMs.toFixed(0);
     $('page').dataset.state = 'done';
   });
@@ -335,12 +336,12 @@ function showPictures(program, pictures) {
     const canvas = element('canvas', { role: 'img', 'aria-label': `${picture.title}: ${picture.ylabel} against ${picture.xlabel}` });
     const legend = element('ul', { class: 'legend' },
       ...picture.series.map((s) => element('li', { 'data-role': s.role },
-        element('span', { class: 'swatch', style: legendStyle(s.role) }),
+        element('span', { class: 'swatch', style: legendStyle(s) }),
         `${s.label}${s.points > s.x.length ? ` (${s.points} points, drawn by pixel column)` : ''}`)));
     const notes = picture.notes.map((note) => element('p', { class: 'note', text: note }));
     const figure = element('figure', { 'data-file': picture.file },
-      element('figcaption', {}, element('strong', { text: picture.file }), ` — ${picture.title}`,
-        element('br'), element('span', { class: 'answers', text: `${program.name}: ${titleAnswers(program)}` })),
+      element('figcaption', {}, element('strong', { text: picture.title }), ` (${picture.file})`,
+        element('br'), element('span', { class: 'answers', text: picture.subtitle || `${program.name}: ${titleAnswers(program)}` })),
       canvas, legend, ...notes);
     box.append(figure);
     pictureFigures.push([canvas, picture]);

@@ -1,19 +1,24 @@
-// The pictures of a run, made in the worker: every series read into numbers and, where it
-// has more points than a picture has pixel columns, cut down to the first, lowest,
-// highest and last value of every column, so that a staircase keeps its envelope while
-// the page draws a few thousand points. The downloads keep every byte; only the picture
-// is decimated. A classic script, for importScripts.
+// The pictures of a run, made in the worker: what plotrun's library of series draws for
+// the run's folder, every series read into numbers and, where it has more points than a
+// picture has pixel columns, cut down to the first, lowest, highest and last value of
+// every column, so that a staircase keeps its envelope while the page draws a few
+// thousand points. The downloads keep every byte; only the picture is decimated. A
+// classic script, for importScripts.
 (function (root) {
   'use strict';
 
   // Columns kept for a series: enough for a picture of that many device pixels.
   const COLUMNS = 2048;
 
-  // The numbers of a tab-separated table (blanks around the fields allowed), one array
-  // per column.
-  function columnsOf(text, count) {
+  // The numbers of a tab-separated table (blanks around the fields allowed) from line
+  // `firstLine` (1-based) on, one array per column.
+  function columnsOf(text, count, firstLine = 1) {
     const columns = Array.from({ length: count }, () => []);
     let start = 0;
+    for (let line = 1; line < firstLine && start < text.length; line++) {
+      const end = text.indexOf('\n', start);
+      start = end < 0 ? text.length : end + 1;
+    }
     while (start < text.length) {
       let end = text.indexOf('\n', start);
       if (end < 0)
@@ -77,54 +82,114 @@
     return { x: keptX, y: keptY, points: x.length };
   }
 
-  // The empirical distribution function of a sample, as a staircase.
-  function distributionOf(values) {
-    const sorted = Float64Array.from(values).sort();
-    const x = new Float64Array(2 * sorted.length);
-    const y = new Float64Array(2 * sorted.length);
-    for (let i = 0; i < sorted.length; i++) {
-      x[2 * i] = x[2 * i + 1] = sorted[i];
-      y[2 * i] = i / sorted.length;
-      y[2 * i + 1] = (i + 1) / sorted.length;
+  // A series of one value per event, holding until the next event, as the staircase
+  // that draws it: each point joined to the next by its level first.
+  function asStaircase(x, y) {
+    if (x.length < 2)
+      return { x, y };
+    const sx = new Float64Array(2 * x.length - 1);
+    const sy = new Float64Array(2 * x.length - 1);
+    sx[0] = x[0];
+    sy[0] = y[0];
+    for (let i = 1; i < x.length; i++) {
+      sx[2 * i - 1] = x[i];
+      sy[2 * i - 1] = y[i - 1];
+      sx[2 * i] = x[i];
+      sy[2 * i] = y[i];
     }
-    return { x, y };
+    return { x: sx, y: sy };
   }
 
-  // A picture of every result file drawn from the file alone: its sample, no theory.
-  function picturesFromFiles(files, description) {
-    const text = new TextDecoder();
-    const pictures = [];
-    for (const file of files) {
-      const described = description.files.find((f) => f.name === file.name);
-      if (!described || described.columns.length === 0)
+  // A band with more points than the picture has columns: the lowest lower edge and the
+  // highest upper edge of each column.
+  function decimatedBand(x, low, high) {
+    const [x0, x1] = range(x);
+    if (x.length <= 2 * COLUMNS || !(x1 > x0))
+      return { x: Array.from(x), y: Array.from(low), high: Array.from(high) };
+    const keptX = [], keptLow = [], keptHigh = [];
+    const width = (x1 - x0) / COLUMNS;
+    let column = -1;
+    for (let i = 0; i < x.length; i++) {
+      const c = Math.min(COLUMNS - 1, Math.floor((x[i] - x0) / width));
+      if (c !== column) {
+        column = c;
+        keptX.push(x[i]);
+        keptLow.push(low[i]);
+        keptHigh.push(high[i]);
         continue;
-      const columns = columnsOf(text.decode(file.bytes), described.columns.length);
-      let series;
-      let xlabel;
-      let ylabel;
-      if (described.columns.length >= 2) {
-        series = decimated(columns[0], columns[1]);
-        [xlabel, ylabel] = described.columns;
-      } else {
-        const steps = distributionOf(columns[0]);
-        series = decimated(steps.x, steps.y);
-        xlabel = described.columns[0];
-        ylabel = 'share of samples at or below';
       }
-      pictures.push({
-        file: file.name,
-        title: described.holds,
-        xlabel,
-        ylabel,
-        series: [{ role: 'sample', label: file.name, ...series }],
-        notes: [],
-      });
+      const last = keptX.length - 1;
+      keptLow[last] = Math.min(keptLow[last], low[i]);
+      keptHigh[last] = Math.max(keptHigh[last], high[i]);
     }
-    return pictures;
+    return { x: keptX, y: keptLow, high: keptHigh };
   }
 
+  const numbers = (values) => Float64Array.from(values, (v) => (v === null ? NaN : v));
+
+  // The points of a series ready for the page: read from its file where the series is
+  // the file's own columns, a staircase made explicit, and cut down to the picture's
+  // columns.
+  function prepared(series, files) {
+    let x, y;
+    if (series.file) {
+      const file = files.find((f) => f.name === series.file);
+      [x, y] = columnsOf(new TextDecoder().decode(file.bytes), 2, series.first_line);
+    } else {
+      x = numbers(series.x);
+      y = numbers(series.y);
+    }
+    if (series.look === 'area' || series.look === 'cells' || series.look === 'error_bars') {
+      const high = numbers(series.high);
+      return { ...series, ...(series.look === 'area' ? decimatedBand(x, y, high) :
+        { x: Array.from(x), y: Array.from(y), high: Array.from(high) }), points: x.length };
+    }
+    let look = series.look;
+    if (look === 'steps') {
+      ({ x, y } = asStaircase(x, y));
+      look = 'line';
+    }
+    if (look === 'line' || look === 'dashed')
+      return { ...series, look, ...decimated(x, y), points: series.points };
+    return { ...series, x: Array.from(x), y: Array.from(y), points: series.points };
+  }
+
+  function joined(chunks) {
+    const bytes = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return new TextDecoder().decode(bytes);
+  }
+
+  // The run's pictures as plotrun draws them: its library of series, compiled with the
+  // programs, reads a copy of the run's folder and the program's description.
   async function picturesOf(program, files, description) {
-    return picturesFromFiles(files, description);
+    importScripts('programs/webpictures.js');
+    const output = [];
+    const errors = [];
+    const { status } = await ProgramRun.runProgram(self.createProgram, {
+      name: 'webpictures',
+      arguments: ['/run', '/describe'],
+      stdout: (bytes) => output.push(bytes),
+      stderr: (bytes) => errors.push(bytes),
+      prepare: (FS) => {
+        FS.mkdir('/run');
+        for (const file of files)
+          FS.writeFile(`/run/${file.name}`, file.bytes);
+        FS.mkdir('/describe');
+        FS.writeFile(`/describe/${program}.json`, JSON.stringify(description));
+      },
+      locateFile: (file) => `programs/${file}`,
+    });
+    if (status !== 0)
+      return { pictures: [], notes: [joined(errors).trim()] };
+    const drawing = JSON.parse(joined(output));
+    for (const picture of drawing.pictures)
+      picture.series = picture.series.map((series) => prepared(series, files));
+    return drawing;
   }
 
   root.Pictures = { picturesOf, decimated, columnsOf, COLUMNS };

@@ -4,10 +4,11 @@
 // than the canvas has columns is reduced once more, keeping each column's extremes.
 
 const STYLE = {
-  sample: { stroke: '#1f5fa8', width: 1.5, dash: [] },
-  theory: { stroke: '#b3261e', width: 1.5, dash: [6, 4] },
-  band: { fill: 'rgba(179, 38, 30, 0.16)' },
+  sample: { stroke: '#1f5fa8', fill: 'rgba(31, 95, 168, 0.35)', width: 1.5 },
+  theory: { stroke: '#b3261e', fill: 'rgba(179, 38, 30, 0.35)', width: 1.5 },
+  band: { stroke: 'rgba(179, 38, 30, 0.5)', fill: 'rgba(179, 38, 30, 0.16)', width: 1 },
 };
+const DASHED = new Set(['dashed', 'dashed_points']);
 const MARGIN = { left: 64, right: 16, top: 12, bottom: 44 };
 
 // Ticks at 1, 2 or 5 times a power of ten, about `count` of them over [low, high].
@@ -90,6 +91,74 @@ function toColumns(xs, ys, toX, columns) {
   return [keptX, keptY];
 }
 
+function polyline(g, xs, ys, toX, toY) {
+  g.beginPath();
+  let drawing = false;
+  for (let i = 0; i < xs.length; i++) {
+    if (!Number.isFinite(xs[i]) || !Number.isFinite(ys[i])) {
+      drawing = false;
+      continue;
+    }
+    if (drawing) g.lineTo(toX(xs[i]), toY(ys[i]));
+    else g.moveTo(toX(xs[i]), toY(ys[i]));
+    drawing = true;
+  }
+  g.stroke();
+}
+
+// One series in its look: a line (solid or dashed), marks, bars, a shaded area between
+// its two edges, a shaded box per point, or error bars.
+function drawSeries(g, s, picture, toX, toY, columns, bottom) {
+  const style = STYLE[s.role] || STYLE.sample;
+  g.strokeStyle = style.stroke;
+  g.fillStyle = style.fill;
+  g.lineWidth = style.width;
+  g.setLineDash(DASHED.has(s.look) ? [6, 4] : []);
+  const half = (picture.box_width || 1) / 2;
+  switch (s.look) {
+  case 'area': {
+    const [xl, low] = toColumns(s.x, s.y, toX, columns);
+    const [xh, high] = toColumns(s.x, s.high, toX, columns);
+    g.beginPath();
+    xl.forEach((x, i) => (i === 0 ? g.moveTo(toX(x), toY(low[i])) : g.lineTo(toX(x), toY(low[i]))));
+    for (let i = xh.length - 1; i >= 0; i--)
+      g.lineTo(toX(xh[i]), toY(high[i]));
+    g.closePath();
+    g.fill();
+    break;
+  }
+  case 'cells':
+  case 'boxes':
+    for (let i = 0; i < s.x.length; i++) {
+      const x0 = toX(s.x[i] - half), x1 = toX(s.x[i] + half);
+      const yLow = s.look === 'cells' ? toY(s.y[i]) : toY(Math.max(0, Math.min(s.y[i], picture.y_low ?? 0)));
+      const yHigh = s.look === 'cells' ? toY(s.high[i]) : toY(s.y[i]);
+      g.fillRect(x0, Math.min(yLow, yHigh), Math.max(1, x1 - x0), Math.abs(yLow - yHigh));
+      if (s.look === 'boxes')
+        g.strokeRect(x0, Math.min(yLow, yHigh), Math.max(1, x1 - x0), Math.abs(yLow - yHigh));
+    }
+    break;
+  case 'error_bars':
+    for (let i = 0; i < s.x.length; i++) {
+      const px = toX(s.x[i]);
+      g.beginPath(); g.moveTo(px, toY(s.y[i] - s.high[i])); g.lineTo(px, toY(s.y[i] + s.high[i])); g.stroke();
+    }
+    break;
+  case 'points':
+    for (let i = 0; i < s.x.length; i++)
+      g.fillRect(toX(s.x[i]) - 1.5, toY(s.y[i]) - 1.5, 3, 3);
+    break;
+  default: {
+    const [xs, ys] = toColumns(s.x, s.y, toX, columns);
+    polyline(g, xs, ys, toX, toY);
+    if (s.look === 'line_points' || s.look === 'dashed_points')
+      for (let i = 0; i < xs.length; i++)
+        g.fillRect(toX(xs[i]) - 2, toY(ys[i]) - 2, 4, 4);
+  }
+  }
+  g.setLineDash([]);
+}
+
 // Draws `picture` on `canvas` at the canvas's size on the page.
 export function drawPicture(canvas, picture) {
   const ratio = window.devicePixelRatio || 1;
@@ -101,7 +170,10 @@ export function drawPicture(canvas, picture) {
   g.setTransform(ratio, 0, 0, ratio, 0, 0);
   g.clearRect(0, 0, cssWidth, cssHeight);
 
-  const box = extent(picture.series);
+  const box = Number.isFinite(picture.x_low) && picture.x_high > picture.x_low &&
+    Number.isFinite(picture.y_low) && picture.y_high > picture.y_low
+    ? { x0: picture.x_low, x1: picture.x_high, y0: picture.y_low, y1: picture.y_high }
+    : extent(picture.series);
   const left = MARGIN.left, right = cssWidth - MARGIN.right;
   const top = MARGIN.top, bottom = cssHeight - MARGIN.bottom;
   const toX = (x) => left + (x - box.x0) / (box.x1 - box.x0) * (right - left);
@@ -143,46 +215,36 @@ export function drawPicture(canvas, picture) {
   g.beginPath();
   g.rect(left, top, right - left, bottom - top);
   g.clip();
-  const order = { band: 0, theory: 1, sample: 2 };
+  const order = { band: 0, sample: 1, theory: 2 };
   const series = [...picture.series].sort((a, b) => order[a.role] - order[b.role]);
-  for (const s of series) {
-    if (s.role === 'band') {
-      const [xl, low] = toColumns(s.x, s.low, toX, columns);
-      const [xh, high] = toColumns(s.x, s.high, toX, columns);
-      g.fillStyle = STYLE.band.fill;
-      g.beginPath();
-      xl.forEach((x, i) => (i === 0 ? g.moveTo(toX(x), toY(low[i])) : g.lineTo(toX(x), toY(low[i]))));
-      for (let i = xh.length - 1; i >= 0; i--)
-        g.lineTo(toX(xh[i]), toY(high[i]));
-      g.closePath();
-      g.fill();
-      continue;
-    }
-    const style = STYLE[s.role] || STYLE.sample;
-    const [xs, ys] = toColumns(s.x, s.y, toX, columns);
-    g.strokeStyle = style.stroke;
-    g.lineWidth = style.width;
-    g.setLineDash(style.dash);
-    g.beginPath();
-    let drawing = false;
-    for (let i = 0; i < xs.length; i++) {
-      if (!Number.isFinite(xs[i]) || !Number.isFinite(ys[i])) {
-        drawing = false;
-        continue;
-      }
-      if (drawing) g.lineTo(toX(xs[i]), toY(ys[i]));
-      else g.moveTo(toX(xs[i]), toY(ys[i]));
-      drawing = true;
-    }
-    g.stroke();
+  for (const s of series)
+    drawSeries(g, s, picture, toX, toY, columns, bottom);
+  for (const mark of picture.marks || []) {
+    const px = Math.round(toX(mark.x)) + 0.5;
+    g.strokeStyle = '#777';
+    g.setLineDash([2, 3]);
+    g.beginPath(); g.moveTo(px, top); g.lineTo(px, bottom); g.stroke();
     g.setLineDash([]);
+    g.fillStyle = '#555';
+    g.textAlign = 'right';
+    g.textBaseline = 'top';
+    g.fillText(mark.label, px - 3, top + 3);
+  }
+  if (picture.empty) {
+    g.fillStyle = '#555';
+    g.textAlign = 'center';
+    g.textBaseline = 'middle';
+    g.fillText(picture.empty, (left + right) / 2, (top + bottom) / 2);
   }
   g.restore();
 }
 
 // The legend's colour of a series, for the page's own list beside the canvas.
-export function legendStyle(role) {
-  const style = STYLE[role] || STYLE.sample;
-  return role === 'band' ? `background: ${style.fill}` :
-    `border-top: 2px ${style.dash.length ? 'dashed' : 'solid'} ${style.stroke}`;
+export function legendStyle(series) {
+  const style = STYLE[series.role] || STYLE.sample;
+  if (['area', 'cells', 'boxes'].includes(series.look))
+    return `background: ${style.fill}`;
+  if (series.look === 'points')
+    return `border-top: 3px dotted ${style.stroke}`;
+  return `border-top: 2px ${DASHED.has(series.look) ? 'dashed' : 'solid'} ${style.stroke}`;
 }

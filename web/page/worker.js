@@ -72,7 +72,7 @@ function filesLeft(FS, described) {
 }
 
 self.onmessage = async (event) => {
-  const { program, answers, described, width } = event.data;
+  const { program, answers, described } = event.data;
   importScripts(`programs/${program}.js`);
   const factory = self.createProgram;
   const output = [];
@@ -91,11 +91,12 @@ self.onmessage = async (event) => {
   });
   const files = status === 0 ? filesLeft(FS, described) : [];
   const started = performance.now();
-  const pictures = status === 0 ? await Pictures.picturesOf(program, files, event.data.description, width) : [];
+  const drawing = status === 0 ? await Pictures.picturesOf(program, files, event.data.description)
+    : { pictures: [], notes: [] };
   const drawingMs = performance.now() - started;
   const transfer = files.map((file) => file.bytes.buffer);
   postMessage({
-    type: 'ended', status, files, pictures, drawingMs,
+    type: 'ended', status, files, pictures: drawing.pictures, pictureNotes: drawing.notes, drawingMs,
     console: joined(output), errors: joined(errors.all),
   }, transfer);
 };
