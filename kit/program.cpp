@@ -56,35 +56,63 @@ bool installed_example(const Program& program, char* path, std::size_t size);
 // name have in common with the typed ones.
 void write_keys(Text& to, const Program& program)
 {
-    add(to, "\nKeys, in the same order:");
+    constexpr std::size_t WIDTH = 84;
+    TextBuffer<4096> paragraph;
+    add(paragraph, "Keys, in the same order:");
     const Prompt* law = nullptr;
     for (const Prompt* prompt : program.answers) {
-        add(to, " --%s", prompt->key);
+        add(paragraph, " --%s", prompt->key);
         if (law == nullptr && is_law(*prompt))
             law = prompt;
     }
-    add(to, ".\n");
     if (law != nullptr)
-        add(to, "A law is one comma-separated value: --%s %s.\n", law->key,
+        add(paragraph, ". A law is one comma-separated value: --%s %s", law->key,
             law->kind == AnswerKind::law_with_p1 ? "0.2,0.3,0.3,0.1" : "0.25,0.5,0.25");
-    add(to, "Answers in a file or on standard input are separated by blanks or line breaks,\n"
-            "and \"#\" starts a comment up to the end of its line. Every way in reads and\n"
-            "refuses the answers alike and writes the same files; without prompts the console\n"
-            "shows only what follows the dialogue.\n");
-    add(to, "The ranges in the prompts' parentheses are advice, not checks: an answer is refused\n"
-            "(exit status 2) only where the run would be undefined (a number that cannot be\n"
-            "read, not a number, a negative size, a rate that a jump needs but that is not\n"
-            "positive and finite, and the like), with a message that names the valid range.\n");
+    add(paragraph, ". Answers in a file or on standard input are separated by blanks or line breaks, and "
+                   "\"#\" starts a comment up to the end of its line. Every way in reads and refuses the answers "
+                   "alike and writes the same files; without prompts the console shows only what follows the "
+                   "dialogue.");
+    add(to, "\n");
+    add_wrapped(to, paragraph.data, WIDTH);
+
+    // The limits the prompts state, each once.
+    paragraph.used = 0;
+    add(paragraph, "The limits the prompts state in parentheses (");
+    int stated = 0;
+    for (std::size_t i = 0; i < program.answers.size(); ++i) {
+        const char* open = std::strchr(program.answers[i]->text, '(');
+        const char* close = open == nullptr ? nullptr : std::strrchr(open, ')');
+        if (is_law(*program.answers[i]) || close == nullptr || program.answers[i] == &SEED_PROMPT)
+            continue;
+        bool repeated = false;
+        for (std::size_t j = 0; j < i && !repeated; ++j) {
+            const char* earlier = std::strchr(program.answers[j]->text, '(');
+            repeated = earlier != nullptr && std::strncmp(earlier, open, static_cast<std::size_t>(close - open)) == 0;
+        }
+        if (!repeated)
+            add(paragraph, "%s\"%.*s\"", stated++ == 0 ? "" : ", ", static_cast<int>(close - open - 1), open + 1);
+    }
+    add(paragraph, ") are advice and not checked as they stand. An answer is refused (exit status 2, one line "
+                   "naming it and its valid range) only when it cannot be read as its kind, is not a number, or "
+                   "would leave the run undefined: a negative size, a rate that a jump needs but that is not "
+                   "positive and finite, a time or a law that would make a result infinite, a bound of the "
+                   "program's tables.");
+    if (stated > 0)
+        add_wrapped(to, paragraph.data, WIDTH);
 }
 
 void write_usage(Text& to, const Program& program)
 {
     add(to, "%s: %s.\n\n", program.name, program.summary);
-    add(to, "Usage: %s                    answer the prompts one by one\n", program.name);
-    add(to, "       %s < ANSWERS          take the answers from a file, whitespace-separated\n", program.name);
-    add(to, "       %s --answers FILE     the same without prompts; FILE holds nothing else\n", program.name);
-    add(to, "       %s --KEY VALUE ...    every answer by its key, without prompts\n", program.name);
-    add(to, "       %s -h | --help | --version | --describe\n", program.name);
+    // The usage lines alone, in the form a manual page's synopsis is read from.
+    add(to, "Usage: %s [< ANSWERS]\n", program.name);
+    add(to, "  or:  %s --answers FILE\n", program.name);
+    add(to, "  or:  %s --KEY VALUE ...\n", program.name);
+    add(to, "  or:  %s -h | --help | --version | --describe\n\n", program.name);
+    add(to, "  (no argument)       answer the prompts one by one\n"
+            "  < ANSWERS           take the answers from a file, whitespace-separated\n"
+            "  --answers FILE      the same without prompts; FILE holds nothing else\n"
+            "  --KEY VALUE ...     every answer by its key, without prompts\n");
     char example[4096];
     if (installed_example(program, example, sizeof example))
         add(to, "%s holds one set of answers.\n\n", example);
@@ -115,13 +143,17 @@ void write_usage(Text& to, const Program& program)
             add(to, "  %2d. %s\n      %-44s %s\n", ++number, name, "", kind);
     }
     write_keys(to, program);
-    add(to, "\nFiles, written in the current folder:");
+    TextBuffer<2048> files;
+    add(files, "Files, written in the current folder:");
     for (std::size_t i = 0; i < program.files.size(); ++i)
-        add(to, "%s %s", i == 0 ? "" : ",", program.files[i].name);
-    add(to, ", and %s,\n%s. They take their names together when the run ends; a run that\n"
-            "fails leaves the folder as it was.%s\n\n",
+        add(files, "%s %s", i == 0 ? "" : ",", program.files[i].name);
+    add(files, ", and last %s, %s. They take their names together when the run ends; a run that fails leaves "
+               "the folder as it was.%s",
         RUN_RECORD_FILE.name, RUN_RECORD_FILE.holds,
         program.console_items ? " The console shows one item per sample." : "");
+    add(to, "\n");
+    add_wrapped(to, files.data, 84);
+    add(to, "\n");
     add(to, "Exit status: 0 the run finished; 1 a file could not be written, or another run is\n"
                      "writing in the folder; 2 an answer could not be read or is outside its range;\n"
                      "128+N stopped by signal N.\n");
@@ -327,13 +359,15 @@ std::size_t add_law_items(const Prompt& law, const char* value, std::size_t coun
 }
 
 // "--KEY VALUE ...": every answer of the dialogue by its key, each once.
+constexpr std::size_t MAX_ANSWERS = 16;
+
 void take_named_answers(const Program& program, int argc, char** argv)
 {
-    const char* values[16] = {};
+    const char* values[MAX_ANSWERS] = {};
     for (int i = 1; i < argc; i += 2) {
         const char* argument = argv[i];
         int answer = argument[0] == '-' && argument[1] == '-' ? answer_of_key(program, argument) : -1;
-        if (answer < 0 || static_cast<std::size_t>(answer) >= sizeof values / sizeof values[0])
+        if (answer < 0 || static_cast<std::size_t>(answer) >= MAX_ANSWERS)
             fail(EXIT_BAD_ANSWER, "unknown answer key \"%s\"; %s --help lists the keys", argument, program.name);
         if (values[answer] != nullptr)
             fail(EXIT_BAD_ANSWER, "the answer %s is given twice", argument);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 void add(Text& text, const char* format, ...)
 {
@@ -13,6 +14,27 @@ void add(Text& text, const char* format, ...)
     va_end(args);
     if (length > 0)
         text.used = std::min(text.used + static_cast<std::size_t>(length), text.size - 1);
+}
+
+void add_wrapped(Text& text, const char* paragraph, std::size_t width)
+{
+    std::size_t line = 0;
+    const char* word = paragraph;
+    while (*word != '\0') {
+        while (*word == ' ')
+            ++word;
+        std::size_t length = std::strcspn(word, " ");
+        if (length == 0)
+            break;
+        if (line > 0 && line + 1 + length > width) {
+            add(text, "\n");
+            line = 0;
+        }
+        add(text, "%s%.*s", line == 0 ? "" : " ", static_cast<int>(length), word);
+        line += (line == 0 ? 0 : 1) + length;
+        word += length;
+    }
+    add(text, "\n");
 }
 
 void add_json_string(Text& text, const char* string)

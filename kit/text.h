@@ -21,6 +21,10 @@ struct TextBuffer : Text {
 
 void add(Text& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// A paragraph of text, its words wrapped into lines of at most `width` characters
+// (a longer word stands alone on its line), ending with a line end.
+void add_wrapped(Text& text, const char* paragraph, std::size_t width);
+
 // A JSON string: the text between quotes, with quotes, backslashes and control
 // characters escaped.
 void add_json_string(Text& text, const char* string);

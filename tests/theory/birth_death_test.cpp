@@ -154,30 +154,6 @@ TEST(Epidemic, WithoutInfectionsEveryLineDiesInTurn)
 
 } // namespace
 
-// The gambler's ruin of the jump chain, against its first-step equation solved here:
-// h(n) = p h(n + 1) + (1 - p) h(n - 1), h(0) = 0, h(L) = 1, p = lambda / (lambda + mu).
-TEST(BirthDeath, ReachProbabilityIsTheGamblersRuin)
-{
-    struct Case {
-        double lambda, mu;
-        int n0, L;
-    };
-    const Case cases[] = {{2, 1, 1, 5}, {1, 2, 3, 10}, {1, 1, 2, 8}, {3, 1, 5, 5}, {1, 5, 1, 400}, {5, 1, 1, 400}};
-    for (const Case& c : cases) {
-        // Forward from h(0) = 0, h(1) = s: h(n + 1) = (h(n) - (1 - p) h(n - 1)) / p, linear
-        // in s, and h(L) = 1 fixes s.
-        double p = c.lambda / (c.lambda + c.mu);
-        std::vector<long double> h{0.0L, 1.0L};
-        for (int n = 1; n < c.L; ++n)
-            h.push_back((h[n] - (1.0L - p) * h[n - 1]) / p);
-        double expected = c.n0 >= c.L ? 1.0 : static_cast<double>(h[c.n0] / h[c.L]);
-        EXPECT_NEAR(birth_death_reach_probability({c.lambda, c.mu}, c.n0, c.L), expected, 1e-12)
-            << c.lambda << " " << c.mu << " " << c.n0 << " " << c.L;
-    }
-    // By hand: births twice as likely as deaths, from 1 to 5: (1 - 1/2) / (1 - 1/32).
-    EXPECT_NEAR(birth_death_reach_probability({2, 1}, 1, 5), 16.0 / 31.0, 1e-15);
-}
-
 namespace {
 
 TEST(Logistic, StagesSumToTwoHarmonicNumbers)
@@ -227,3 +203,27 @@ TEST(Epidemic, FinalSizeLawByHandAndForALargePopulation)
 }
 
 } // namespace
+
+// The gambler's ruin of the jump chain, against its first-step equation solved here:
+// h(n) = p h(n + 1) + (1 - p) h(n - 1), h(0) = 0, h(L) = 1, p = lambda / (lambda + mu).
+TEST(BirthDeath, ReachProbabilityIsTheGamblersRuin)
+{
+    struct Case {
+        double lambda, mu;
+        int n0, L;
+    };
+    const Case cases[] = {{2, 1, 1, 5}, {1, 2, 3, 10}, {1, 1, 2, 8}, {3, 1, 5, 5}, {1, 5, 1, 400}, {5, 1, 1, 400}};
+    for (const Case& c : cases) {
+        // Forward from h(0) = 0, h(1) = s: h(n + 1) = (h(n) - (1 - p) h(n - 1)) / p, linear
+        // in s, and h(L) = 1 fixes s.
+        double p = c.lambda / (c.lambda + c.mu);
+        std::vector<long double> h{0.0L, 1.0L};
+        for (int n = 1; n < c.L; ++n)
+            h.push_back((h[n] - (1.0L - p) * h[n - 1]) / p);
+        double expected = c.n0 >= c.L ? 1.0 : static_cast<double>(h[c.n0] / h[c.L]);
+        EXPECT_NEAR(birth_death_reach_probability({c.lambda, c.mu}, c.n0, c.L), expected, 1e-12)
+            << c.lambda << " " << c.mu << " " << c.n0 << " " << c.L;
+    }
+    // By hand: births twice as likely as deaths, from 1 to 5: (1 - 1/2) / (1 - 1/32).
+    EXPECT_NEAR(birth_death_reach_probability({2, 1}, 1, 5), 16.0 / 31.0, 1e-15);
+}

@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "theory/age_dependent.h"
 #include "validation_support.h"
@@ -45,7 +47,32 @@ struct LifespanSet {
     double T;
 };
 
-void check_lifespan_averages(const LifespanSet& set, int S)
+AgeDependentProcess process_of(const Values& x, std::int32_t N0)
+{
+    return {static_cast<float>(x.at("a")),
+            entered(x.at("p(0)"), x.at("p(1)"), x.at("p(2)"), x.at("p(3)")), N0};
+}
+
+void declare(Validation& v, float a, const BranchingLaw& law, const std::vector<std::string>& required,
+             const std::string& where)
+{
+    auto one = [&](const std::string& key, double value) {
+        if (std::find(required.begin(), required.end(), key) != required.end())
+            v.parameter(key, value);
+        else
+            v.parameter_seen_elsewhere(key, value,
+                                       key == "p(3)" ? "no set: a move of p(3) into p(4) changes the offspring "
+                                                       "mean by a quarter of a percent, below what these means see"
+                                                     : where);
+    };
+    one("a", a);
+    for (int k = 0; k < 4; ++k)
+        one("p(" + std::to_string(k) + ")", law.p[k]);
+}
+
+const std::vector<std::string> ALL_KEYS = {"a", "p(0)", "p(1)", "p(2)", "p(3)"};
+
+void check_lifespan_averages(const LifespanSet& set, int S, const std::vector<std::string>& required)
 {
     const AgeDependentProcess& x = set.process;
     char rest[64];
@@ -67,16 +94,27 @@ void check_lifespan_averages(const LifespanSet& set, int S)
     const double unit = static_cast<double>(static_cast<float>(set.T)) / 10000.0;
     AgeDependentMoments fine = age_dependent_moments(x, set.T + 0.01, FINE_STEP);
     AgeDependentMoments coarse = age_dependent_moments(x, set.T + 0.01, 2 * FINE_STEP);
+    Validation v(set.name);
+    declare(v, x.a, x.law, required, "another lifespanmean set");
+    const double horizon = set.T + 0.01;
+    const std::int32_t N0 = x.initial_size;
+    auto moments = std::make_shared<Memo<AgeDependentMoments>>(
+        [=](const Values& y) { return age_dependent_moments(process_of(y, N0), horizon, FINE_STEP); });
     for (int cell : {2500, 5000, 7500, 10000}) {
         double t = cell * unit;
         double expected = grid_value(fine.mean, t);
         double error = std::sqrt(grid_value(fine.variance, t) / S);
         double halving = std::fabs(grid_value(coarse.mean, t) - expected);
         char name[192];
-        std::snprintf(name, sizeof name, "%s average at t = %.4f (renewal step change %.1e)", set.name, t, halving);
+        std::snprintf(name, sizeof name, "average at t = %.4f (renewal step change %.1e)", t, halving);
         EXPECT_LT(halving, 0.05 * error) << name;
-        report_check(name, z_check(expected, rows[cell][1], error));
+        double observed = rows[cell][1];
+        v.check(name, ALL_KEYS, [=](const Values& y) {
+            const AgeDependentMoments& m = (*moments)(y);
+            return z_check(grid_value(m.mean, t), observed, std::sqrt(grid_value(m.variance, t) / S));
+        });
     }
+    v.run();
 }
 
 TEST(LifespanValidation, TypeOneAtMostTwoOffspring)
@@ -86,7 +124,7 @@ TEST(LifespanValidation, TypeOneAtMostTwoOffspring)
     // with at most two offspring the living (no one an ancestor of another) number at
     // most N0 2^11 = 20480.
     check_lifespan_averages({"lifespanmean a 5 m 1.4 T 1.45 N0 10", {5.0f, entered(0.2, 0.2, 0.6, 0.0), 10}, 1.45},
-                            40000);
+                            400000, {"p(0)"});
 }
 
 TEST(LifespanValidation, TypeTwo)
@@ -94,13 +132,13 @@ TEST(LifespanValidation, TypeTwo)
     // Mean 61 at T: the cap of 30000 is out of reach in practice, and the check on the
     // recorded sizes shows that no sample met it.
     check_lifespan_averages({"lifespanmean a 1 m 1.5 T 3 N0 5", {1.0f, entered(0.25, 0.25, 0.25, 0.25), 5}, 3.0},
-                            20000);
+                            300000, {"a", "p(0)", "p(1)", "p(2)"});
 }
 
 TEST(LifespanValidation, TypeThreeSubcritical)
 {
     check_lifespan_averages({"lifespanmean a 0.5 m 0.9 T 2 N0 20", {0.5f, entered(0.4, 0.3, 0.3, 0.0), 20}, 2.0},
-                            20000);
+                            200000, {"p(0)", "p(1)"});
 }
 
 // The size of a broodpath path at t: the size on its last line before t (the first

@@ -99,7 +99,7 @@ TEST(MarkovlimitValidation, MostlyOneDeath)
     // Over T = 0.5 from one individual a sample has mostly died once or not at all, so
     // the sizes at T show the offspring law itself, p(3) = 0.45 against p(4) = 0.05.
     check_limit({"markovlimit m 1.75 lambda 1 T 0.5 N0 1", 1.0, 0.4, 0.1, 0.45, 0.5, 1}, 4000000,
-                {"lambda", "p(0)", "p(2)", "p(3)"});
+                {"lambda", "p(0)", "p(3)"});
 }
 
 } // namespace

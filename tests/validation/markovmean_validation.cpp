@@ -91,8 +91,8 @@ TEST(MarkovmeanValidation, MostlyOneDeath)
 {
     // Over T = 0.5 from one individual the console items show the offspring law itself,
     // p(3) = 0.45 against p(4) = 0.05.
-    check_mean({"markovmean m 1.75 lambda 1 T 0.5 N0 1", 1.0, 0.4, 0.1, 0.45, 0.5, 1}, 4000000,
-               {"lambda", "p(0)", "p(2)", "p(3)"});
+    check_mean({"markovmean m 1.75 lambda 1 T 0.5 N0 1", 1.0, 0.4, 0.1, 0.45, 0.5, 1}, 10000000,
+               {"lambda", "p(0)", "p(3)"});
 }
 
 } // namespace

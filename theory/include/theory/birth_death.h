@@ -59,13 +59,6 @@ std::vector<double> birth_death_size_law(const BirthDeath& process, int n0, doub
 // G(infinity) < 1: the rest survive T and leave no line.
 double birth_death_recorded_extinction(const BirthDeath& process, int n0, double T, double t);
 
-// The probability that the size ever reaches L >= n0 before it reaches 0, from the jump
-// chain (a birth with probability lambda / (lambda + mu)): with r = mu / lambda,
-//   (1 - r^n0) / (1 - r^L)  (r != 1),  n0 / L  (r = 1),
-// the gambler's ruin; 1 when n0 >= L. It bounds how far a limit L can change the law of
-// the extinction times.
-double birth_death_reach_probability(const BirthDeath& process, int n0, int L);
-
 // ---- Pure birth with a carrying capacity (logisticpath) ----
 
 // The total birth rate with n individuals, formed as logisticpath forms it:
@@ -81,5 +74,12 @@ struct StageSum {
     double variance;
 };
 StageSum logistic_reach_time(int n0, int m, double lambda, double K);
+
+// The probability that the size ever reaches L >= n0 before it reaches 0, from the jump
+// chain (a birth with probability lambda / (lambda + mu)): with r = mu / lambda,
+//   (1 - r^n0) / (1 - r^L)  (r != 1),  n0 / L  (r = 1),
+// the gambler's ruin; 1 when n0 >= L. It bounds how far a limit L can change the law of
+// the extinction times.
+double birth_death_reach_probability(const BirthDeath& process, int n0, int L);
 
 } // namespace theory
