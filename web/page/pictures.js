@@ -130,9 +130,14 @@
   // The points of a series ready for the page: read from its file where the series is
   // the file's own columns, a staircase made explicit, and cut down to the picture's
   // columns.
-  function prepared(series, files) {
+  function prepared(series, files, FS) {
     let x, y;
-    if (series.file) {
+    if (series.numbers) {
+      const bytes = FS.readFile(`/numbers/${series.numbers}`);
+      const all = new Float64Array(bytes.buffer, bytes.byteOffset, bytes.length / 8);
+      x = all.subarray(0, all.length / 2);
+      y = all.subarray(all.length / 2);
+    } else if (series.file) {
       const file = files.find((f) => f.name === series.file);
       [x, y] = columnsOf(new TextDecoder().decode(file.bytes), 2, series.first_line);
     } else {
@@ -170,9 +175,9 @@
     importScripts('programs/webpictures.js');
     const output = [];
     const errors = [];
-    const { status } = await ProgramRun.runProgram(self.createProgram, {
+    const { status, FS } = await ProgramRun.runProgram(self.createProgram, {
       name: 'webpictures',
-      arguments: ['/run', '/describe'],
+      arguments: ['/run', '/describe', '/numbers'],
       stdout: (bytes) => output.push(bytes),
       stderr: (bytes) => errors.push(bytes),
       prepare: (FS) => {
@@ -180,6 +185,7 @@
         for (const file of files)
           FS.writeFile(`/run/${file.name}`, file.bytes);
         FS.mkdir('/describe');
+        FS.mkdir('/numbers');
         FS.writeFile(`/describe/${program}.json`, JSON.stringify(description));
       },
       locateFile: (file) => `programs/${file}`,
@@ -188,7 +194,7 @@
       return { pictures: [], notes: [joined(errors).trim()] };
     const drawing = JSON.parse(joined(output));
     for (const picture of drawing.pictures)
-      picture.series = picture.series.map((series) => prepared(series, files));
+      picture.series = picture.series.map((series) => prepared(series, files, FS));
     return drawing;
   }
 

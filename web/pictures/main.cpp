@@ -1,12 +1,14 @@
 // The pictures of one run for the page, as plotrun would draw them: the run's folder read
 // by the same library (plot_series), its pictures written on standard output as JSON.
 //
-//   webpictures FOLDER DESCRIPTIONS
+//   webpictures FOLDER DESCRIPTIONS [NUMBERS]
 //
 // DESCRIPTIONS is a folder holding NAME.json, the --describe of each program, since a
 // WebAssembly module cannot start the programs to ask them. A series drawn from a result
-// file's own columns is not copied: it names the file and its first line, and the page
-// reads the columns itself, so that a path of millions of lines is not written out twice.
+// file's own columns (a path of millions of lines) is not written out as text: it names
+// the file and its first line and, where NUMBERS names a folder, its points go there as
+// they were read, N.bin holding the x and then the y values as little-endian doubles, so
+// that the page reads them without parsing the file a second time.
 // Exit status 0, or plotrun's status with its line on standard error.
 
 #include <cmath>
@@ -86,20 +88,38 @@ const char* look_name(plot::Look look)
     return "line";
 }
 
-std::string series_json(const plot::Series& series)
+// Where the points of file series go, when they go anywhere; counts them.
+struct Numbers {
+    std::string folder;
+    int written = 0;
+};
+
+// The points as they are in memory: the module's memory is little-endian.
+std::string write_points(const plot::Series& series, Numbers& numbers)
+{
+    std::string name = std::to_string(numbers.written++) + ".bin";
+    std::ofstream out(numbers.folder + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(series.x.data()), static_cast<std::streamsize>(series.x.size() * sizeof(double)));
+    out.write(reinterpret_cast<const char*>(series.y.data()), static_cast<std::streamsize>(series.y.size() * sizeof(double)));
+    return out ? name : "";
+}
+
+std::string series_json(const plot::Series& series, Numbers& numbers)
 {
     std::string out = "{\"role\":" + json_string(role_name(series.role)) + ",\"label\":" + json_string(series.label) +
                       ",\"look\":" + json_string(look_name(series.look)) + ",\"points\":" +
                       std::to_string(series.x.size());
-    if (!series.file.empty())
+    if (!series.file.empty()) {
         out += ",\"file\":" + json_string(series.file) + ",\"first_line\":" + std::to_string(series.first_line);
-    else
+        if (!numbers.folder.empty() && series.x.size() == series.y.size())
+            out += ",\"numbers\":" + json_string(write_points(series, numbers));
+    } else
         out += ",\"x\":" + json_numbers(series.x) + ",\"y\":" + json_numbers(series.y) +
                ",\"high\":" + json_numbers(series.high);
     return out + "}";
 }
 
-std::string picture_json(const plot::Picture& picture)
+std::string picture_json(const plot::Picture& picture, Numbers& numbers)
 {
     std::string out = "{\"file\":" + json_string(picture.file) + ",\"title\":" + json_string(picture.title) +
                       ",\"subtitle\":" + json_string(picture.subtitle) + ",\"xlabel\":" + json_string(picture.xlabel) +
@@ -108,7 +128,7 @@ std::string picture_json(const plot::Picture& picture)
                       ",\"y_high\":" + json_number(picture.y_high) + ",\"box_width\":" +
                       json_number(picture.box_width) + ",\"empty\":" + json_string(picture.empty) + ",\"series\":[";
     for (std::size_t i = 0; i < picture.series.size(); ++i)
-        out += (i == 0 ? "" : ",") + series_json(picture.series[i]);
+        out += (i == 0 ? "" : ",") + series_json(picture.series[i], numbers);
     out += "],\"notes\":[";
     for (std::size_t i = 0; i < picture.notes.size(); ++i)
         out += (i == 0 ? "" : ",") + json_string(picture.notes[i]);
@@ -134,12 +154,13 @@ bool read_whole(const std::string& path, std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "webpictures: usage: webpictures FOLDER DESCRIPTIONS\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "webpictures: usage: webpictures FOLDER DESCRIPTIONS [NUMBERS]\n");
         return 2;
     }
     const std::string folder = argv[1];
     const std::string descriptions = argv[2];
+    Numbers numbers{argc == 4 ? argv[3] : ""};
     plot::Drawing drawing = plot::draw_folder(
         [&](const std::string& name, std::string& bytes) { return read_whole(folder + "/" + name, bytes); },
         [&](const std::string& program, std::string& json) {
@@ -152,7 +173,7 @@ int main(int argc, char** argv)
     }
     std::string out = "{\"pictures\":[";
     for (std::size_t i = 0; i < drawing.pictures.size(); ++i)
-        out += (i == 0 ? "" : ",") + picture_json(drawing.pictures[i]);
+        out += (i == 0 ? "" : ",") + picture_json(drawing.pictures[i], numbers);
     out += "],\"notes\":[";
     for (std::size_t i = 0; i < drawing.notes.size(); ++i)
         out += (i == 0 ? "" : ",") + json_string(drawing.notes[i]);
