@@ -97,8 +97,10 @@ void write_keys(Text& to, const Program& program)
                    "would leave the run undefined: a negative size, a rate that a jump needs but that is not "
                    "positive and finite, a time or a law that would make a result infinite, a bound of the "
                    "program's tables.");
-    if (stated > 0)
+    if (stated > 0) {
+        add(to, "\n");
         add_wrapped(to, paragraph.data, WIDTH);
+    }
 }
 
 void write_usage(Text& to, const Program& program)

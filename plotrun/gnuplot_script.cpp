@@ -113,6 +113,44 @@ std::string pictures(const std::string& settings, const std::string& plot, const
            "unset output\n";
 }
 
+// A sweep's legend and notes go below the graph, which keeps its height whatever the
+// legend's: the notes are entries of the legend without a mark.
+std::string legend_below(const Picture& picture, std::vector<std::string>& elements, int& key_lines)
+{
+    for (const std::string& note : picture.notes) {
+        elements.push_back("keyentry with points pt 1 ps 0 lc rgb \"white\" title " + quoted(note));
+        ++key_lines;
+    }
+    std::string settings = "set key below left Left reverse nobox samplen 3 maxcols 1\n";
+    settings += "set bmargin " + std::to_string(key_lines + 5) + "\n";
+    if (picture.empty.empty()) {
+        settings += range('x', picture.x_low, picture.x_high);
+        settings += range('y', picture.y_low, picture.y_high);
+    }
+    return settings;
+}
+
+// A run's legend sits inside the graph in a band left free above the data; the notes
+// stand under the graph, one line each.
+std::string legend_inside(const Picture& picture, int key_lines)
+{
+    std::string settings;
+    int notes = static_cast<int>(picture.notes.size());
+    for (int k = 0; k < notes; ++k)
+        settings += "set label " + std::to_string(k + 10) + " " + quoted(picture.notes[static_cast<std::size_t>(k)]) +
+                    " at screen 0.02, screen " + datum(0.018 + 0.034 * (notes - 1 - k)) + " left font \",10\"\n";
+    settings += "set bmargin " + std::to_string(4 + (notes * 3 + 1) / 2) + "\n";
+    if (picture.empty.empty()) {
+        settings += "set key inside top left Left reverse nobox samplen 3\n";
+        settings += range('x', picture.x_low, picture.x_high);
+        double low = picture.y_low, top = picture.y_high > low ? picture.y_high : low + 1.0;
+        // The legend's band and a small margin are shares of the whole range.
+        double free = std::min(0.8, KEY_LINE * key_lines + 0.04);
+        settings += range('y', low, low + (top - low) / (1.0 - free));
+    }
+    return settings;
+}
+
 } // namespace
 
 std::string gnuplot_script(const Picture& picture, const PictureNames& names)
@@ -132,39 +170,10 @@ std::string gnuplot_script(const Picture& picture, const PictureNames& names)
         elements.push_back(source + style_of(picture, series) + " title " + quoted(series.label));
         ++key_lines;
     }
-    int height = 600;
-    if (picture.legend_below) {
-        // The legend and the notes go below the graph, which keeps its height whatever
-        // the legend's.
-        for (const std::string& note : picture.notes) {
-            elements.push_back("keyentry with points pt 1 ps 0 lc rgb \"white\" title " + quoted(note));
-            ++key_lines;
-        }
-        settings += "set key below left Left reverse nobox samplen 3 maxcols 1\n";
-        settings += "set bmargin " + std::to_string(key_lines + 5) + "\n";
-        height = 520 + 22 * key_lines;
-        if (picture.empty.empty()) {
-            settings += range('x', picture.x_low, picture.x_high);
-            settings += range('y', picture.y_low, picture.y_high);
-        }
-    } else {
-        // The notes stand under the graph, one line each.
-        int notes = static_cast<int>(picture.notes.size());
-        for (int k = 0; k < notes; ++k)
-            settings += "set label " + std::to_string(k + 10) + " " + quoted(picture.notes[static_cast<std::size_t>(k)]) +
-                        " at screen 0.02, screen " + datum(0.018 + 0.034 * (notes - 1 - k)) +
-                        " left font \",10\"\n";
-        settings += "set bmargin " + std::to_string(4 + (notes * 3 + 1) / 2) + "\n";
-        height = 600;
-        if (picture.empty.empty()) {
-            settings += "set key inside top left Left reverse nobox samplen 3\n";
-            settings += range('x', picture.x_low, picture.x_high);
-            double low = picture.y_low, top = picture.y_high > low ? picture.y_high : low + 1.0;
-            // The legend's band and a small margin are shares of the whole range.
-            double free = std::min(0.8, KEY_LINE * key_lines + 0.04);
-            settings += range('y', low, low + (top - low) / (1.0 - free));
-        }
-    }
+    if (picture.legend_below)
+        settings += legend_below(picture, elements, key_lines);
+    else
+        settings += legend_inside(picture, key_lines);
     if (picture.box_width > 0.0)
         settings += "set boxwidth " + datum(picture.box_width) + " absolute\n";
     for (std::size_t k = 0; k < picture.marks.size(); ++k) {
@@ -179,5 +188,6 @@ std::string gnuplot_script(const Picture& picture, const PictureNames& names)
     std::string plot = "plot ";
     for (std::size_t i = 0; i < elements.size(); ++i)
         plot += (i == 0 ? "" : ", \\\n     ") + elements[i];
+    int height = picture.legend_below ? 520 + 22 * key_lines : 600;
     return pictures("set encoding utf8\n" + blocks + settings, plot, names, height);
 }

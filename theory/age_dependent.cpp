@@ -303,18 +303,30 @@ GridMeasure brood_initial_measure(const LifetimeLaw& law, double step)
     return H;
 }
 
-GridFunction brood_mean(const BroodProcess& process, double horizon, double step)
+BroodMeasures brood_measures(float a, double step)
 {
-    LifetimeLaw law = realised_lifetime_law(process.a);
+    LifetimeLaw law = realised_lifetime_law(a);
+    GridMeasure child = brood_child_measure(law, step);
+    GridMeasure initial = brood_initial_measure(law, step);
+    return {step, std::move(law), std::move(child), std::move(initial)};
+}
+
+GridFunction brood_mean(const BroodProcess& process, double horizon, const BroodMeasures& measures)
+{
+    const double step = measures.step;
     const double m = branching_law_mean(grid_branching_law(process.law));
     const std::size_t points = grid_points(horizon, step);
-    std::vector<double> survival = survival_on_grid(law, points, step);
-    GridFunction child = solve_renewal(survival, brood_child_measure(law, step), m);
-    GridMeasure initial = brood_initial_measure(law, step);
+    std::vector<double> survival = survival_on_grid(measures.law, points, step);
+    GridFunction child = solve_renewal(survival, measures.child, m);
     GridFunction mean{step, std::vector<double>(points)};
     for (std::size_t i = 0; i < points; ++i)
-        mean.values[i] = process.initial_size * (survival[i] + m * convolve(initial, child.values, i));
+        mean.values[i] = process.initial_size * (survival[i] + m * convolve(measures.initial, child.values, i));
     return mean;
+}
+
+GridFunction brood_mean(const BroodProcess& process, double horizon, double step)
+{
+    return brood_mean(process, horizon, brood_measures(process.a, step));
 }
 
 } // namespace theory

@@ -199,6 +199,46 @@ int size_law_states(double lambda, double T, double wanted)
     return std::max(1, static_cast<int>(std::min(wanted, std::floor(std::sqrt(SIZE_LAW_WORK / work)))));
 }
 
+// twolawmean's mean, of every sample or of those alive, from the forward equations on
+// the states the work allows; the curve stops where more than a little of the mass has
+// left those states.
+Expected twolaw_expected(const Run& run, double end, bool alive)
+{
+    constexpr double LOST = 1e-4;
+    Expected expected;
+    TwoLawProcess process{static_cast<std::int32_t>(run.value("K")), run.value("rate"), run.law("p"), run.law("q"),
+                          static_cast<std::int32_t>(run.value("N0"))};
+    double lambda = process.lambda;
+    int largest = size_law_states(lambda, end, 4000.0);
+    auto steps = static_cast<std::int32_t>(std::max(600.0, std::ceil(4.0 * largest * lambda * end)));
+    TwoLawMoments moments = twolaw_moments(process, end, largest, steps, CURVE_POINTS);
+    double samples = run.value("S");
+    for (std::size_t i = 0; i < moments.time.size(); ++i) {
+        if (moments.truncated[i] > LOST) {
+            expected.no_variance = "the forward equations hold the sizes up to " + std::to_string(largest) +
+                                   ": past t = " + rounded_text(moments.time[i], 3) + " more than " +
+                                   exact_text(LOST) + " of the mass has left them, so the curve stops there";
+            break;
+        }
+        double mean = moments.mean[i], variance = moments.variance[i];
+        if (alive) {
+            double living = 1.0 - moments.extinct[i];
+            if (!(living * samples >= 1.0))
+                break;
+            double second = (variance + mean * mean) / living;
+            mean /= living;
+            // The mean of the S P(alive) samples alive: its variance over S is theirs
+            // divided by P(alive).
+            variance = (second - mean * mean) / living;
+        }
+        expected.mean.push_back({moments.time[i], mean});
+        expected.variance.push_back(variance);
+    }
+    expected.legend = std::string(alive ? "theoretical mean of the samples alive" : "theoretical mean") +
+                      " by the forward equations";
+    return expected;
+}
+
 Expected expected_of(const Run& run, double end)
 {
     Expected expected;
@@ -254,29 +294,22 @@ Expected expected_of(const Run& run, double end)
         expected.legend = std::string(is(run, "lifespanmean") ? "theoretical mean" : "expected size") +
                           " from the renewal equation";
     } else if (is(run, "twolawmean")) {
-        TwoLawProcess process{static_cast<std::int32_t>(run.value("K")), run.value("rate"), run.law("p"),
-                              run.law("q"), N0};
-        bool equal = std::equal(std::begin(process.p.p), std::end(process.p.p), std::begin(process.q.p));
-        if (equal) {
-            with_variance([&](double t) { return twolaw_equal_mean(process, t); },
-                          [&](double t) { return twolaw_equal_variance(process, t); });
-            expected.legend = "theoretical mean N_0 e^{(m-1)λt} (p = q)";
-        } else {
-            expected.none = "no theoretical mean for p ≠ q here";
-        }
+        return twolaw_expected(run, end, false);
     }
     if (expected.variance.empty() && expected.no_variance.empty())
         expected.no_variance = "no band: the variance of the size is not known for this model";
     return expected;
 }
 
-// The band where the mean of S samples falls, from the mean and variance of one.
-Series mean_band_series(const Expected& expected, double samples)
+// The band where the mean of S samples falls, from the mean and variance of one; of the
+// samples alive, from their mean and variance and their expected number.
+Series mean_band_series(const Expected& expected, double samples, bool alive = false)
 {
     Series band;
     band.role = Role::band;
     band.look = Look::area;
-    band.label = level_text() + " band of the mean of S = " + exact_text(samples) + " samples";
+    band.label = level_text() + " band of the mean of " + (alive ? "the samples alive of " : "") + "S = " +
+                 exact_text(samples) + " samples";
     for (std::size_t i = 0; i < expected.mean.size(); ++i) {
         Band b = mean_band(expected.mean[i].second, expected.variance[i], samples, BAND_LEVEL);
         band.x.push_back(expected.mean[i].first);
@@ -377,17 +410,17 @@ Picture average_picture(const Run& run, const DataTable& table)
                                               : "average over the S = " + exact_text(samples) + " samples",
                                  Look::line);
     picture.y_high = highest(average.y);
-    Expected expected;
-    if (!alive)
-        expected = expected_of(run, end);
-    else
-        expected.none = "no theoretical mean of the samples alive for this model";
+    Expected expected = alive ? twolaw_expected(run, end, true) : expected_of(run, end);
     if (!expected.mean.empty() && !expected.variance.empty())
-        picture.series.push_back(mean_band_series(expected, samples));
+        picture.series.push_back(mean_band_series(expected, samples, alive));
     picture.series.push_back(average);
     if (!expected.mean.empty()) {
         add_theory(picture, run, expected);
-        if (expected.variance.empty())
+        if (expected.variance.empty() || alive)
+            picture.notes.push_back(expected.no_variance.empty()
+                                        ? "the band of the samples alive takes their expected number, S P(alive at t)"
+                                        : expected.no_variance);
+        else if (!expected.no_variance.empty() && is(run, "twolawmean"))
             picture.notes.push_back(expected.no_variance);
     } else {
         picture.notes.push_back(expected.none + "; so no band either");
@@ -577,43 +610,110 @@ std::vector<double> bin_counts(const std::vector<double>& values, const Bins& bi
     return counts;
 }
 
-// The exact law of the sizes where the theory has it: markovlimit's file holds the
-// samples alive at T, twolawmean's every sample's recorded size.
-struct ExactLaw {
-    SizeLaw law{};
-    int smallest = 0; // the first size the file can hold
-    int largest = 0;  // the last size solved
-    bool known = false;
-    std::string none;
+// What the theory expects in each bin of a histogram.
+struct BinTheory {
+    std::vector<double> expected; // per bin; NaN where the theory has no value
+    std::vector<double> mass;     // per bin, the probability of one sample's falling in it
+    std::string label;
+    std::vector<std::string> notes;
 };
 
-ExactLaw exact_size_law(const Run& run, const DataTable& table)
+// The exact law of the sizes where the theory has it: markovlimit's file holds the
+// samples alive at T, twolawmean's every sample's recorded size. Each of the S samples
+// falls into a bin with its probability, so a bin's count is binomial.
+BinTheory size_law_bins(const Run& run, const DataTable& table, const Bins& bins)
 {
-    ExactLaw exact;
-    if (is(run, "markovlimit") || is(run, "twolawmean")) {
-        double lambda = run.value("rate");
-        double T = run_time(run);
-        exact.largest = size_law_states(lambda, T, highest(table.first));
-        if (is(run, "markovlimit")) {
-            exact.law = branching_size_law(run.law(), lambda, static_cast<int>(run.value("N0")), T, exact.largest);
-            exact.smallest = 1;
-        } else {
-            TwoLawProcess process{static_cast<std::int32_t>(run.value("K")), lambda, run.law("p"), run.law("q"),
-                                  static_cast<std::int32_t>(run.value("N0"))};
-            // The forward equations need largest * lambda * T / steps well below 1.4.
-            auto steps = static_cast<std::int32_t>(std::max(200.0, std::ceil(4.0 * exact.largest * lambda * T)));
-            exact.law = twolaw_recorded_law(process, T, exact.largest, steps);
-        }
-        exact.known = true;
-    } else if (table.file->shape == FileShape::sizes) {
-        exact.none = "no exact law of the size at T: the age-dependent process has only its mean and variance "
-                     "in the theory";
+    BinTheory theory;
+    double lambda = run.value("rate");
+    double T = run_time(run);
+    int largest = size_law_states(lambda, T, highest(table.first));
+    int smallest = 0;
+    SizeLaw law;
+    if (is(run, "markovlimit")) {
+        law = branching_size_law(run.law(), lambda, static_cast<int>(run.value("N0")), T, largest);
+        smallest = 1;
     } else {
-        exact.none = "no exact law of the " +
-                     std::string(table.file->name == "agex.dat" ? "ages" : "remaining lifetimes") +
-                     " at T in the theory";
+        TwoLawProcess process{static_cast<std::int32_t>(run.value("K")), lambda, run.law("p"), run.law("q"),
+                              static_cast<std::int32_t>(run.value("N0"))};
+        // The forward equations need largest * lambda * T / steps well below 1.4.
+        auto steps = static_cast<std::int32_t>(std::max(200.0, std::ceil(4.0 * largest * lambda * T)));
+        law = twolaw_recorded_law(process, T, largest, steps);
     }
-    return exact;
+    double samples = run.value("S");
+    for (int i = 0; i < bins.count; ++i) {
+        int first = static_cast<int>(bins.low + i * bins.width);
+        int last = static_cast<int>(first + bins.width - 1.0);
+        double mass = 0.0;
+        for (int k = first; k <= last && k <= largest; ++k)
+            mass += law.probability[static_cast<std::size_t>(k)];
+        bool known = last <= largest && first >= smallest;
+        theory.mass.push_back(known ? mass : NAN);
+        theory.expected.push_back(known ? samples * mass : NAN);
+    }
+    theory.label = "exact law: S P(size = k)" + std::string(bins.width == 1.0 ? "" : " summed over the bin") +
+                   ", from " + source_note(run);
+    if (largest < highest(table.first))
+        theory.notes.push_back("the exact law stops at size " + std::to_string(largest) +
+                               ": the forward equations beyond it cost too much");
+    return theory;
+}
+
+// lifespanpath's individuals alive at T: the expected profile of their ages and
+// remaining lives from the renewal equation of the deaths, scaled to the number alive
+// in this path, so that the shape is compared.
+BinTheory profile_bins(const Run& run, const DataTable& table, const Bins& bins)
+{
+    BinTheory theory;
+    double T = run_time(run);
+    AgeDependentProcess process{static_cast<float>(run.value("a")), run.law(), static_cast<std::int32_t>(run.value("N0"))};
+    AgeProfile profile = age_profile_at(process, T, std::min(1e-3, T / 100.0));
+    double alive = expected_alive(profile);
+    bool ages = table.file->name == "agex.dat";
+    double scale = static_cast<double>(table.first.size()) / alive;
+    for (int i = 0; i < bins.count; ++i) {
+        double from = bins.low + i * bins.width;
+        // The last bin holds the largest value, and the initial individuals' age T.
+        double to = i + 1 == bins.count ? from + bins.width + T + 1.0 : from + bins.width;
+        double expected = ages ? expected_ages_between(profile, from, to) : expected_remaining_between(profile, from, to);
+        theory.expected.push_back(scale * expected);
+    }
+    theory.label = std::string(ages ? "ages" : "remaining lives") + " expected by the renewal equation, " +
+                   std::to_string(table.first.size()) + " alive, from " + source_note(run);
+    theory.notes.push_back("no band: the individuals of one path are not independent samples");
+    return theory;
+}
+
+// The histogram's boxes with the theory's expected count per bin beside them and, where
+// the counts are binomial, the band of each.
+void add_bin_theory(Picture& picture, const Run& run, const Series& boxes, const BinTheory& theory)
+{
+    Series expected, band;
+    expected.role = Role::theory;
+    expected.look = Look::points;
+    expected.label = theory.label;
+    band.role = Role::band;
+    band.look = Look::cells;
+    band.label = level_text() + " band of each bin's count of S = " + exact_text(run.value("S")) + " samples";
+    for (std::size_t i = 0; i < theory.expected.size(); ++i) {
+        if (!std::isfinite(theory.expected[i]))
+            continue;
+        expected.x.push_back(boxes.x[i]);
+        expected.y.push_back(theory.expected[i]);
+        picture.y_high = std::max(picture.y_high, theory.expected[i]);
+        if (theory.mass.empty())
+            continue;
+        Band b = binomial_count_band(theory.mass[i], static_cast<long>(run.value("S")), BAND_LEVEL);
+        band.x.push_back(boxes.x[i]);
+        band.y.push_back(b.low);
+        band.high.push_back(b.high);
+        picture.y_high = std::max(picture.y_high, b.high);
+    }
+    if (!band.x.empty())
+        picture.series.push_back(band);
+    picture.series.push_back(boxes);
+    if (!expected.x.empty())
+        picture.series.push_back(expected);
+    picture.notes.insert(picture.notes.end(), theory.notes.begin(), theory.notes.end());
 }
 
 Picture histogram_picture(const Run& run, const DataTable& table)
@@ -631,9 +731,7 @@ Picture histogram_picture(const Run& run, const DataTable& table)
                          : is(run, "markovlimit")    ? "size at T"
                                                      : "size (0: the sample died out)";
     Picture picture = start_picture(run, table, what, xlabel, sizes ? "samples" : "individuals");
-    Bins bins = size_bins(table.first);
-    if (!sizes)
-        bins = real_bins(table.first);
+    Bins bins = sizes ? size_bins(table.first) : real_bins(table.first);
     std::vector<double> counts = bin_counts(table.first, bins);
     std::string unit = sizes ? (bins.width == 1.0 ? "samples of each size"
                                                   : "samples per bin of " + exact_text(bins.width) + " sizes")
@@ -645,49 +743,24 @@ Picture histogram_picture(const Run& run, const DataTable& table)
     double shift = sizes ? (bins.width - 1.0) / 2.0 : bins.width / 2.0;
     for (int i = 0; i < bins.count; ++i) {
         boxes.x.push_back(bins.low + i * bins.width + shift);
-        boxes.y.push_back(counts[i]);
+        boxes.y.push_back(counts[static_cast<std::size_t>(i)]);
     }
     picture.box_width = bins.width;
     picture.y_high = highest(counts);
 
-    ExactLaw exact = exact_size_law(run, table);
-    Series expected, band;
-    if (exact.known) {
-        double samples = run.value("S");
-        band.role = Role::band;
-        band.look = Look::cells;
-        band.label = level_text() + " band of each bin's count of S = " + exact_text(samples) + " samples";
-        for (int i = 0; i < bins.count; ++i) {
-            int first = static_cast<int>(bins.low + i * bins.width);
-            int last = static_cast<int>(first + bins.width - 1.0);
-            if (last > exact.largest || first < exact.smallest)
-                continue;
-            double mass = 0.0;
-            for (int k = first; k <= last; ++k)
-                mass += exact.law.probability[static_cast<std::size_t>(k)];
-            Band b = binomial_count_band(mass, static_cast<long>(samples), BAND_LEVEL);
-            expected.x.push_back(boxes.x[static_cast<std::size_t>(i)]);
-            expected.y.push_back(samples * mass);
-            band.x.push_back(boxes.x[static_cast<std::size_t>(i)]);
-            band.y.push_back(b.low);
-            band.high.push_back(b.high);
-            picture.y_high = std::max(picture.y_high, b.high);
-        }
-        expected.role = Role::theory;
-        expected.look = Look::points;
-        expected.label = "exact law: S P(size = k)" + std::string(bins.width == 1.0 ? "" : " summed over the bin") +
-                         ", from " + source_note(run);
-        if (exact.largest < highest(table.first))
-            picture.notes.push_back("the exact law stops at size " + std::to_string(exact.largest) +
-                                    ": the forward equations beyond it cost too much");
-    } else {
-        picture.notes.push_back(exact.none + ", so no band either");
-    }
-    if (!band.x.empty())
-        picture.series.push_back(band);
-    picture.series.push_back(boxes);
-    if (!expected.x.empty())
-        picture.series.push_back(expected);
+    BinTheory theory;
+    if (is(run, "markovlimit") || is(run, "twolawmean"))
+        theory = size_law_bins(run, table, bins);
+    else if (is(run, "lifespanpath"))
+        theory = profile_bins(run, table, bins);
+    else if (sizes)
+        theory.notes.push_back("no exact law of the size at T: the age-dependent process has only its mean and "
+                               "variance in the theory, so no band either");
+    else
+        theory.notes.push_back(std::string("no expected ") + (name == "agex.dat" ? "ages" : "remaining lifetimes") +
+                               " at T: the theory has the age profile of lifespanpath's process, not of the "
+                               "process with childbirth times, so no band either");
+    add_bin_theory(picture, run, boxes, theory);
     picture.x_low = bins.low - (sizes ? 0.5 : 0.0);
     picture.x_high = bins.low + bins.count * bins.width - (sizes ? 0.5 : 0.0);
     return picture;

@@ -163,7 +163,7 @@ TEST(Plotrun, RefusesDamagedRunsAndDrawsNothing)
 {
     struct Bad {
         const char* program;
-        const char* setup; // shell text run in the run's folder after the run
+        std::string setup; // shell text run in the run's folder after the run
         int status;
         const char* message;
     };
@@ -175,7 +175,9 @@ TEST(Plotrun, RefusesDamagedRunsAndDrawsNothing)
         {"markovmean", "head -c 50000 averagex.dat > cut && mv cut averagex.dat", 2, "averagex.dat, line "},
         {"gainlosspath", "printf '0.000\\t 1\\n0.5\\t 1\\n0.5\\t 2' > samplex.dat", 2,
          "samplex.dat, line 3: the file ends inside this line"},
-        {"gainlosspath", "rm run.json && echo '1 1 1 1 2' > answers.txt", 2, "answers.txt, item 5: does not agree"},
+        // The example's answers with another seed: the answers of another run.
+        {"gainlosspath", "rm run.json && echo '" + example_answers("gainlosspath").substr(0, example_answers("gainlosspath").rfind(' ')) +
+                             " 2' > answers.txt", 2, "answers.txt, item 5: does not agree"},
         {"gainlosspath", "echo '{\"program\": \"gainlosspath\"' > run.json", 2, "run.json: not the record of a run"},
         {"gainlosspath", "sed -i 's/gainlosspath/markovpath/' run.json", 2, "not the title of a report of markovpath"},
         {"gainlosspath", "mkdir samplex.dat.d && rm samplex.dat && mv samplex.dat.d samplex.dat", 2,

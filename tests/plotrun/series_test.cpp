@@ -20,6 +20,7 @@
 #include "run_report.h"
 #include "script_parse.h"
 #include "series_support.h"
+#include "theory/twolaw.h"
 
 namespace fs = std::filesystem;
 using namespace plot;
@@ -327,12 +328,22 @@ TEST(PlotrunSeries, AverageWithTheTheoreticalMeanAndItsBand)
         EXPECT_NEAR(band->high[i], 5.0 * E + half, 1e-8 * E);
     }
 
-    // Two laws: the theory has no mean for them, and the pictures say so.
+    // Two laws: the means by the forward equations, of every sample and of those alive,
+    // at T those of the law of the size at T.
     Drawing twolaw = drawing_after("twolawmean", "50 1 0.25 0.5 0.25 0.5 0.3 0.1 3 5 20 1");
+    theory::TwoLawProcess process{50, 1.0, {{0.25, 0.0, 0.5, 0.25, 0.0}}, {{0.5, 0.0, 0.3, 0.1, 0.1}}, 5};
+    theory::SizeLaw at_T = theory::twolaw_size_law(process, 3.0, 2000, 24000);
+    double all = 0.0;
+    for (std::size_t n = 1; n < at_T.probability.size(); ++n)
+        all += n * at_T.probability[n];
+    double alive = all / (1.0 - at_T.probability[0]);
     for (const char* file : {"averagex.dat", "caveragex.dat"}) {
-        const Picture& picture = picture_of(twolaw, file);
-        EXPECT_NE(series_of(picture, Role::sample), nullptr) << file;
-        EXPECT_TRUE(has_note(picture, "no band")) << file;
+        Picture picture = picture_of(twolaw, file);
+        const Series* mean = series_of(picture, Role::theory, "by the forward equations");
+        ASSERT_NE(mean, nullptr) << file;
+        EXPECT_EQ(mean->x.back(), 3.0);
+        EXPECT_NEAR(mean->y.back(), file[0] == 'a' ? all : alive, 1e-6 * all) << file;
+        EXPECT_NE(series_of(picture, Role::band, "99 % band of the mean of"), nullptr) << file;
     }
 }
 

@@ -229,6 +229,19 @@ TEST(PlotrunSweep, OutbreakCurveHasTheMeansOfItsSeedsAndTheExactProbability)
     for (std::size_t k = 0; k < table.headlines.size(); ++k)
         EXPECT_EQ(gnuplot_script(sweep_picture(table, layout, k), {"a.png", "a.svg"}).find('\''), std::string::npos);
 
+    // plotrun --series writes each headline's picture as tables, FILE the column's name.
+    RunResult tables = run_program("plotrun", "", "", "--series " + in_quotes(outdir));
+    EXPECT_EQ(tables.status, 0) << tables.errors;
+    std::vector<std::string> headlines;
+    for (const std::string& line : lines_of(tables.console))
+        if (line.starts_with("picture\t"))
+            headlines.push_back(line.substr(8, line.find('\t', 8) - 8));
+    EXPECT_EQ(headlines, (std::vector<std::string>{"extinct", "extinct_share", "extinct_mean_time", "epidemic",
+                                                   "epidemic_share", "epidemic_mean_time"}));
+    EXPECT_NE(tables.console.find("series\textinct_share\ttheory\texact extinction probability\nx\ty\n"),
+              std::string::npos);
+    EXPECT_NE(tables.console.find("note\textinct_share\t2 of the 8 runs left out: 2 failed\n"), std::string::npos);
+
     // The tool draws every headline into OUTDIR, and nothing else.
     ToolRun plotted = run_tool("plotrun", in_quotes(outdir), outdir.parent_path());
     EXPECT_EQ(plotted.status, 0) << plotted.errors;

@@ -223,6 +223,7 @@ void expect_run_record(const RunResult& run)
         EXPECT_EQ(static_cast<long long>(fs::file_size(run.folder / name, missing)), bytes)
             << name << " in run.json: " << missing.message();
     }
+    ASSERT_GE(names.size(), 2u) << "run.json lists no file: " << record;
     EXPECT_EQ(names[1], "datax.dat") << "the report is the first file written";
     std::sort(names.begin(), names.end());
     std::string joined;

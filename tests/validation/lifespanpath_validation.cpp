@@ -54,7 +54,7 @@ Check per_path_check(const std::vector<double>& values, double expected)
     }
     double mean = sum / n;
     double spread = std::sqrt(std::max(0.0, (square - n * mean * mean) / (n - 1.0)));
-    return z_check(expected, mean, spread / std::sqrt(n));
+    return mean_band_check(mean, expected, spread * spread, n);
 }
 
 TEST(LifespanpathValidation, DeathsSizesAgesAndRemainingLives)
@@ -121,7 +121,7 @@ TEST(LifespanpathValidation, DeathsSizesAgesAndRemainingLives)
             covers = {"p(" + std::to_string(k) + ")"};
         long count = kinds[k];
         v.check("deaths with " + std::to_string(k) + " offspring", covers, [=](const Values& x) {
-            return share_check(count, deaths, grid_branching_law(process_of(x, N0).law).p[k]);
+            return share_band_check(count, deaths, grid_branching_law(process_of(x, N0).law).p[k]);
         });
     }
     const double t = static_cast<double>(T);

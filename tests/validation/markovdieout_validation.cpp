@@ -45,17 +45,33 @@ void check_dieout(const MarkovSet& set, int S, const std::vector<std::string>& r
     declare_markov_parameters(v, set, required, "another markovdieout set");
     const double T = set.T;
     const int N0 = set.N0;
-    // The law at T for each set of values, solved once and shared by the checks.
+    // The law at T for each set of values, solved once and shared by the checks: only its
+    // cells 0 and 1 are read (the extinctions at the first death after T), which a table
+    // of 250 sizes holds as well as one of 600.
     auto solved = std::make_shared<Memo<SizeLaw>>([=](const Values& x) {
-        return branching_size_law(law_of(x), grid_rate(x.at("lambda")), N0, T, 600);
+        return branching_size_law(law_of(x), grid_rate(x.at("lambda")), N0, T, 250);
     });
+    // G on the half-thousandth grid of the printed times, from one pass of the scheme.
+    constexpr double HALF = 0.0005;
     auto G = [=](const Values& x) {
         BranchingLaw l = law_of(x);
         double rate = grid_rate(x.at("lambda"));
         SizeLaw law_at_T = (*solved)(x);
-        return std::function<double(double)>(
-            [=](double t) { return branching_recorded_extinction(l, rate, N0, T, law_at_T, t); });
+        auto F = std::make_shared<std::vector<double>>(
+            branching_line_extinct_on_grid(l, rate, HALF, static_cast<int>(std::ceil(T / HALF)) + 1, 4));
+        return std::function<double(double)>([=](double t) {
+            if (t > T)
+                return branching_recorded_extinction(l, rate, N0, T, law_at_T, t);
+            double position = std::max(0.0, t / HALF);
+            std::size_t below = std::min(static_cast<std::size_t>(position), F->size() - 2);
+            double w = position - static_cast<double>(below);
+            return std::pow((1.0 - w) * (*F)[below] + w * (*F)[below + 1], N0);
+        });
     };
+    double tabled = G(v.values())(T);
+    std::printf("[check] %s: F(T)^N0 from the grid %.12f, from the scheme of 4000 steps %.12f\n", set.name, tabled,
+                at_end.value);
+    EXPECT_NEAR(tabled, at_end.value, 1e-9);
     auto recorded = [=](const Values& x) { return G(x)(1e9); };
     std::vector<std::string> covers = markov_keys(set);
     check_recorded_times(v, "", covers, times, S, G, recorded, {0.25 * T, 0.5 * T, T, 1.5 * T});

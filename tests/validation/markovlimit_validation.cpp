@@ -51,7 +51,7 @@ void check_limit(const MarkovSet& set, int S, const std::vector<std::string>& re
         [=](const Values& x) { return branching_size_law(law_of(x, p3), rate_of(x), N0, T, LARGEST); });
     std::vector<std::string> covers = markov_keys(set);
     v.check("samples alive at T", covers,
-            [=](const Values& x) { return share_check(alive, S, 1.0 - (*solved)(x).probability[0]); });
+            [=](const Values& x) { return share_band_check(alive, S, 1.0 - (*solved)(x).probability[0]); });
 
     auto observed = std::make_shared<std::vector<double>>(LARGEST + 1, 0.0);
     for (double n : sizes)
@@ -59,7 +59,7 @@ void check_limit(const MarkovSet& set, int S, const std::vector<std::string>& re
     for (int k = 1; k <= 4; ++k)
         v.check("share of size " + std::to_string(k) + " among those alive", covers, [=](const Values& x) {
             const SizeLaw& l = (*solved)(x);
-            return share_check(static_cast<long>((*observed)[k]), alive, l.probability[k] / (1.0 - l.probability[0]));
+            return share_band_check(static_cast<long>((*observed)[k]), alive, l.probability[k] / (1.0 - l.probability[0]));
         });
     v.check("sizes at T (chi-square)", covers, [=](const Values& x) {
         const SizeLaw& l = (*solved)(x);

@@ -53,8 +53,8 @@ void check_mean(const MarkovSet& set, int S, const std::vector<std::string>& req
         v.check(label, covers, [=](const Values& x) {
             BranchingLaw law = law_of(x, p3);
             double lambda = rate_of(x);
-            double sigma = std::sqrt(branching_variance(law, lambda, N0, t));
-            return z_check(branching_mean(N0, lambda, branching_law_mean(law), t), observed, sigma / std::sqrt(double(S)));
+            return mean_band_check(observed, branching_mean(N0, lambda, branching_law_mean(law), t),
+                                   branching_variance(law, lambda, N0, t), S);
         });
     }
     const double T = set.T;
@@ -66,7 +66,7 @@ void check_mean(const MarkovSet& set, int S, const std::vector<std::string>& req
             count += item == size;
         v.check("console items of " + std::to_string(size), covers, [=](const Values& x) {
             const SizeLaw& l = (*solved)(x);
-            return share_check(count, S, l.probability[size] + (size == 1 ? l.probability[0] : 0.0));
+            return share_band_check(count, S, l.probability[size] + (size == 1 ? l.probability[0] : 0.0));
         });
     }
     v.run();

@@ -63,9 +63,9 @@ void check_outbreak(const OutbreakSet& set)
     long extinct = static_cast<long>(extinctions.size());
     long epidemic = static_cast<long>(epidemics.size());
     v.check("extinction probability", {"b", "d", "N"},
-            [=](const Values& x) { return share_check(extinct, set.S, (*fate)(x).extinction_probability); });
+            [=](const Values& x) { return share_band_check(extinct, set.S, (*fate)(x).extinction_probability); });
     v.check("epidemic probability", {"b", "d", "N"},
-            [=](const Values& x) { return share_check(epidemic, set.S, (*fate)(x).epidemic_probability); });
+            [=](const Values& x) { return share_band_check(epidemic, set.S, (*fate)(x).epidemic_probability); });
     v.check("mean extinction time", {"b", "d", "N"}, [=](const Values& x) {
         const OutbreakFate& f = (*fate)(x);
         return mean_check(extinctions, f.extinction_mean_time, std::sqrt(f.extinction_time_variance));

@@ -3,7 +3,7 @@
 //   jump against its integrated rate, which sees each rate and each offspring
 //   probability to a fraction of a percent; and the shape of every path exactly (its
 //   first line N0, its two lines per jump, its stop at T or at its end).
-// - The value each path holds at T, over 1500 short paths: against the law (chi-square
+// - The value each path holds at T, over 1000 short paths: against the law (chi-square
 //   over pooled cells) and the mean (z-score) of the model as the programs realise it:
 //   the waiting times on the uniform grid (grid_rate), the kind of a jump decided by
 //   U < p on it (grid_probability, grid_branching_law).
@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "jumps.h"
-#include "markov_laws.h"
+#include "markov_values.h"
 #include "theory/birth_death.h"
 #include "theory/uniform_grid.h"
 #include "validation_support.h"
@@ -26,7 +26,7 @@ using namespace theory;
 namespace {
 
 // Each short path costs a run of its own; this many seeds keep the suite within its time.
-constexpr int PATH_SEEDS = 1500;
+constexpr int PATH_SEEDS = 1000;
 
 std::string number(double x)
 {
@@ -240,19 +240,7 @@ TEST(LogisticpathValidation, WholePathsToTheCapacity)
 // into p(4) shows in the count of jumps by +3.
 const MarkovSet LONG_PATHS{"", 1.0, 0.3, 0.4, 0.25, 6.1, 100};
 
-void declare_markov_parameters(Validation& v, const MarkovSet& set)
-{
-    v.parameter("lambda", set.lambda);
-    v.parameter("p(0)", set.p0);
-    v.parameter("p(2)", set.p2);
-    v.parameter("p(3)", set.p3);
-}
-
-BranchingLaw law_of(const Values& x)
-{
-    return grid_branching_law(
-        {{x.at("p(0)"), 0.0, x.at("p(2)"), x.at("p(3)"), ((1.0 - x.at("p(0)")) - x.at("p(2)")) - x.at("p(3)")}});
-}
+const std::vector<std::string> MARKOV_KEYS = {"lambda", "p(0)", "p(2)", "p(3)"};
 
 // The jumps by their number of offspring k (a change of k - 1) against the realised law
 // times the integrated rate lambda n: each p(k) is seen in its own count, and in that of
@@ -289,7 +277,7 @@ TEST(MarkovpathValidation, WholePaths)
     JumpTotals totals = staircases("markovpath", markov_answers(set), set.N0, 80,
                                    [&](double t, long n) { return n == 0 ? Next::stops : clock_rule(t, set.T); });
     Validation v("markovpath lambda 1 p 0.3 0.4 0.25 T 6.1 N0 100, whole paths");
-    declare_markov_parameters(v, set);
+    declare_markov_parameters(v, set, MARKOV_KEYS, "");
     check_offspring_kinds(v, totals);
     v.unseen("T, N0", "enter the path's shape, checked exactly");
     v.run();
@@ -321,7 +309,7 @@ TEST(MarkovscaledValidation, WholePaths)
                 totals.jumps, worst);
     EXPECT_LT(worst, 0.01);
     Validation v("markovscaled lambda 1 p 0.3 0.4 0.25 T 6.1 N0 100, whole paths");
-    declare_markov_parameters(v, set);
+    declare_markov_parameters(v, set, MARKOV_KEYS, "");
     check_offspring_kinds(v, totals);
     v.unseen("the normalising growth", "formed from the entered lambda, m and sigma^2: checked exactly, each value "
                                        "times N0 g(t) a whole number");

@@ -118,7 +118,7 @@ void check_equal_law_averages(const TwoLawSet& set, int S, const std::vector<std
         std::snprintf(name, sizeof name, "average at t = %.3f", t);
         v.check(name, keys_of(v), [=](const Values& x) {
             TwoLawProcess y = process_at(x, entered);
-            return z_check(twolaw_equal_mean(y, t), observed, std::sqrt(twolaw_equal_variance(y, t) / S));
+            return mean_band_check(observed, twolaw_equal_mean(y, t), twolaw_equal_variance(y, t), S);
         });
     }
     v.run();
@@ -182,7 +182,7 @@ void check_recorded_sizes(const TwoLawSet& set, int S, int largest, const std::v
         return chi_square_check(*observed, expected);
     });
     long zeros = std::count(sizes.begin(), sizes.end(), 0.0);
-    v.check("distx.dat share of 0", all, [=](const Values& x) { return share_check(zeros, S, (*recorded)(x).probability[0]); });
+    v.check("distx.dat share of 0", all, [=](const Values& x) { return share_band_check(zeros, S, (*recorded)(x).probability[0]); });
     double mean_size = 0.0;
     for (double n : sizes)
         mean_size += n / S;
@@ -214,7 +214,7 @@ void check_recorded_sizes(const TwoLawSet& set, int S, int largest, const std::v
                 mean += n * l.probability[n] / alive;
                 square += static_cast<double>(n) * n * l.probability[n] / alive;
             }
-            return z_check(mean, value, std::sqrt((square - mean * mean) / (S * alive)));
+            return mean_band_check(value, mean, square - mean * mean, S * alive);
         });
     }
     v.run();

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "random.h"
+#include "theory/bands.h"
 
 // The formulas of the theory, by their own names.
 using namespace theory;
@@ -177,6 +178,35 @@ void report_check(const std::string& name, const Check& check)
     std::printf("[check] %s\n", line);
     std::fflush(stdout);
     EXPECT_TRUE(check_passes(check)) << line;
+}
+
+// ---- Bands ----
+
+double passing_level()
+{
+    return 1.0 - normal_two_sided_p(PASSING_Z);
+}
+
+namespace {
+
+// A check whose value left the band fails, its z raised to the passing bound if need be.
+Check held_to(Check check, const Band& band)
+{
+    if (!(check.observed >= band.low && check.observed <= band.high) && std::fabs(check.statistic) < PASSING_Z)
+        check.statistic = std::copysign(PASSING_Z, check.observed - check.expected);
+    return check;
+}
+
+} // namespace
+
+Check share_band_check(long count, long n, double q)
+{
+    return held_to(share_check(count, n, q), binomial_share_band(q, n, passing_level()));
+}
+
+Check mean_band_check(double observed, double mean, double variance, double n)
+{
+    return held_to(z_check(mean, observed, std::sqrt(variance / n)), mean_band(mean, variance, n, passing_level()));
 }
 
 // ---- Validation ----
@@ -380,11 +410,11 @@ void check_recorded_times(Validation& v, const std::string& name, const std::vec
         char label[64];
         std::snprintf(label, sizeof label, " share recorded by %.3f", t);
         v.check(name + label, covers,
-                [=](const Values& x) { return share_check(count, S, G_of(x)(t + 0.0005)); });
+                [=](const Values& x) { return share_band_check(count, S, G_of(x)(t + 0.0005)); });
     }
     long recorded = static_cast<long>(shared->size());
     v.check(name + " share recorded", covers,
-            [=](const Values& x) { return share_check(recorded, S, recorded_of(x)); });
+            [=](const Values& x) { return share_band_check(recorded, S, recorded_of(x)); });
     v.check(name + " recorded times (KS)", covers, [=](const Values& x) {
         auto G = G_of(x);
         double limit = recorded_of(x);

@@ -61,6 +61,16 @@ std::int32_t validation_seed(int i);
 // statistic in place of z), and fails the test when the check does not pass.
 void report_check(const std::string& name, const Check& check);
 
+// The bands the pictures draw, at the level of the checks (|z| < 4 of the normal law),
+// as checks: z is the normal score, which the teeth read, and a value outside the band
+// fails even where the normal approximation passes it (the exact binomial band keeps
+// its skew near 0 and 1).
+double passing_level();
+// A share count / n against q: binomial_share_band.
+Check share_band_check(long count, long n, double q);
+// A mean of n samples against the mean and variance of one: mean_band.
+Check mean_band_check(double observed, double mean, double variance, double n);
+
 // The parameters of a model by key, as entered (or as moved by the teeth).
 using Values = std::map<std::string, double>;
 

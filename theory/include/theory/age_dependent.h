@@ -148,4 +148,15 @@ GridMeasure brood_initial_measure(const LifetimeLaw& law, double step);
 // E N(t) on the grid of `step` up to `horizon`.
 GridFunction brood_mean(const BroodProcess& process, double horizon, double step);
 
+// The parts of brood_mean that depend on the lifetime law alone (H_0 is the costly one),
+// so that laws of offspring can be tried on them without forming them again.
+struct BroodMeasures {
+    double step;
+    LifetimeLaw law;
+    GridMeasure child;   // H_c
+    GridMeasure initial; // H_0
+};
+BroodMeasures brood_measures(float a, double step);
+GridFunction brood_mean(const BroodProcess& process, double horizon, const BroodMeasures& measures);
+
 } // namespace theory

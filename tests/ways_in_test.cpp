@@ -77,7 +77,7 @@ std::string answers_file_setup(const std::string& text)
     return "printf '%s' '" + quoted + "' > ../answers.txt";
 }
 
-TEST(Answers, EveryProgramsRecordGivesItsRunAgainEveryWayIn)
+TEST(RunRecord, EveryProgramsItemsGiveItsRunAgainEveryWayIn)
 {
     for (const char* program : SUITE_PROGRAMS) {
         const Description description = describe_program(program);
@@ -127,7 +127,7 @@ TEST(Answers, EveryProgramsRecordGivesItsRunAgainEveryWayIn)
 // The record of one run written out by hand from its answers: the exact items, the values
 // as the program holds them (0.0004 is the double 0.00040000000000000002), an infinite
 // time as a string, and the two files with their sizes.
-TEST(Answers, RecordOfARunWithAnInfiniteTime)
+TEST(RunRecord, OfARunWithAnInfiniteTime)
 {
     RunResult run = run_program("gainlosspath", "0.0004 1 inf 10 3");
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -163,7 +163,7 @@ TEST(Answers, RecordOfARunWithAnInfiniteTime)
 
 // A law holds its items, their values and the whole law as used; a single-precision
 // answer its value in nine digits, which read back to the same float.
-TEST(Answers, RecordOfALawAndASinglePrecisionAnswer)
+TEST(RunRecord, OfALawAndASinglePrecisionAnswer)
 {
     RunResult run = run_program("lifespanpath", "0.1 0.2 0.3 0.1 0.1 1 1 1");
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -178,7 +178,7 @@ TEST(Answers, RecordOfALawAndASinglePrecisionAnswer)
 }
 
 // A note told on standard error stands in the record as the same line.
-TEST(Answers, RecordHoldsTheNotes)
+TEST(RunRecord, HoldsTheNotes)
 {
     RunResult run = run_program("gainlossdieout", "2 1 100 1 5 20 1");
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -189,8 +189,24 @@ TEST(Answers, RecordHoldsTheNotes)
         << read_file(run.folder / "run.json");
 }
 
+// A folder that holds an older run of another program: the record names only the files
+// of the run that wrote it, in the order written.
+TEST(RunRecord, TellsTheLastRunsFilesFromOlderOnes)
+{
+    RunResult run = run_program("markovpath", "1 0.2 0.3 0.1 1 3 1",
+                                "printf 'older\\n' > averagex.dat; printf 'older\\n' > datax.dat");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(files_left(run), "averagex.dat datax.dat run.json samplex.dat");
+    std::vector<std::pair<std::string, long long>> listed = recorded_files(read_file(run.folder / "run.json"));
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].first, "datax.dat");
+    EXPECT_EQ(listed[1].first, "samplex.dat");
+    EXPECT_EQ(listed[1].second, static_cast<long long>(fs::file_size(run.folder / "samplex.dat")));
+    EXPECT_EQ(read_file(run.folder / "averagex.dat"), "older\n");
+}
+
 // A run that fails leaves an earlier record as it was, like every other file.
-TEST(Answers, AFailedRunLeavesTheEarlierRecord)
+TEST(RunRecord, AFailedRunLeavesTheEarlierOne)
 {
     RunResult failed = run_program("gainlosspath", "1 1 10 100 1",
                                    "printf '{}' > run.json; echo old > datax.dat; ulimit -f 1");
@@ -200,7 +216,7 @@ TEST(Answers, AFailedRunLeavesTheEarlierRecord)
 }
 
 // Comments: "#" to the end of the line, before, between and right after items.
-TEST(Answers, CommentsAreSkippedOnEveryWayIn)
+TEST(WaysIn, CommentsAreSkippedOnEveryWayIn)
 {
     RunResult plain = run_program("yulepath", "1 1 1 1");
     const std::string commented = "# yulepath, a short run\n1 # rate\n1#time\n  1 ##size\n1";
@@ -214,7 +230,7 @@ TEST(Answers, CommentsAreSkippedOnEveryWayIn)
 }
 
 // Items after the seed: refused in a file given by --answers, left unread on standard input.
-TEST(Answers, ItemsLeftOverAfterTheSeed)
+TEST(WaysIn, ItemsLeftOverAfterTheSeed)
 {
     RunResult typed = run_program("yulepath", "1 1 1 1 7 junk");
     EXPECT_EQ(typed.status, 0) << typed.errors;
@@ -227,7 +243,7 @@ TEST(Answers, ItemsLeftOverAfterTheSeed)
 
 // Every refusal of the command line comes before anything runs: exit status 2, one line
 // naming what is wrong, nothing on the console, no file touched.
-TEST(Answers, RefusedCommandLines)
+TEST(WaysIn, RefusedCommandLines)
 {
     const std::string all = " --birth_rate 1 --death_rate 1 --T 1 --N0 1 --seed 1";
     struct Refusal {
