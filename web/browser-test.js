@@ -149,7 +149,8 @@ test('one program of each family runs its example from the keyboard, shows its r
     assert.ok(pictures.length > 0, `${program}: a picture`);
     for (const picture of pictures) {
       assert.ok(picture.roles.includes('sample') && picture.seen.sample > 0, `${program} ${picture.file}: its sample`);
-      assert.match(picture.caption, /seed = 1/, `${program} ${picture.file}: the answers in the title`);
+      const seed = exampleOf(program).trim().split(/\s+/).at(-1);
+      assert.ok(picture.caption.includes(`seed = ${seed}`), `${program} ${picture.file}: the answers in the title`);
     }
     const whole = pictures.find((p) => ['sample', 'theory', 'band'].every((role) => p.roles.includes(role)));
     assert.ok(whole, `${program}: a picture with its sample, theory and band`);
@@ -162,11 +163,11 @@ test('one program of each family runs its example from the keyboard, shows its r
 });
 
 test('a malformed answer is refused by the program beside its field, and nothing runs', async () => {
+  // The example's answers with one item replaced, the native program given the same items.
   const cases = [
-    // field, text typed, the native program's answers with the same item
-    { field: '#answer-rate', typed: 'soon', answers: 'soon 0.25 0.5 0.25 2 5 200 1', key: 'rate' },
-    { field: '#answer-rate', typed: '0', answers: '0 0.25 0.5 0.25 2 5 200 1', key: 'rate' },
-    { field: '#answer-S', typed: '1e5', answers: '1 0.25 0.5 0.25 2 5 1e5 1', key: 'S' },
+    { field: '#answer-rate', typed: 'soon', key: 'rate' },
+    { field: '#answer-rate', typed: '0', key: 'rate' },
+    { field: '#answer-S', typed: '1e5', key: 'S' },
   ];
   const page = await openPage();
   await open(page, '#program=markovmean');
@@ -175,7 +176,8 @@ test('a malformed answer is refused by the program beside its field, and nothing
     await page.fill(c.field, c.typed);
     await page.click('#run');
     assert.equal(await finished(page), 'refused');
-    const native = nativeRun('markovmean', c.answers);
+    const items = await page.$$eval('#fields input', (inputs) => inputs.map((input) => input.value).join(' '));
+    const native = nativeRun('markovmean', `${items}\n`);
     assert.equal(native.status, 2);
     const line = native.stderr.trim().replace(/^markovmean: /, '');
     assert.equal(await page.textContent(`#refusal-${c.key}`), line, 'the program\'s own line beside the field');
@@ -234,7 +236,9 @@ test('a link holds the program and its exact answer items, and reproduces the ru
   assert.equal(await finished(again), 'done');
   const second = await downloaded(again, () => again.click('#files button[data-file="samplex.dat"]'));
   assert.ok(first.equals(second), 'the same bytes from the link');
-  await expectNativeFiles(again, 'gainlosspath', '1.0 +1 0x1p0 1 1\n');
+  const items = await again.$$eval('#fields input', (inputs) => inputs.map((input) => input.value).join(' '));
+  assert.match(items, /^1\.0 \+1 0x1p0 /);
+  await expectNativeFiles(again, 'gainlosspath', `${items}\n`);
   await shot(again, 'link');
   await page.context().close();
   await again.context().close();
