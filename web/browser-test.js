@@ -314,5 +314,6 @@ test('every bundled example: the time from Run to its drawn pictures', async () 
     rows.push(`${program.padEnd(16)} ${timing.ranMs.toFixed(0).padStart(6)} ${timing.drawnMs.toFixed(0).padStart(8)}`);
   }
   console.log(`# example          run ms  drawn ms\n${rows.map((row) => `# ${row}`).join('\n')}`);
+  await shot(page, 'every-example-last');
   await page.context().close();
 });

@@ -100,7 +100,9 @@ function choose(name, items) {
         input.value = items[next++] ?? '';
         row.append(element('label', { for: id }, element('span', { text: item }), input));
       });
-      group.append(row, element('p', { class: 'hint', text: `${answer.letter}(1) is 0; the rest of 1 is ${answer.letter}(4)` }), message);
+      const rest = `the rest of 1 is ${answer.letter}(4)`;
+      const fixed = answer.items.includes(`${answer.letter}(1)`) ? '' : `${answer.letter}(1) is 0; `;
+      group.append(row, element('p', { class: 'hint', text: fixed + rest }), message);
       form.append(group);
       continue;
     }
