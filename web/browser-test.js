@@ -168,6 +168,7 @@ test('a malformed answer is refused by the program beside its field, and nothing
     { field: '#answer-rate', typed: 'soon', key: 'rate' },
     { field: '#answer-rate', typed: '0', key: 'rate' },
     { field: '#answer-S', typed: '1e5', key: 'S' },
+    { field: '#answer-law-1', typed: 'nan', key: 'law' },
   ];
   const page = await openPage();
   await open(page, '#program=markovmean');

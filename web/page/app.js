@@ -194,32 +194,36 @@ function showProgress(text) {
 }
 
 // The field a refusal names: the answer whose name the line holds (the longest, where one
-// name holds another), or a law whose probability it names.
+// name holds another), or the probability of a law that it names.
 function answerNamed(line) {
   let best = null;
   for (const answer of state.program.answers) {
-    const names = [answer.name, `--${answer.key}`, ...(answer.kind === 'law' ? answer.items : [])];
-    for (const name of names) {
+    const names = [[answer.name, -1], [`--${answer.key}`, -1],
+      ...(answer.kind === 'law' ? answer.items.map((item, i) => [item, i]) : [])];
+    for (const [name, item] of names) {
       if (line.includes(name) && (!best || name.length > best.length))
-        best = { answer, length: name.length };
+        best = { answer, item, length: name.length };
     }
   }
-  return best && best.answer;
+  return best;
 }
 
 function showRefusal(lines) {
   const prefix = `${state.program.name}: `;
   for (const full of lines) {
     const line = full.startsWith(prefix) ? full.slice(prefix.length) : full;
-    const answer = answerNamed(line);
-    if (!answer) {
+    const named = answerNamed(line);
+    if (!named) {
       $('form-message').textContent = line;
       continue;
     }
+    const { answer, item } = named;
     $(`refusal-${answer.key}`).textContent = line;
     const field = $(`answer-${answer.key}`);
     field.setAttribute('aria-invalid', 'true');
-    (field.tagName === 'INPUT' ? field : field.querySelector('input')).focus();
+    const input = item >= 0 ? $(`answer-${answer.key}-${item}`) : field.tagName === 'INPUT' ? field : field.querySelector('input');
+    input.setAttribute('aria-invalid', 'true');
+    input.focus();
   }
 }
 
