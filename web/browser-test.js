@@ -45,6 +45,9 @@ async function openPage(options = {}) {
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.problems = problems;
+  // Every request the page and its worker make, to hold them to the page's own folder.
+  page.requests = [];
+  context.on('request', (request) => page.requests.push(request.url()));
   return page;
 }
 
@@ -158,6 +161,9 @@ test('one program of each family runs its example from the keyboard, shows its r
     await expectNativeFiles(page, program, exampleOf(program));
     await shot(page, `family-${program}`);
     assert.deepEqual(page.problems, []);
+    const elsewhere = page.requests.filter((url) => !url.startsWith(address) && !url.startsWith('blob:'));
+    assert.deepEqual(elsewhere, [], 'no request leaves the page\'s own folder');
+    assert.ok(page.requests.some((url) => url.endsWith(`/programs/${program}.wasm`)), 'the worker\'s requests are seen');
     await page.context().close();
   }
 });
