@@ -325,8 +325,8 @@ TEST_F(SlurmCluster, CancelledAndStoppedTasksAreDoneByASecondSubmission)
     std::string id = submit(folder, slurm.output);
     ASSERT_FALSE(id.empty());
 
-    // Once a task runs, the last one, still pending, is cancelled, and the running one is
-    // stopped by SIGTERM.
+    // Once a task runs, it is stopped by SIGTERM, and the last task, still pending, is
+    // cancelled.
     AttemptName running;
     ASSERT_TRUE(wait_for([&] { return attempt_going(out, running); }, 30, 2));
     EXPECT_EQ(running.host, host_name());
@@ -334,6 +334,13 @@ TEST_F(SlurmCluster, CancelledAndStoppedTasksAreDoneByASecondSubmission)
     std::string pending = shell("squeue -h -r -j " + id + " -t PD -o %K").output;
     ASSERT_NE(("\n" + pending).find("\n6\n"), std::string::npos) << pending;
     ASSERT_EQ(shell("scancel " + id + "_6").status, 0);
+    // Another running task is cancelled too: Slurm sends SIGTERM, then SIGKILL after
+    // its grace time.
+    std::string other = shell("squeue -h -r -j " + id + " -t R -o %K").output;
+    other = other.substr(0, other.find('\n'));
+    if (!other.empty()) {
+        EXPECT_EQ(shell("scancel " + id + "_" + other).status, 0);
+    }
     ASSERT_TRUE(wait_for([&] { return job_gone(id); }, 60)) << shell("squeue").output;
 
     // What is left: complete runs only, each as the local pool made it, and neither the

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The table of every check from the output of the validation (ctest -L validation -V):
-its program and parameter set, quantity, the parameters it must see, z (or p) on the
+its program and parameter set, quantity, the parameters it covers, z (or p) on the
 clean run and the error of each parameter that moves it by eight standard errors.
 With --smallest, the smallest such error of every parameter of every program instead."""
 import re
@@ -28,10 +28,10 @@ if "--smallest" in sys.argv:
     for (program, key), (value, quantity) in sorted(best.items()):
         print(f"| {program} | {key} | {value:g}% | {quantity} |")
 else:
-    print("| set | quantity | must see | clean | error seen at 8 s.e. (or p at 1%) |")
+    print("| set | quantity | covers | clean | error seen at 8 s.e. (or p at ±1%) |")
     print("|---|---|---|---|---|")
     seen = set()
-    for row in rows:
+    for row in sorted(rows, key=lambda row: row[0]):
         if tuple(row) in seen:
             continue
         seen.add(tuple(row))

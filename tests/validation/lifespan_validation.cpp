@@ -94,9 +94,7 @@ void check_lifespan_averages(const LifespanSet& set, int S, const std::vector<st
     AgeDependentMoments fine = age_dependent_moments(x, set.T + 0.01, FINE_STEP);
     AgeDependentMoments coarse = age_dependent_moments(x, set.T + 0.01, 2 * FINE_STEP);
     Validation v(set.name);
-    declare(v, x.a, x.law, required, "another lifespanmean set",
-            "no set: a move of p(3) into p(4) changes the offspring mean by a quarter of a percent, below what "
-            "these means see");
+    declare(v, x.a, x.law, required, "another lifespanmean set", "another lifespanmean set");
     const double horizon = set.T + 0.01;
     const std::int32_t N0 = x.initial_size;
     auto moments = std::make_shared<Memo<AgeDependentMoments>>(
@@ -130,10 +128,21 @@ TEST(LifespanValidation, TypeOneAtMostTwoOffspring)
 
 TEST(LifespanValidation, TypeTwo)
 {
-    // Mean 61 at T: the cap of 30000 is out of reach in practice, and the check on the
-    // recorded sizes shows that no sample met it.
-    check_lifespan_averages({"lifespanmean a 1 m 1.5 T 3 N0 5", {1.0f, entered(0.25, 0.25, 0.25, 0.25), 5}, 3.0},
+    // Mean 55 at T: the cap of 30000 is out of reach in practice, and the check on the
+    // recorded sizes shows that no sample met it. With a = 1 every lifetime is a multiple
+    // of 2^-15, and so is every death time: T = 2.9 lies off that grid, where a death at
+    // exactly T would end a sample before the last cell (whose time is T) is filled.
+    check_lifespan_averages({"lifespanmean a 1 m 1.5 T 2.9 N0 5", {1.0f, entered(0.25, 0.25, 0.25, 0.25), 5}, 2.9},
                             300000, {"a", "p(0)", "p(1)", "p(2)"});
+}
+
+TEST(LifespanValidation, TypeTwoManyThrees)
+{
+    // p(3) = 0.45 against p(4) = 0.05: a move of p(3) into p(4) changes the offspring mean
+    // by a fifth of a percent, which the growth over T = 2.4 multiplies (T off the grid of
+    // the death times, as above).
+    check_lifespan_averages({"lifespanmean a 1 m 2.05 T 2.4 N0 5", {1.0f, entered(0.2, 0.1, 0.2, 0.45), 5}, 2.4},
+                            200000, {"p(3)"});
 }
 
 TEST(LifespanValidation, TypeThreeSubcritical)

@@ -82,10 +82,7 @@ void declare(Validation& v, const TwoLawSet& set, bool equal, const std::vector<
                 if (std::find(required.begin(), required.end(), key) != required.end())
                     v.parameter(key, law.p[k]);
                 else
-                    v.parameter_seen_elsewhere(key, law.p[k],
-                                               key == "q(3)" ? "no set: a move of q(3) into q(4), one more "
-                                                               "offspring above K, is below what these samples see"
-                                                             : "another twolawmean set");
+                    v.parameter_seen_elsewhere(key, law.p[k], "another twolawmean set");
             }
     }
     if (!equal)
@@ -235,6 +232,15 @@ TEST(TwolawValidation, SwitchBelowTheInitialSize)
     check_recorded_sizes({"twolawmean K 8 m 1.8 / 1 lambda 1 T 3 N0 10",
                           {8, 1.0, entered(0.3, 0.4, 0.2), entered(0.5, 0.5, 0.0), 10}, 3.0},
                          2000000, 400, {"q(0)"});
+}
+
+TEST(TwolawValidation, AboveKTheLawWithManyThreesGrows)
+{
+    // q(3) = 0.38 against q(4) = 0.02 (and no q(2)) from K = 10 on: m = 1.22 above K, so
+    // the sizes at T, far above K, show a move of q(3) into q(4).
+    check_recorded_sizes({"twolawmean K 10 m 1.8 / 1.22 lambda 1 T 4 N0 5",
+                          {10, 1.0, entered(0.2, 0.5, 0.2), entered(0.6, 0.0, 0.38), 5}, 4.0},
+                         2000000, 600, {"q(0)", "q(3)", "K"});
 }
 
 TEST(TwolawValidation, SmallCapacityEndsManySamplesAtOne)

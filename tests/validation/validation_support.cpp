@@ -243,7 +243,11 @@ std::string percent(double relative)
 
 } // namespace
 
-Validation::Validation(std::string name) : name_(std::move(name)) {}
+Validation::Validation(std::string name) : name_(std::move(name))
+{
+    if (const char* salt = std::getenv("VALIDATION_SALT"))
+        name_ += std::string(" (salt ") + salt + ")";
+}
 
 void Validation::parameter(const std::string& key, double value, bool whole)
 {
