@@ -171,8 +171,15 @@
 
   // The run's pictures as plotrun draws them: its library of series, compiled with the
   // programs, reads a copy of the run's folder and the program's description.
+  // The pictures' module is fetched while the program runs.
+  let picturesCode = null;
+  function fetchPicturesCode() {
+    picturesCode = fetch('programs/webpictures.wasm').then((response) => response.arrayBuffer()).catch(() => null);
+  }
+
   async function picturesOf(program, files, description) {
     importScripts('programs/webpictures.js');
+    const code = picturesCode && await picturesCode;
     const output = [];
     const errors = [];
     const { status, FS } = await ProgramRun.runProgram(self.createProgram, {
@@ -189,6 +196,7 @@
         FS.writeFile(`/describe/${program}.json`, JSON.stringify(description));
       },
       locateFile: (file) => `programs/${file}`,
+      wasmBinary: code ? new Uint8Array(code) : undefined,
     });
     if (status !== 0)
       return { pictures: [], notes: [joined(errors).trim()] };
@@ -198,5 +206,5 @@
     return drawing;
   }
 
-  root.Pictures = { picturesOf, decimated, columnsOf, COLUMNS };
+  root.Pictures = { picturesOf, fetchPicturesCode, decimated, columnsOf, COLUMNS };
 })(self);

@@ -73,6 +73,7 @@ function filesLeft(FS, described) {
 
 self.onmessage = async (event) => {
   const { program, answers, described } = event.data;
+  Pictures.fetchPicturesCode();
   importScripts(`programs/${program}.js`);
   const factory = self.createProgram;
   const output = [];
