@@ -1,6 +1,6 @@
 #include "format.h"
+#include "library_gaps.h"
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -277,10 +277,8 @@ Text value_text(char* buffer, double value, const FormatConversion& conversion)
     if (const char* begin = scaled_real_text(end, value, conversion.precision))
         return Text{begin, static_cast<std::size_t>(end - begin)};
     if (std::isfinite(value)) {
-        std::to_chars_result written =
-            std::to_chars(buffer, end, value, std::chars_format::fixed, conversion.precision);
-        if (written.ec == std::errc())
-            return Text{buffer, static_cast<std::size_t>(written.ptr - buffer)};
+        if (char* written = gaps::fixed_text(buffer, end, value, conversion.precision))
+            return Text{buffer, static_cast<std::size_t>(written - buffer)};
     }
     int spelled = std::snprintf(buffer, REAL_TEXT_SIZE, "%.*f", conversion.precision, value);
     return Text{buffer, spelled < 0 ? 0 : static_cast<std::size_t>(spelled)};

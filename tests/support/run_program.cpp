@@ -69,7 +69,8 @@ fs::path scratch_folder()
 
 std::string program_path(const std::string& program)
 {
-    return (fs::path(PROGRAM_DIR) / program).string();
+    const char* folder = std::getenv("SUITE_PROGRAM_DIR");
+    return (fs::path(folder != nullptr && *folder != '\0' ? folder : PROGRAM_DIR) / program).string();
 }
 
 namespace {
