@@ -1,4 +1,5 @@
 #include "format.h"
+#include "library_gaps.h"
 
 #include <algorithm>
 #include <array>
@@ -7,14 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
-#include <version>
-
-// std::to_chars of a double with a precision is not in every standard library the suite
-// is built with; where it is missing, std::snprintf writes those (rare) values instead.
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-#include <charconv>
-#define FORMAT_REALS_BY_TO_CHARS 1
-#endif
 
 // The digits come from exact integer arithmetic (and, for reals beyond 64-bit scaling, from
 // std::to_chars or std::snprintf), never from the locale: the programs never change it
@@ -584,14 +577,10 @@ Text value_text(char* buffer, double value, const FormatConversion& conversion)
     Number number;
     if (real_as_number(value, conversion.precision, number))
         return number_text(buffer, number);
-#ifdef FORMAT_REALS_BY_TO_CHARS
     if (std::isfinite(value)) {
-        std::to_chars_result written =
-            std::to_chars(buffer, buffer + REAL_TEXT_SIZE, value, std::chars_format::fixed, conversion.precision);
-        if (written.ec == std::errc())
-            return Text{buffer, static_cast<std::size_t>(written.ptr - buffer)};
+        if (char* written = gaps::fixed_text(buffer, buffer + REAL_TEXT_SIZE, value, conversion.precision))
+            return Text{buffer, static_cast<std::size_t>(written - buffer)};
     }
-#endif
     int spelled = std::snprintf(buffer, REAL_TEXT_SIZE, "%.*f", conversion.precision, value);
     return Text{buffer, spelled < 0 ? 0 : static_cast<std::size_t>(spelled)};
 }

@@ -97,8 +97,10 @@ void write_keys(Text& to, const Program& program)
                    "would leave the run undefined: a negative size, a rate that a jump needs but that is not "
                    "positive and finite, a time or a law that would make a result infinite, a bound of the "
                    "program's tables.");
-    if (stated > 0)
+    if (stated > 0) {
+        add(to, "\n");
         add_wrapped(to, paragraph.data, WIDTH);
+    }
 }
 
 void write_usage(Text& to, const Program& program)
@@ -359,13 +361,15 @@ std::size_t add_law_items(const Prompt& law, const char* value, std::size_t coun
 }
 
 // "--KEY VALUE ...": every answer of the dialogue by its key, each once.
+constexpr std::size_t MAX_ANSWERS = 16;
+
 void take_named_answers(const Program& program, int argc, char** argv)
 {
-    const char* values[16] = {};
+    const char* values[MAX_ANSWERS] = {};
     for (int i = 1; i < argc; i += 2) {
         const char* argument = argv[i];
         int answer = argument[0] == '-' && argument[1] == '-' ? answer_of_key(program, argument) : -1;
-        if (answer < 0 || static_cast<std::size_t>(answer) >= sizeof values / sizeof values[0])
+        if (answer < 0 || static_cast<std::size_t>(answer) >= MAX_ANSWERS)
             fail(EXIT_BAD_ANSWER, "unknown answer key \"%s\"; %s --help lists the keys", argument, program.name);
         if (values[answer] != nullptr)
             fail(EXIT_BAD_ANSWER, "the answer %s is given twice", argument);

@@ -71,6 +71,10 @@ void progress_draw(Progress& progress, double done)
     case ProgressOf::events:
         length = std::snprintf(text, sizeof text, "\r\033[K%lld events", static_cast<long long>(progress.steps));
         break;
+    case ProgressOf::runs:
+        length = std::snprintf(text, sizeof text, "\r\033[K%.0f of %.0f runs done, %lld failed", done, progress.total,
+                               static_cast<long long>(progress.failed));
+        break;
     }
     write_line(text, length);
 }

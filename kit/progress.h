@@ -12,6 +12,7 @@ enum class ProgressOf {
     samples, // a many-sample program: samples done out of the total
     clock,   // a path program: its clock time against the observation time
     events,  // a path without an observation time: events carried out
+    runs,    // a sweep: runs done out of the total, and how many of them failed
 };
 
 struct Progress {
@@ -21,6 +22,7 @@ struct Progress {
     std::int64_t countdown;   // steps left before the clock is read again
     std::int64_t steps;       // steps counted, for ProgressOf::events
     std::int64_t next_update; // steady-clock nanoseconds before which nothing is drawn
+    std::int64_t failed;      // runs that failed, for ProgressOf::runs
 };
 
 // Decides whether to show the progress of this run and draws its first line at once. A

@@ -118,15 +118,25 @@ inline std::int32_t birth_or_death(const BirthOrDeathTable& table)
 // right xorshifts, each invertible modulo 2^31): the seeds are distinct modulo 2^31,
 // scattered over 0..2^31 - 1, and the i-th depends on i alone, so the first ten of a
 // family of twenty are the family of ten. Defined for i from 1 to 2^31 - 1.
+// The three rounds of the spreading: x = (x * multiplier) mod 2^31, then x ^= x >> shift.
+// A product by an odd number is invertible modulo 2^31, and a right xorshift by at least
+// one bit is invertible (the top `shift` bits pass unchanged and give back the next
+// ones), so every round, and the whole, is a bijection of 0..2^31 - 1.
+constexpr std::uint32_t SPREAD_MULTIPLIERS[3] = {0x2C1B3C6Du, 0x297A2D39u, 0x1B873593u};
+constexpr int SPREAD_SHIFTS[3] = {15, 13, 16};
+static_assert(SPREAD_MULTIPLIERS[0] % 2 == 1 && SPREAD_MULTIPLIERS[1] % 2 == 1 && SPREAD_MULTIPLIERS[2] % 2 == 1,
+              "an even multiplier folds the 31-bit seeds two to one");
+static_assert(SPREAD_SHIFTS[0] >= 1 && SPREAD_SHIFTS[1] >= 1 && SPREAD_SHIFTS[2] >= 1 && SPREAD_SHIFTS[0] < 31 &&
+                  SPREAD_SHIFTS[1] < 31 && SPREAD_SHIFTS[2] < 31,
+              "a xorshift by 0 bits clears the word, and one by 31 or more does nothing");
+
 constexpr std::int32_t spread_seed(std::int32_t i)
 {
     constexpr std::uint32_t LOW_31_BITS = 0x7FFFFFFFu;
     std::uint32_t x = static_cast<std::uint32_t>(i) & LOW_31_BITS;
-    x = (x * 0x2C1B3C6Du) & LOW_31_BITS;
-    x ^= x >> 15;
-    x = (x * 0x297A2D39u) & LOW_31_BITS;
-    x ^= x >> 13;
-    x = (x * 0x1B873593u) & LOW_31_BITS;
-    x ^= x >> 16;
+    for (int round = 0; round < 3; ++round) {
+        x = (x * SPREAD_MULTIPLIERS[round]) & LOW_31_BITS;
+        x ^= x >> SPREAD_SHIFTS[round];
+    }
     return static_cast<std::int32_t>(x);
 }

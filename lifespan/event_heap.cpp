@@ -4,7 +4,7 @@ namespace {
 
 std::uint64_t key_of(const OrderList& order, float time, std::int32_t slot)
 {
-    return static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(time)) << 32 | order.label[slot];
+    return static_cast<std::uint64_t>(gaps::bit_cast<std::uint32_t>(time)) << 32 | order.label[slot];
 }
 
 void put(EventHeap& heap, std::int32_t i, std::uint64_t key, std::int32_t slot)

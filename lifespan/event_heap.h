@@ -9,10 +9,10 @@
 // patterns grow with their values, so the keys order the events by time and then by
 // table order, and equal times have equal bits.
 
-#include <bit>
 #include <cstdint>
 
 #include "age_model.h"
+#include "library_gaps.h"
 #include "order_list.h"
 
 struct EventHeap {
@@ -46,7 +46,7 @@ void heap_take_new_labels(EventHeap& heap, const OrderList& order);
 // The earliest event's time and individual; the heap must not be empty.
 inline float heap_top_time(const EventHeap& heap)
 {
-    return std::bit_cast<float>(static_cast<std::uint32_t>(heap.keys[0] >> 32));
+    return gaps::bit_cast<float>(static_cast<std::uint32_t>(heap.keys[0] >> 32));
 }
 
 inline std::int32_t heap_top_slot(const EventHeap& heap)

@@ -14,12 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "plot_script.h"
-#include "sweep_script.h"
-#include "sweep_table.h"
-#include "run_files.h"
+#include "gnuplot_script.h"
+#include "headlines.h"
 #include "run_folder.h"
-#include "run_report.h"
+#include "series.h"
 
 #ifndef SUITE_VERSION
 #error "SUITE_VERSION is set once, as the CMake project's version"
@@ -30,17 +28,30 @@ namespace {
 constexpr const char* USAGE =
     "plotrun: draws the result files of a run of the suite's programs.\n"
     "\n"
-    "Usage: plotrun [FOLDER]     draw the run in FOLDER (default: the current folder)\n"
-    "       plotrun OUTDIR       draw the sweep in OUTDIR, a folder runsweep wrote\n"
-    "       plotrun --help | --version\n"
+    "Usage: plotrun [FOLDER]\n"
+    "  or:  plotrun OUTDIR\n"
+    "  or:  plotrun --series [FOLDER]\n"
+    "  or:  plotrun --help | --version\n"
+    "\n"
+    "  FOLDER             draw the run in FOLDER (default: the current folder)\n"
+    "  OUTDIR             draw the sweep in OUTDIR, a folder runsweep wrote\n"
+    "  --series [FOLDER]  write what would be drawn as tab-separated tables\n"
     "\n"
     "plotrun recognises the program from the title of the run report datax.dat and draws\n"
     "every result file that program writes into two pictures beside it, NAME.png and\n"
     "NAME.svg (samplex.dat gives samplex.png and samplex.svg), with the theory of the\n"
-    "model beside the samples where it is known. The theory takes the report's rounded\n"
-    "values, or the exact answers of a file answers.txt in the folder. Every file is\n"
-    "checked before any is drawn; other files in the folder are left alone. gnuplot\n"
-    "(Debian: gnuplot-nox) draws the pictures.\n"
+    "model beside the samples where it is known, and a shaded band where the samples\n"
+    "should fall (its level in the legend). The theory takes the exact answers of the\n"
+    "run's record run.json, else of a file answers.txt in the folder, else the report's\n"
+    "rounded values; with run.json only the files the last run wrote are drawn. Every\n"
+    "file is checked before any is drawn; other files in the folder are left alone, and\n"
+    "what a picture leaves out is said under it. gnuplot (Debian: gnuplot-nox) draws\n"
+    "the pictures; the program's own --describe says what it wrote.\n"
+    "\n"
+    "--series writes, for every picture, a line \"picture FILE TITLE XLABEL YLABEL\", then\n"
+    "per series \"series FILE ROLE LABEL\" (ROLE sample, theory or band), a header line\n"
+    "(x y, or x low high for a band) and its rows, and \"note FILE TEXT\" lines, the\n"
+    "fields tab-separated and the blocks apart by a blank line; gnuplot is not needed.\n"
     "\n"
     "A sweep's folder (runs.tsv and program.txt, no datax.dat) gives one picture per\n"
     "headline column of runs.tsv, NAME.png and NAME.svg in OUTDIR (extinct_share.png):\n"
@@ -125,125 +136,88 @@ std::string start_drawing(const Folder& folder)
     return gnuplot;
 }
 
-// A sweep's folder: program.txt and runs.tsv checked whole, then one picture per
-// headline value of the runs, NAME.png and NAME.svg after its column.
-int draw_sweep(const Folder& folder)
+// The folder's files as plotrun reads them for the pictures: a missing file is said to
+// be missing, any other failure to read one ends plotrun naming it.
+plot::ReadFile folder_reader(const Folder& folder)
 {
-    SweepTable table;
-    std::string text;
-    bool missing = false;
-    const char* sweep_hint = "; runsweep writes it (runsweep --collect once every listed run is done)";
-    Problem problem = read_folder_file(folder, "program.txt", text, missing);
-    if (problem.status == 0)
-        problem = read_sweep_program(text, table);
-    else if (missing)
-        problem.message += "; runsweep writes it when a sweep starts";
-    if (problem.status == 0) {
-        problem = read_folder_file(folder, "runs.tsv", text, missing);
-        if (problem.status != 0 && missing)
-            problem.message += sweep_hint;
-    }
-    if (problem.status == 0)
-        problem = read_runs_table(text, table);
-    SweepLayout layout;
-    if (problem.status == 0)
-        problem = choose_layout(table, layout);
-    if (problem.status != 0) {
-        if (problem.message.rfind("runs.tsv", 0) == 0 || problem.message.rfind("program.txt", 0) == 0)
-            problem.message = folder.shown + problem.message;
-        stop(problem);
-    }
-    std::string gnuplot = start_drawing(folder);
-    for (std::size_t k = 0; k < table.headlines.size(); ++k) {
-        problem = draw(gnuplot, folder, table.headlines[k].column,
-                       [&](const PictureNames& names) { return sweep_script(table, layout, k, names); });
-        if (problem.status != 0)
+    return [&folder](const std::string& name, std::string& bytes) {
+        bool missing = false;
+        Problem problem = read_folder_file(folder, name.c_str(), bytes, missing);
+        if (problem.status != 0 && !missing)
             stop(problem);
+        return problem.status == 0;
+    };
+}
+
+std::vector<std::string> headline_names(const std::string& program)
+{
+    std::vector<std::string> names;
+    for (const char* column : headline_columns(program))
+        names.push_back(column);
+    return names;
+}
+
+// The command line: [--series] [FOLDER], or --help or --version alone.
+struct Arguments {
+    std::string path = ".";
+    bool series = false;
+};
+
+Arguments read_arguments(int argc, char** argv)
+{
+    Arguments arguments;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(USAGE, stdout);
+        std::exit(std::fflush(stdout) == 0 ? 0 : 1);
     }
-    return 0;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("plotrun (population processes) %s\n", SUITE_VERSION);
+        std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+    }
+    int first = 1;
+    if (argc >= 2 && std::strcmp(argv[1], "--series") == 0) {
+        arguments.series = true;
+        first = 2;
+    }
+    bool wrong = argc > first + 1;
+    if (argc == first + 1) {
+        const char* path = argv[first];
+        wrong = path[0] == '\0' || (path[0] == '-' && path[1] == '-');
+        arguments.path = path;
+    }
+    if (wrong) {
+        std::fprintf(stderr, "plotrun: unknown arguments; usage: plotrun [--series] [FOLDER] | --help | --version\n");
+        std::exit(2);
+    }
+    return arguments;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string path = ".";
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(USAGE, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("plotrun (population processes) %s\n", SUITE_VERSION);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (argc > 2 || (argc == 2 && (argv[1][0] == '\0' || (argv[1][0] == '-' && argv[1][1] == '-')))) {
-        std::fprintf(stderr, "plotrun: unknown arguments; usage: plotrun [FOLDER] | --help | --version\n");
-        return 2;
-    }
-    if (argc == 2)
-        path = argv[1];
-
+    Arguments arguments = read_arguments(argc, argv);
     Folder folder;
-    Problem problem = open_folder(path, folder);
+    Problem problem = open_folder(arguments.path, folder);
     if (problem.status != 0)
         stop(problem);
 
-    std::string text;
-    bool missing = false;
-    RunReport run;
-    problem = read_folder_file(folder, "datax.dat", text, missing);
-    if (missing) {
-        // No report: a sweep's folder holds its runs.tsv and program.txt instead.
-        std::string other;
-        bool absent = false;
-        bool program = read_folder_file(folder, "program.txt", other, absent).status == 0 || !absent;
-        bool runs = read_folder_file(folder, "runs.tsv", other, absent).status == 0 || !absent;
-        if (program || runs)
-            return draw_sweep(folder);
+    // Every file is read and checked before the first picture is drawn.
+    plot::Drawing drawing = plot::draw_folder(folder_reader(folder), describe_program, headline_names, folder.shown);
+    if (drawing.problem.status != 0)
+        stop(drawing.problem);
+    if (arguments.series) {
+        std::string text = plot::series_text(drawing);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (problem.status == 0)
-        problem = read_report(text, run);
-    if (problem.status != 0) {
-        if (problem.message.rfind("datax.dat", 0) == 0)
-            problem.message = folder.shown + problem.message;
-        stop(problem);
-    }
-    problem = read_folder_file(folder, "answers.txt", text, missing);
-    if (problem.status == 0)
-        problem = take_answers(text, run);
-    else if (missing)
-        problem = {};
-    if (problem.status != 0) {
-        if (problem.message.rfind("answers.txt", 0) == 0)
-            problem.message = folder.shown + problem.message;
-        stop(problem);
-    }
-
-    // Every file is checked before the first picture is drawn.
-    std::vector<DataTable> tables(run.program->files.size());
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-        const ResultFile& file = run.program->files[i];
-        problem = read_folder_file(folder, file.name, text, missing);
-        if (problem.status == 0)
-            problem = read_table(text, file, tables[i]);
-        else if (missing)
-            problem.message = folder.shown + file.name + ": missing; " + run.program->name + " writes it";
-        if (problem.status != 0) {
-            if (problem.message.rfind(file.name, 0) == 0)
-                problem.message = folder.shown + problem.message;
-            stop(problem);
-        }
-    }
-    problem = check_counts(run, tables);
-    if (problem.status != 0) {
-        problem.message = folder.shown + problem.message;
-        stop(problem);
-    }
+    for (const std::string& note : drawing.notes)
+        std::fprintf(stderr, "plotrun: %s%s\n", folder.shown.c_str(), note.c_str());
 
     std::string gnuplot = start_drawing(folder);
-    for (const DataTable& table : tables) {
-        std::string base(table.file->name, std::strlen(table.file->name) - 4);
-        problem = draw(gnuplot, folder, base, [&](const PictureNames& names) { return plot_script(run, table, names); });
+    for (const plot::Picture& picture : drawing.pictures) {
+        problem = draw(gnuplot, folder, picture.base,
+                       [&](const PictureNames& names) { return gnuplot_script(picture, names); });
         if (problem.status != 0)
             stop(problem);
     }

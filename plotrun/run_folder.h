@@ -5,7 +5,9 @@
 
 #include <string>
 
-#include "run_report.h"
+#include "problem.h"
+
+using plot::Problem;
 
 struct Folder {
     int descriptor = -1;
@@ -25,3 +27,7 @@ std::string find_gnuplot();
 // Runs gnuplot in the folder with `script` on its standard input and waits for it:
 // true when it exited with status 0.
 bool run_gnuplot(const std::string& gnuplot, const Folder& folder, const std::string& script);
+
+// The description of the program `name` (`name --describe`), from the program beside
+// plotrun or else the first on the PATH; false when there is none or it fails.
+bool describe_program(const std::string& name, std::string& json);

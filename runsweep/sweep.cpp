@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -13,7 +14,131 @@
 
 namespace {
 
-// ---- a program's answers, from its --help ----
+// ---- a program's answers, from its --describe ----
+
+// A JSON value, as much of one as a description needs: objects, arrays, strings and
+// the plain words; a number is kept as its text.
+struct Json {
+    enum Type { null, boolean, number, string, array, object } type = null;
+    std::string text; // a string's characters, a number's or word's text
+    std::vector<Json> items;
+    std::vector<std::pair<std::string, Json>> members;
+
+    const Json* member(const std::string& name) const
+    {
+        for (const auto& [key, value] : members)
+            if (key == name)
+                return &value;
+        return nullptr;
+    }
+    std::string string_member(const std::string& name) const
+    {
+        const Json* value = member(name);
+        return value != nullptr && value->type == string ? value->text : "";
+    }
+};
+
+class JsonReader {
+public:
+    explicit JsonReader(const std::string& text) : text_(text) {}
+
+    // The whole text as one value; false when it is not JSON.
+    bool read(Json& value)
+    {
+        return read_value(value, 0) && (skip(), at_ == text_.size());
+    }
+
+private:
+    static constexpr int MAX_DEPTH = 32;
+
+    void skip()
+    {
+        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_])))
+            ++at_;
+    }
+    bool take(char c)
+    {
+        skip();
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    bool read_string(std::string& out)
+    {
+        if (!take('"'))
+            return false;
+        while (at_ < text_.size() && text_[at_] != '"') {
+            char c = text_[at_++];
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (at_ >= text_.size())
+                return false;
+            char e = text_[at_++];
+            const char* plain = "\"\\/bfnrt";
+            const char* meant = "\"\\/\b\f\n\r\t";
+            const char* found = std::strchr(plain, e);
+            if (found == nullptr || e == '\0')
+                return false; // \u escapes: no description holds one
+            out += meant[found - plain];
+        }
+        return take('"');
+    }
+    bool read_value(Json& value, int depth)
+    {
+        skip();
+        if (at_ >= text_.size() || depth > MAX_DEPTH)
+            return false;
+        char c = text_[at_];
+        if (c == '"') {
+            value.type = Json::string;
+            return read_string(value.text);
+        }
+        if (c == '[') {
+            ++at_;
+            value.type = Json::array;
+            if (take(']'))
+                return true;
+            do {
+                value.items.emplace_back();
+                if (!read_value(value.items.back(), depth + 1))
+                    return false;
+            } while (take(','));
+            return take(']');
+        }
+        if (c == '{') {
+            ++at_;
+            value.type = Json::object;
+            if (take('}'))
+                return true;
+            do {
+                std::string key;
+                skip();
+                if (!read_string(key) || !take(':'))
+                    return false;
+                value.members.emplace_back(key, Json{});
+                if (!read_value(value.members.back().second, depth + 1))
+                    return false;
+            } while (take(','));
+            return take('}');
+        }
+        std::size_t from = at_;
+        while (at_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[at_])) ||
+                                      std::strchr("+-.", text_[at_]) != nullptr))
+            ++at_;
+        value.text = text_.substr(from, at_ - from);
+        value.type = value.text == "null" ? Json::null
+                     : value.text == "true" || value.text == "false" ? Json::boolean
+                                                                     : Json::number;
+        return !value.text.empty();
+    }
+
+    const std::string& text_;
+    std::size_t at_ = 0;
+};
 
 std::string trim(const std::string& text)
 {
@@ -39,101 +164,41 @@ std::string column_of(const std::string& name)
     return column;
 }
 
-// The kinds as --help words them; a law's letter stands where "p" is.
-struct KindText {
-    const char* text;
-    int items; // 1 for a plain answer, the number of probabilities for a law
-    ItemKind kind;
-};
-
-constexpr KindText KIND_TEXTS[] = {
-    {"a real number (held in single precision)", 1, ItemKind::real},
-    {"a real number", 1, ItemKind::real},
-    {"an integer", 1, ItemKind::integer},
-    {"three real numbers; p(1) is 0 and p(4) what remains", 3, ItemKind::real},
-    {"four real numbers; p(4) is what remains", 4, ItemKind::real},
-};
-
-// The kind a line of --help ends with, or nullptr. A law's kind names its letter where
-// the text has "p(".
-const KindText* kind_at_end(const std::string& line, char& letter)
-{
-    for (const KindText& kind : KIND_TEXTS) {
-        std::string text = kind.text;
-        if (line.size() < text.size() ||
-            (line.size() > text.size() && line[line.size() - text.size() - 1] != ' '))
-            continue;
-        std::string end = line.substr(line.size() - text.size());
-        char l = '\0';
-        bool same_letter = true;
-        for (std::size_t at = text.find("p("); kind.items > 1 && at != std::string::npos; at = text.find("p(", at + 1)) {
-            same_letter = same_letter && (l == '\0' || end[at] == l);
-            l = end[at];
-            end[at] = 'p';
-        }
-        if (end == text && same_letter) {
-            letter = l;
-            return &kind;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
-std::vector<AnswerItem> answers_from_help(const std::string& help)
+std::vector<AnswerItem> answers_from_description(const std::string& description)
 {
-    std::istringstream in(help);
-    std::string line;
-    while (std::getline(in, line) && line != "Answers, in the order asked:") {
-    }
+    Json root;
+    if (!JsonReader(description).read(root) || root.type != Json::object)
+        return {};
+    const Json* list = root.member("answers");
+    if (list == nullptr || list->type != Json::array || list->items.empty())
+        return {};
     std::vector<AnswerItem> answers;
-    std::string name;
-    bool numbered = false;
-    while (std::getline(in, line) && !trim(line).empty()) {
-        std::string rest = trim(line);
-        std::size_t dot = rest.find(". ");
-        bool starts_answer = dot != std::string::npos && dot > 0 &&
-                             rest.find_first_not_of("0123456789") == dot;
-        if (starts_answer) {
-            if (numbered)
-                return {}; // the previous answer had no kind
-            numbered = true;
-            name = "";
-            rest = trim(rest.substr(dot + 2));
-        } else if (!numbered) {
+    for (const Json& answer : list->items) {
+        std::string kind = answer.string_member("kind");
+        std::string key = answer.string_member("key");
+        if (kind == "real" || kind == "single" || kind == "integer") {
+            std::string column = column_of(answer.string_member("name"));
+            if (column.empty())
+                return {};
+            answers.push_back({column, kind == "integer" ? ItemKind::integer : ItemKind::real, false, key == "S"});
+            continue;
+        }
+        const Json* items = answer.member("items");
+        if (kind != "law" || items == nullptr || items->type != Json::array || items->items.empty())
             return {};
-        }
-        char letter = '\0';
-        const KindText* kind = kind_at_end(rest, letter);
-        if (kind == nullptr) {
-            name = rest;
-            continue;
-        }
-        if (name.empty())
-            name = trim(rest.substr(0, rest.size() - std::string(kind->text).size()));
-        numbered = false;
-        if (kind->items == 1) {
-            answers.push_back({column_of(name), kind->kind, false, column_of(name) == "samples"});
-            continue;
-        }
-        // A law's name lists its probabilities first: "p(0) p(2) p(3), what it is for".
-        std::istringstream names(name.substr(0, name.find(',')));
-        std::string probability;
-        int items = 0;
-        while (names >> probability) {
+        // A law is one item per probability in a plan: "p(0)" is column p0.
+        for (const Json& item : items->items) {
             std::string column;
-            for (char c : probability)
+            for (char c : item.text)
                 if (std::isalnum(static_cast<unsigned char>(c)))
                     column += c;
+            if (item.type != Json::string || column.empty())
+                return {};
             answers.push_back({column, ItemKind::real, false, false});
-            ++items;
         }
-        if (items != kind->items)
-            return {};
     }
-    if (numbered || answers.empty())
-        return {};
     answers.back().seed = true;
     return answers;
 }
@@ -346,6 +411,72 @@ std::string check_value(const std::string& value, const AnswerItem& answer)
 
 } // namespace
 
+namespace {
+
+// The seeds of {spread N}: the first N of the kit's family.
+std::string spread_values(const std::string& count_text, const AnswerItem& answer, std::int64_t limit,
+                          std::vector<std::string>& values)
+{
+    if (!answer.seed)
+        return "{spread N} stands for seeds, and only the last answer is the seed";
+    if (!is_digits(count_text, 0, count_text.size()))
+        return "{spread N} needs a count N";
+    if (count_text.size() > 9 || std::stoll(count_text) > limit)
+        return "{spread N} of more than " + std::to_string(limit) + " seeds";
+    if (std::stoll(count_text) == 0)
+        return "an empty spread: {spread 0}";
+    for (std::int64_t i = 1; i <= std::stoll(count_text); ++i)
+        values.push_back(std::to_string(spread_seed(static_cast<std::int32_t>(i))));
+    return "";
+}
+
+// The values of a list {a,b,c}, as written.
+std::string list_values(const std::string& inside, std::int64_t limit, std::vector<std::string>& values)
+{
+    if (inside.empty())
+        return "an empty list";
+    for (std::size_t from = 0; from <= inside.size();) {
+        std::size_t comma = inside.find(',', from);
+        if (comma == std::string::npos)
+            comma = inside.size();
+        values.push_back(inside.substr(from, comma - from));
+        from = comma + 1;
+    }
+    if (static_cast<std::int64_t>(values.size()) > limit)
+        return "a list of more than " + std::to_string(limit) + " values";
+    return "";
+}
+
+// The values inside the braces of a list or range, each then checked for the answer.
+std::string braced_values(const std::string& inside, const AnswerItem& answer, std::int64_t limit,
+                          std::vector<std::string>& values)
+{
+    std::size_t colon = inside.find(':');
+    std::size_t dots = inside.find("..");
+    std::string refusal;
+    if (colon != std::string::npos) {
+        std::size_t second = inside.find(':', colon + 1);
+        if (second == std::string::npos || inside.find(':', second + 1) != std::string::npos)
+            return "a range is written {start:end:step}";
+        refusal = decimal_range(inside.substr(0, colon), inside.substr(colon + 1, second - colon - 1),
+                                inside.substr(second + 1), limit, values);
+    } else if (dots != std::string::npos) {
+        refusal = integer_range(inside.substr(0, dots), inside.substr(dots + 2), limit, values);
+    } else {
+        refusal = list_values(inside, limit, values);
+    }
+    for (const std::string& value : values) {
+        if (!refusal.empty())
+            break;
+        refusal = check_value(value, answer);
+        if (refusal == "not a number")
+            refusal = "\"" + value + "\" is not a number";
+    }
+    return refusal;
+}
+
+} // namespace
+
 ItemValues expand_item(const std::string& text, const AnswerItem& answer, std::int64_t limit)
 {
     ItemValues item;
@@ -358,52 +489,10 @@ ItemValues expand_item(const std::string& text, const AnswerItem& answer, std::i
         return item;
     }
     std::string inside = text.substr(1, text.size() - 2);
-    if (inside.rfind("spread", 0) == 0) {
-        std::string count_text = trim(inside.substr(6));
-        if (!answer.seed)
-            item.refusal = "{spread N} stands for seeds, and only the last answer is the seed";
-        else if (!is_digits(count_text, 0, count_text.size()))
-            item.refusal = "{spread N} needs a count N";
-        else if (count_text.size() > 9 || std::stoll(count_text) > limit)
-            item.refusal = "{spread N} of more than " + std::to_string(limit) + " seeds";
-        else if (std::stoll(count_text) == 0)
-            item.refusal = "an empty spread: {spread 0}";
-        for (std::int64_t i = 1; item.refusal.empty() && i <= std::stoll(count_text); ++i)
-            item.values.push_back(std::to_string(spread_seed(static_cast<std::int32_t>(i))));
-        return item;
-    }
-    std::size_t dots = inside.find("..");
-    std::size_t colon = inside.find(':');
-    if (colon != std::string::npos) {
-        std::size_t second = inside.find(':', colon + 1);
-        if (second == std::string::npos || inside.find(':', second + 1) != std::string::npos)
-            item.refusal = "a range is written {start:end:step}";
-        else
-            item.refusal = decimal_range(inside.substr(0, colon), inside.substr(colon + 1, second - colon - 1),
-                                         inside.substr(second + 1), limit, item.values);
-    } else if (dots != std::string::npos) {
-        item.refusal = integer_range(inside.substr(0, dots), inside.substr(dots + 2), limit, item.values);
-    } else {
-        std::size_t from = 0;
-        while (from <= inside.size()) {
-            std::size_t comma = inside.find(',', from);
-            if (comma == std::string::npos)
-                comma = inside.size();
-            item.values.push_back(inside.substr(from, comma - from));
-            from = comma + 1;
-        }
-        if (inside.empty())
-            item.refusal = "an empty list";
-        if (static_cast<std::int64_t>(item.values.size()) > limit)
-            item.refusal = "a list of more than " + std::to_string(limit) + " values";
-    }
-    for (const std::string& value : item.values) {
-        if (!item.refusal.empty())
-            break;
-        item.refusal = check_value(value, answer);
-        if (item.refusal == "not a number")
-            item.refusal = "\"" + value + "\" is not a number";
-    }
+    if (inside.rfind("spread", 0) == 0)
+        item.refusal = spread_values(trim(inside.substr(6)), answer, limit, item.values);
+    else
+        item.refusal = braced_values(inside, answer, limit, item.values);
     if (!item.refusal.empty())
         item.values.clear();
     return item;
@@ -445,65 +534,80 @@ std::string item_place(int line, std::size_t item, const std::string& text)
 
 } // namespace
 
+namespace {
+
+// Why a line of `items` does not fit the program's answers; empty when it does.
+std::string count_refusal(int line, const std::vector<std::string>& items, const std::vector<AnswerItem>& answers)
+{
+    std::string reads = "the program reads " + std::to_string(answers.size()) + " answers";
+    if (items.size() > answers.size())
+        return item_place(line, answers.size() + 1, items[answers.size()]) + "one item too many: " + reads;
+    if (items.size() < answers.size()) {
+        std::string next = std::to_string(items.size() + 1);
+        return "line " + std::to_string(line) + ", item " + next + ": missing: " + reads + ", this line gives " +
+               std::to_string(items.size()) + " (item " + next + " is " + answers[items.size()].column + ")";
+    }
+    return "";
+}
+
+// Adds the cartesian product of `values` to `runs`, the last item varying fastest.
+void add_product(const std::vector<std::vector<std::string>>& values, std::int64_t count,
+                 std::vector<std::vector<std::string>>& runs)
+{
+    std::vector<std::size_t> at(values.size(), 0);
+    for (std::int64_t run = 0; run < count; ++run) {
+        std::vector<std::string> answers_of_run;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            answers_of_run.push_back(values[i][at[i]]);
+        runs.push_back(answers_of_run);
+        for (std::size_t i = values.size(); i-- > 0;) {
+            if (++at[i] < values[i].size())
+                break;
+            at[i] = 0;
+        }
+    }
+}
+
+// Expands the template of line `line` into `plan`; returns why it is refused, or "".
+std::string expand_line(int line, const std::vector<std::string>& items, const std::vector<AnswerItem>& answers,
+                        std::int64_t max_runs, Plan& plan)
+{
+    std::string refusal = count_refusal(line, items, answers);
+    if (!refusal.empty())
+        return refusal;
+    std::int64_t room = max_runs - static_cast<std::int64_t>(plan.runs.size());
+    std::vector<std::vector<std::string>> values;
+    std::int64_t count = 1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        ItemValues item = expand_item(items[i], answers[i], max_runs);
+        if (!item.refusal.empty())
+            return item_place(line, i + 1, items[i]) + item.refusal;
+        count *= static_cast<std::int64_t>(item.values.size());
+        if (count > room)
+            return item_place(line, i + 1, items[i]) + "the plan comes to more than " + std::to_string(max_runs) +
+                   " runs";
+        values.push_back(item.values);
+    }
+    add_product(values, count, plan.runs);
+    return "";
+}
+
+} // namespace
+
 Plan expand_plan(const std::string& text, const std::vector<AnswerItem>& answers, std::int64_t max_runs)
 {
     Plan plan;
     std::istringstream in(text);
     std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
+    for (int number = 1; std::getline(in, line); ++number) {
         std::vector<std::string> items;
         bool closed = split_items(line, items);
         if (items.empty() || items[0][0] == '#')
             continue;
-        std::string here = "line " + std::to_string(number) + ": ";
-        if (!closed) {
-            plan.refusal = here + "a \"{\" is not closed";
+        plan.refusal = closed ? expand_line(number, items, answers, max_runs, plan)
+                              : "line " + std::to_string(number) + ": a \"{\" is not closed";
+        if (!plan.refusal.empty())
             return plan;
-        }
-        if (items.size() > answers.size()) {
-            plan.refusal = item_place(number, answers.size() + 1, items[answers.size()]) + "one item too many: the program reads " +
-                           std::to_string(answers.size()) + " answers";
-            return plan;
-        }
-        if (items.size() < answers.size()) {
-            plan.refusal = "line " + std::to_string(number) + ", item " + std::to_string(items.size() + 1) +
-                           ": missing: the program reads " + std::to_string(answers.size()) + " answers, this line gives " +
-                           std::to_string(items.size()) + " (item " + std::to_string(items.size() + 1) + " is " +
-                           answers[items.size()].column + ")";
-            return plan;
-        }
-        std::int64_t room = max_runs - static_cast<std::int64_t>(plan.runs.size());
-        std::vector<std::vector<std::string>> values;
-        std::int64_t count = 1;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            ItemValues item = expand_item(items[i], answers[i], max_runs);
-            if (!item.refusal.empty()) {
-                plan.refusal = item_place(number, i + 1, items[i]) + item.refusal;
-                return plan;
-            }
-            count *= static_cast<std::int64_t>(item.values.size());
-            if (count > room) {
-                plan.refusal = item_place(number, i + 1, items[i]) + "the plan comes to more than " +
-                               std::to_string(max_runs) + " runs";
-                return plan;
-            }
-            values.push_back(item.values);
-        }
-        // The cartesian product, the last item varying fastest.
-        std::vector<std::size_t> at(values.size(), 0);
-        for (std::int64_t run = 0; run < count; ++run) {
-            std::vector<std::string> answers_of_run;
-            for (std::size_t i = 0; i < values.size(); ++i)
-                answers_of_run.push_back(values[i][at[i]]);
-            plan.runs.push_back(answers_of_run);
-            for (std::size_t i = values.size(); i-- > 0;) {
-                if (++at[i] < values[i].size())
-                    break;
-                at[i] = 0;
-            }
-        }
     }
     if (plan.runs.empty())
         plan.refusal = "the plan holds no line of answers";
@@ -519,13 +623,6 @@ std::string run_name(std::int64_t number, std::int64_t total)
     return std::string(digits.size() < static_cast<std::size_t>(width) ? width - digits.size() : 0, '0') + digits;
 }
 
-std::string shortest(double value)
-{
-    char text[64];
-    auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc() ? std::string(text, end) : "";
-}
-
 std::string shell_quote(const std::string& text)
 {
     std::string quoted = "'";
@@ -536,171 +633,4 @@ std::string shell_quote(const std::string& text)
             quoted += c;
     }
     return quoted + "'";
-}
-
-std::string run_command(const std::string& outdir, const std::string& program, const std::string& name,
-                        const std::string& answers)
-{
-    std::string part = shell_quote("." + name + ".part");
-    std::string done = shell_quote(name);
-    std::string failed = shell_quote("failed/" + name);
-    std::string run = shell_quote(program);
-    // A status above 128 is a run stopped by a signal, as when the sweep is interrupted:
-    // not a failure, and the run stays to be done.
-    return "cd " + shell_quote(outdir) + " && rm -rf " + part + " && mkdir " + part + " && printf '%s\\n' " +
-           shell_quote(answers) + " > " + part + "/answers.txt && " + run + " --version > " + part +
-           "/version.txt && { (cd " + part + " && exec " + run +
-           " < answers.txt > stdout.txt 2> stderr.txt); s=$?; if [ $s -eq 0 ]; then rm -rf " + failed +
-           "; if [ -d " + done + " ]; then rm -rf " + part + "; else mv " + part + " " + done +
-           "; fi; elif [ $s -gt 128 ]; then rm -rf " + part + "; else echo $s > " + part +
-           "/status.txt && mkdir -p failed && rm -rf " + failed + " && mv " + part + " " + failed +
-           "; fi; exit $s; }";
-}
-
-namespace {
-
-// ---- headline values ----
-
-enum class Headline { path, final_size, dieout, fate, limit, grid, twolaw };
-
-struct HeadlineOf {
-    const char* program;
-    Headline headline;
-};
-
-constexpr HeadlineOf HEADLINES[] = {
-    {"yulepath", Headline::path},          {"gainlosspath", Headline::path},
-    {"logisticpath", Headline::path},      {"outbreakpath", Headline::path},
-    {"markovpath", Headline::path},        {"markovscaled", Headline::path},
-    {"gainlossdieout", Headline::dieout},  {"markovdieout", Headline::dieout},
-    {"outbreakfate", Headline::fate},      {"markovlimit", Headline::limit},
-    {"markovmean", Headline::grid},        {"lifespanmean", Headline::grid},
-    {"twolawmean", Headline::twolaw},      {"lifespanpath", Headline::final_size},
-    {"broodpath", Headline::final_size},
-};
-
-const HeadlineOf* headline_of(const std::string& program)
-{
-    for (const HeadlineOf& h : HEADLINES)
-        if (program == h.program)
-            return &h;
-    return nullptr;
-}
-
-// The lines of a result file; a file that is missing has none.
-std::vector<std::string> file_lines(const std::string& path, bool& present)
-{
-    std::ifstream in(path, std::ios::binary);
-    present = static_cast<bool>(in);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
-
-// The number in column `column` (from 0) of a line of blank-separated numbers.
-bool number_in(const std::string& line, int column, double& value)
-{
-    std::istringstream fields(line);
-    std::string field;
-    for (int k = 0; k <= column; ++k)
-        if (!(fields >> field))
-            return false;
-    const char* from = field.c_str() + (field[0] == '+' ? 1 : 0);
-    auto [end, error] = std::from_chars(from, field.c_str() + field.size(), value);
-    return error == std::errc() && end == field.c_str() + field.size();
-}
-
-std::string last_number(const std::vector<std::string>& lines, int column)
-{
-    double value = 0.0;
-    return !lines.empty() && number_in(lines.back(), column, value) ? shortest(value) : "";
-}
-
-// Count, share of the samples and mean of a one-value-per-line file.
-void count_share_mean(const std::string& path, std::int64_t samples, std::vector<std::string>& values)
-{
-    bool present = false;
-    std::vector<std::string> lines = file_lines(path, present);
-    double sum = 0.0;
-    bool readable = present;
-    for (const std::string& line : lines) {
-        double value = 0.0;
-        readable = readable && number_in(line, 0, value);
-        sum += value;
-    }
-    double count = static_cast<double>(lines.size());
-    values.push_back(present ? std::to_string(lines.size()) : "");
-    values.push_back(present && samples > 0 ? shortest(count / static_cast<double>(samples)) : "");
-    values.push_back(readable && !lines.empty() ? shortest(sum / count) : "");
-}
-
-} // namespace
-
-std::vector<std::string> headline_columns(const std::string& program)
-{
-    const HeadlineOf* of = headline_of(program);
-    if (of == nullptr)
-        return {};
-    switch (of->headline) {
-    case Headline::path:
-        return {"final_time", "final_size"};
-    case Headline::final_size:
-        return {"final_size"};
-    case Headline::dieout:
-        return {"extinct", "extinct_share", "extinct_mean_time"};
-    case Headline::fate:
-        return {"extinct", "extinct_share", "extinct_mean_time", "epidemic", "epidemic_share", "epidemic_mean_time"};
-    case Headline::limit:
-        return {"survivors", "survivor_share", "survivor_mean_size"};
-    case Headline::grid:
-        return {"average_at_T"};
-    case Headline::twolaw:
-        return {"average_at_T", "conditional_average_at_T"};
-    }
-    return {};
-}
-
-std::vector<std::string> headline_values(const std::string& program, const std::string& folder, std::int64_t samples)
-{
-    const HeadlineOf* of = headline_of(program);
-    std::vector<std::string> values;
-    if (of == nullptr)
-        return values;
-    bool present = false;
-    switch (of->headline) {
-    case Headline::path: {
-        std::vector<std::string> path = file_lines(folder + "/samplex.dat", present);
-        values.push_back(last_number(path, 0));
-        values.push_back(last_number(path, 1));
-        break;
-    }
-    case Headline::final_size:
-        values.push_back(last_number(file_lines(folder + "/samplex.dat", present), 1));
-        break;
-    case Headline::dieout:
-        count_share_mean(folder + "/extinctx.dat", samples, values);
-        break;
-    case Headline::fate:
-        count_share_mean(folder + "/extinctx.dat", samples, values);
-        count_share_mean(folder + "/epidemicx.dat", samples, values);
-        break;
-    case Headline::limit:
-        count_share_mean(folder + "/distx.dat", samples, values);
-        break;
-    case Headline::grid:
-        values.push_back(last_number(file_lines(folder + "/averagex.dat", present), 1));
-        break;
-    case Headline::twolaw: {
-        std::vector<std::string> all = file_lines(folder + "/averagex.dat", present);
-        std::vector<std::string> alive = file_lines(folder + "/caveragex.dat", present);
-        values.push_back(last_number(all, 1));
-        // The conditional average stops at the first grid time with no sample alive; it
-        // has a value at T only when it runs through the whole grid.
-        values.push_back(alive.size() == all.size() ? last_number(alive, 1) : "");
-        break;
-    }
-    }
-    return values;
 }

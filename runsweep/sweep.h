@@ -1,12 +1,14 @@
 #pragma once
-// The parts of runsweep that read and compute: a program's answers as its --help lists
-// them, the plan and its expansion into runs, the shell command of one run, and the
-// headline values read from a finished run's files. The process handling lives in
-// main.cpp.
+// The parts of runsweep that read and compute: a program's answers as its --describe
+// gives them, the plan and its expansion into runs, and the names of runs. The headline
+// values are in headlines.h, the attempts at a run in attempt.h, the job array in
+// slurm.h.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "headlines.h"
 
 // The largest number of runs one plan may expand to.
 constexpr std::int64_t MAX_RUNS = 100000;
@@ -24,10 +26,10 @@ struct AnswerItem {
     bool samples; // the number of samples, which the headline shares divide by
 };
 
-// Reads the "Answers, in the order asked:" section of a program's --help. Returns the
-// items in the order the program reads them, or none when the text has no such section
-// or a kind it does not know.
-std::vector<AnswerItem> answers_from_help(const std::string& help);
+// Reads the answers from a program's --describe: the items of a plan in the order the
+// program reads them (an offspring law one item per probability), or none when the
+// text is not such a description or holds a kind it does not know.
+std::vector<AnswerItem> answers_from_description(const std::string& description);
 
 // Why an item of a plan is refused; empty when it is accepted.
 struct ItemValues {
@@ -54,24 +56,6 @@ Plan expand_plan(const std::string& text, const std::vector<AnswerItem>& answers
 // more when the sweep needs them.
 std::string run_name(std::int64_t number, std::int64_t total);
 
-// The shortest text that reads back as `value`.
-std::string shortest(double value);
-
 // `text` as one word for the shell, whatever it holds.
 std::string shell_quote(const std::string& text);
 
-// One line of shell that makes run `name` complete in itself: it runs `program` (a path)
-// on `answers` in a temporary folder of `outdir` (a path) and renames the folder to
-// `name` on success, or to failed/`name` with its status in status.txt.
-std::string run_command(const std::string& outdir, const std::string& program, const std::string& name,
-                        const std::string& answers);
-
-// The names of a program's headline columns in runs.tsv (none for a program it does not
-// know).
-std::vector<std::string> headline_columns(const std::string& program);
-
-// The headline values of a finished run in `folder`, one per column; a value that the
-// run does not define (a mean over no samples) is left empty. `samples` is the run's
-// number of samples where it has one.
-std::vector<std::string> headline_values(const std::string& program, const std::string& folder,
-                                         std::int64_t samples);

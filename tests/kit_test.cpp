@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -218,6 +219,15 @@ TEST_F(TimeGridFill, SumsDoNotWrapAtThirtyTwoBits)
     EXPECT_EQ(cell(1), 6000000000u);
 }
 
+// A run's files go to the current folder, which the run locks while it writes: each
+// test that writes one works in a fresh folder of its own, so that tests run side by
+// side never find the folder in use.
+struct InScratchFolder {
+    std::filesystem::path previous = std::filesystem::current_path();
+    InScratchFolder() { std::filesystem::current_path(scratch_folder()); }
+    ~InScratchFolder() { std::filesystem::current_path(previous); }
+};
+
 TEST(TimeGridAverage, WritesTheInitialSizeThenEachCellOverTheSamples)
 {
     TimeGrid grid;
@@ -226,7 +236,8 @@ TEST(TimeGridAverage, WritesTheInitialSizeThenEachCellOverTheSamples)
         time_grid_start_sample(grid);
         time_grid_advance(grid, s < 2 ? 0.0025 : 10.5, 7); // two die out after cell 2
     }
-    std::string name = ::testing::TempDir() + "grid-average.dat";
+    InScratchFolder folder;
+    std::string name = "grid-average.dat";
     time_grid_write_average(grid, name.c_str(), 9, 4);
     end_run(); // the file takes its name when the run ends
     std::FILE* file = std::fopen(name.c_str(), "r");
@@ -240,7 +251,6 @@ TEST(TimeGridAverage, WritesTheInitialSizeThenEachCellOverTheSamples)
         ++count;
     }
     std::fclose(file);
-    std::remove(name.c_str());
     EXPECT_EQ(count, 10001);
     EXPECT_EQ(lines[0], "0.0\t 9\n");
     EXPECT_EQ(lines[1], "0.001\t 7.000000\n");
@@ -252,7 +262,8 @@ TEST(DataFile, AMoveTakesTheBufferedBytesAlongAndACopyCannotBeMade)
 {
     // A copy would hold the same buffered bytes and write them twice.
     static_assert(!std::is_copy_constructible_v<DataFile> && !std::is_copy_assignable_v<DataFile>);
-    std::string name = ::testing::TempDir() + "moved.dat";
+    InScratchFolder folder;
+    std::string name = "moved.dat";
     DataFile first = open_file(name.c_str());
     write_to(first, "%d\n", 1);
     DataFile second(std::move(first));
@@ -262,7 +273,6 @@ TEST(DataFile, AMoveTakesTheBufferedBytesAlongAndACopyCannotBeMade)
     close_file(second);
     end_run();
     EXPECT_EQ(read_file(name), "1\n2\n");
-    std::remove(name.c_str());
 }
 
 #pragma GCC diagnostic push
@@ -273,7 +283,8 @@ TEST(DataFile, JumpsOfAnyLineFormatAreTheTwoLinesPrintfWrites)
     const char* integer_formats[] = {"%5.3f\t %10d\n", "%10.8f\t %10d\n", "t=%5.3f %% n=%d\n", "%g\t %d\n",
                                      "%05.3f\t %d\n"};
     const char* real_formats[] = {"%f\t %f\n", "%e\t %f\n", "%f|%-9.2f|"};
-    std::string name = ::testing::TempDir() + "jumps.dat";
+    InScratchFolder folder;
+    std::string name = "jumps.dat";
     DataFile path = open_file(name.c_str());
     std::string expected;
     auto printed = [](const char* format, double time, auto size) {
@@ -292,7 +303,6 @@ TEST(DataFile, JumpsOfAnyLineFormatAreTheTwoLinesPrintfWrites)
     close_file(path);
     end_run();
     EXPECT_EQ(read_file(name), expected);
-    std::remove(name.c_str());
 }
 #pragma GCC diagnostic pop
 

@@ -140,6 +140,97 @@ AgeDependentMoments age_dependent_moments(const AgeDependentProcess& process, do
     return moments;
 }
 
+AgeProfile age_profile_at(const AgeDependentProcess& process, double T, double step)
+{
+    AgeProfile profile;
+    profile.T = T;
+    profile.law = realised_lifetime_law(process.a);
+    const std::size_t n = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(T / step - 1e-9)));
+    profile.step = T / static_cast<double>(n);
+    const double h = profile.step;
+    const double m = branching_law_mean(grid_branching_law(process.law));
+    const double N0 = process.initial_size;
+
+    std::vector<double> forcing(n + 1);
+    for (std::size_t i = 0; i <= n; ++i)
+        forcing[i] = N0 * lifetime_distribution(profile.law, static_cast<double>(i) * h);
+    GridFunction deaths = solve_renewal(forcing, lifetime_measure(profile.law, h), m);
+
+    profile.born.assign(n + 1, 0.0);
+    profile.alive.assign(n + 1, 0.0);
+    for (std::size_t i = 1; i <= n; ++i) {
+        // Born in (t_{i-1}, t_i]: ages at T in [T - t_i, T - t_{i-1}), the age cell n - i + 1.
+        std::size_t j = n - i + 1;
+        double born = m * (deaths.values[i] - deaths.values[i - 1]);
+        double survival = 0.5 * (lifetime_survival(profile.law, static_cast<double>(j - 1) * h) +
+                                 lifetime_survival(profile.law, static_cast<double>(j) * h));
+        profile.born[j] = born;
+        profile.alive[j] = born * survival;
+    }
+    profile.initial_alive = N0 * lifetime_survival(profile.law, T);
+    return profile;
+}
+
+double expected_ages_between(const AgeProfile& profile, double x1, double x2)
+{
+    const double h = profile.step;
+    double sum = 0.0;
+    for (std::size_t j = 1; j < profile.alive.size(); ++j) {
+        double low = static_cast<double>(j - 1) * h;
+        double high = static_cast<double>(j) * h;
+        double overlap = std::min(high, x2) - std::max(low, x1);
+        if (overlap > 0.0)
+            sum += profile.alive[j] * overlap / h;
+    }
+    if (profile.T >= x1 && profile.T < x2)
+        sum += profile.initial_alive;
+    return sum;
+}
+
+double expected_remaining_between(const AgeProfile& profile, double r1, double r2)
+{
+    const double h = profile.step;
+    auto within = [&](double x) {
+        return lifetime_distribution(profile.law, x + r2) - lifetime_distribution(profile.law, x + r1);
+    };
+    double sum = 0.0;
+    for (std::size_t j = 1; j < profile.born.size(); ++j)
+        sum += profile.born[j] * within((static_cast<double>(j) - 0.5) * h);
+    double N0_share = profile.initial_alive > 0.0 ? within(profile.T) / lifetime_survival(profile.law, profile.T) : 0.0;
+    return sum + profile.initial_alive * N0_share;
+}
+
+double expected_alive(const AgeProfile& profile)
+{
+    double sum = profile.initial_alive;
+    for (double x : profile.alive)
+        sum += x;
+    return sum;
+}
+
+double malthusian_parameter(const AgeDependentProcess& process)
+{
+    LifetimeLaw law = realised_lifetime_law(process.a);
+    const double m = branching_law_mean(grid_branching_law(process.law));
+    auto excess = [&](double alpha) {
+        double sum = 0.0;
+        for (float L : law.lifetimes)
+            sum += std::exp(-alpha * static_cast<double>(L));
+        return m * sum / GRID_VALUES - 1.0;
+    };
+    // The excess falls with alpha; widen the bracket until it changes sign.
+    double low = -1.0, high = 1.0;
+    while (excess(low) < 0.0)
+        low *= 2.0;
+    while (excess(high) > 0.0)
+        high *= 2.0;
+    for (int i = 0; i < 200 && high - low > 1e-13 * std::max(1.0, std::fabs(low)); ++i) {
+        double middle = 0.5 * (low + high);
+        (excess(middle) > 0.0 ? low : high) = middle;
+    }
+    return 0.5 * (low + high);
+}
+
 namespace {
 
 // A child's age at its childbirth, for the uniform variate j/32768.
@@ -212,18 +303,30 @@ GridMeasure brood_initial_measure(const LifetimeLaw& law, double step)
     return H;
 }
 
-GridFunction brood_mean(const BroodProcess& process, double horizon, double step)
+BroodMeasures brood_measures(float a, double step)
 {
-    LifetimeLaw law = realised_lifetime_law(process.a);
+    LifetimeLaw law = realised_lifetime_law(a);
+    GridMeasure child = brood_child_measure(law, step);
+    GridMeasure initial = brood_initial_measure(law, step);
+    return {step, std::move(law), std::move(child), std::move(initial)};
+}
+
+GridFunction brood_mean(const BroodProcess& process, double horizon, const BroodMeasures& measures)
+{
+    const double step = measures.step;
     const double m = branching_law_mean(grid_branching_law(process.law));
     const std::size_t points = grid_points(horizon, step);
-    std::vector<double> survival = survival_on_grid(law, points, step);
-    GridFunction child = solve_renewal(survival, brood_child_measure(law, step), m);
-    GridMeasure initial = brood_initial_measure(law, step);
+    std::vector<double> survival = survival_on_grid(measures.law, points, step);
+    GridFunction child = solve_renewal(survival, measures.child, m);
     GridFunction mean{step, std::vector<double>(points)};
     for (std::size_t i = 0; i < points; ++i)
-        mean.values[i] = process.initial_size * (survival[i] + m * convolve(initial, child.values, i));
+        mean.values[i] = process.initial_size * (survival[i] + m * convolve(measures.initial, child.values, i));
     return mean;
+}
+
+GridFunction brood_mean(const BroodProcess& process, double horizon, double step)
+{
+    return brood_mean(process, horizon, brood_measures(process.a, step));
 }
 
 } // namespace theory

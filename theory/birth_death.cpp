@@ -1,5 +1,7 @@
 #include "theory/birth_death.h"
 
+#include "theory/uniform_grid.h"
+
 #include <cmath>
 
 namespace theory {
@@ -110,6 +112,41 @@ double birth_death_recorded_extinction(const BirthDeath& process, int n0, double
     std::vector<double> at_T = birth_death_size_law(process, n0, T, 1);
     double s = process.lambda + process.mu;
     return at_T[0] + at_T[1] * process.mu / s * (1.0 - std::exp(-s * (t - T)));
+}
+
+double logistic_rate(int n, double lambda, double K)
+{
+    return (static_cast<double>(n) * lambda) * (1.0 - static_cast<double>(n) / K);
+}
+
+StageSum logistic_reach_time(int n0, int m, double lambda, double K)
+{
+    double inverse = 0.0, inverse_square = 0.0;
+    for (int n = n0; n < m; ++n) {
+        double R = logistic_rate(n, lambda, K);
+        inverse += 1.0 / R;
+        inverse_square += 1.0 / (R * R);
+    }
+    double first = grid_exponential_mean();
+    double spread = grid_exponential_second_moment() - first * first;
+    return {first * inverse, spread * inverse_square};
+}
+
+double birth_death_reach_probability(const BirthDeath& process, int n0, int L)
+{
+    if (n0 >= L)
+        return 1.0;
+    if (n0 <= 0)
+        return 0.0;
+    double r = process.mu / process.lambda;
+    if (r == 1.0)
+        return static_cast<double>(n0) / L;
+    // Formed from the smaller ratio, so that neither power overflows.
+    if (r > 1.0) {
+        double s = 1.0 / r; // (1 - r^n0) / (1 - r^L) = s^(L - n0) (1 - s^n0) / (1 - s^L)
+        return std::pow(s, L - n0) * (1.0 - std::pow(s, n0)) / (1.0 - std::pow(s, L));
+    }
+    return (1.0 - std::pow(r, n0)) / (1.0 - std::pow(r, L));
 }
 
 } // namespace theory

@@ -75,6 +75,26 @@ double branching_line_extinct_by(const BranchingLaw& law, double lambda, double 
     return F;
 }
 
+std::vector<double> branching_line_extinct_on_grid(const BranchingLaw& law, double lambda, double h, int count,
+                                                   int substeps)
+{
+    auto slope = [&](double F) { return lambda * (branching_generating_function(law, F) - F); };
+    const double step = h / substeps;
+    std::vector<double> values(static_cast<std::size_t>(count) + 1, 0.0);
+    double F = 0.0;
+    for (int k = 1; k <= count; ++k) {
+        for (int i = 0; i < substeps; ++i) {
+            double k1 = slope(F);
+            double k2 = slope(F + 0.5 * step * k1);
+            double k3 = slope(F + 0.5 * step * k2);
+            double k4 = slope(F + step * k3);
+            F += step / 6.0 * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
+        }
+        values[k] = F;
+    }
+    return values;
+}
+
 Solved branching_extinct_by(const BranchingLaw& law, double lambda, int N0, double t, int steps)
 {
     if (t <= 0.0)

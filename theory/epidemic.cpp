@@ -1,5 +1,7 @@
 #include "theory/epidemic.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "theory/uniform_grid.h"
@@ -81,6 +83,40 @@ OutbreakFate outbreak_fate(double b, double d, int n0, int N, bool on_uniform_gr
         fate.epidemic_time_variance = y.time_square / y.probability - fate.epidemic_mean_time * fate.epidemic_mean_time;
     }
     return fate;
+}
+
+std::vector<double> outbreak_deaths_law(double lambda, double mu, int n0, double K)
+{
+    // The largest number of births: everybody not removed and not yet infected.
+    const int births = std::max(0, static_cast<int>(std::floor(K)) - n0);
+    std::vector<double> law(births + 1, 0.0);
+    if (n0 <= 0) {
+        law.assign(1, 1.0);
+        return law;
+    }
+    // current[D]: the probability of the state (B, D) for the B of the pass, D = 0..n0 + B - 1.
+    std::vector<double> current(n0, 0.0), next;
+    current[0] = 1.0;
+    for (int B = 0; B <= births; ++B) {
+        next.assign(n0 + B + 1, 0.0);
+        for (int D = 0; D < n0 + B; ++D) {
+            double mass = current[D];
+            if (mass == 0.0)
+                continue;
+            int n = n0 + B - D;
+            double left = K - D;
+            double q = static_cast<double>(n) >= left ? 1.0
+                                                       : grid_probability(mu / ((1.0 - n / left) * lambda + mu));
+            // A death from n = 1 ends the chain after D + 1 deaths, n0 + B of them.
+            if (n == 1)
+                law[B] += mass * q;
+            else
+                current[D + 1] += mass * q;
+            next[D] += mass * (1.0 - q);
+        }
+        current.swap(next);
+    }
+    return law;
 }
 
 } // namespace theory

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "theory/uniform_grid.h"
 
@@ -79,7 +80,9 @@ struct Integrated {
     double truncated;
 };
 
-Integrated integrate_forward(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps)
+// The law at T; `after_step`, where given, sees the law after each step.
+Integrated integrate_forward(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps,
+                             const std::function<void(std::int32_t, const std::vector<double>&, double)>& after_step = {})
 {
     Jumps jumps = jump_rates(process, max_size);
     const std::size_t states = static_cast<std::size_t>(max_size) + 1;
@@ -105,6 +108,8 @@ Integrated integrate_forward(const TwoLawProcess& process, double T, std::int32_
         for (std::size_t n = 0; n < states; ++n)
             P[n] += h / 6.0 * (k1[n] + 2.0 * k2[n] + 2.0 * k3[n] + k4[n]);
         truncated += h / 6.0 * (l1 + 2.0 * l2 + 2.0 * l3 + l4);
+        if (after_step)
+            after_step(step + 1, P, truncated);
     }
     return {P, truncated};
 }
@@ -131,6 +136,34 @@ SizeLaw twolaw_recorded_law(const TwoLawProcess& process, double T, std::int32_t
         law.probability[1] -= late_extinction;
     }
     return law;
+}
+
+TwoLawMoments twolaw_moments(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps,
+                             std::int32_t points)
+{
+    TwoLawMoments moments;
+    std::int32_t per_point = std::max<std::int32_t>(1, (steps + points - 1) / points);
+    auto record = [&](std::int32_t step, const std::vector<double>& P, double truncated) {
+        if (step % per_point != 0)
+            return;
+        double mean = 0.0, square = 0.0;
+        for (std::size_t n = 1; n < P.size(); ++n) {
+            double k = static_cast<double>(n);
+            mean += k * P[n];
+            square += k * k * P[n];
+        }
+        moments.time.push_back(T * step / (static_cast<double>(per_point) * points));
+        moments.mean.push_back(mean);
+        moments.variance.push_back(square - mean * mean);
+        moments.extinct.push_back(P[0]);
+        moments.truncated.push_back(truncated);
+    };
+    std::vector<double> start(static_cast<std::size_t>(max_size) + 1, 0.0);
+    if (process.initial_size <= max_size)
+        start[static_cast<std::size_t>(process.initial_size)] = 1.0;
+    record(0, start, process.initial_size <= max_size ? 0.0 : 1.0);
+    integrate_forward(process, T, max_size, per_point * points, record);
+    return moments;
 }
 
 } // namespace theory

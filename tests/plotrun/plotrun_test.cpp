@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "series_support.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +32,7 @@ struct Plotted {
 
 // Runs plotrun on `folder` without a shell, so that any name reaches it as it is;
 // `path` replaces the PATH it searches for gnuplot.
-Plotted plot(const fs::path& folder, const char* path = nullptr)
+Plotted draw_plot(const fs::path& folder, const char* path = nullptr)
 {
     fs::path outputs = scratch_folder();
     std::string out = (outputs / "out").string();
@@ -97,7 +98,7 @@ TEST(Plotrun, DrawsEveryExampleRun)
         RunResult run = run_program(program, example_answers(program));
         ASSERT_EQ(run.status, 0) << program;
         std::string before = files_left(run);
-        Plotted plotted = plot(run.folder);
+        Plotted plotted = draw_plot(run.folder);
         EXPECT_EQ(plotted.status, 0) << program << ": " << plotted.errors;
         EXPECT_EQ(plotted.errors, "") << program;
         std::string expected = before;
@@ -129,7 +130,7 @@ TEST(Plotrun, LeavesOtherFilesAlone)
 {
     NEED_GNUPLOT();
     RunResult run = run_program("markovpath", example_answers("markovpath"), "echo 7 > distx.dat");
-    Plotted plotted = plot(run.folder);
+    Plotted plotted = draw_plot(run.folder);
     EXPECT_EQ(plotted.status, 0) << plotted.errors;
     EXPECT_EQ(files_left(run), "datax.dat distx.dat run.json samplex.dat samplex.png samplex.svg");
 }
@@ -146,7 +147,7 @@ TEST(Plotrun, StrangeNamesDrawAndRunNothing)
     for (const char* name : {"datax.dat", "samplex.dat"})
         fs::copy_file(run.folder / name, strange / name);
     std::ofstream(strange / "'; system('touch ran-file') #.dat") << "1\n";
-    Plotted plotted = plot(strange);
+    Plotted plotted = draw_plot(strange);
     EXPECT_EQ(plotted.status, 0) << plotted.errors;
     expect_png(strange / "samplex.png", 960, 600);
     expect_svg(strange / "samplex.svg");
@@ -162,7 +163,7 @@ TEST(Plotrun, RefusesDamagedRunsAndDrawsNothing)
 {
     struct Bad {
         const char* program;
-        const char* setup; // shell text run in the run's folder after the run
+        std::string setup; // shell text run in the run's folder after the run
         int status;
         const char* message;
     };
@@ -174,7 +175,11 @@ TEST(Plotrun, RefusesDamagedRunsAndDrawsNothing)
         {"markovmean", "head -c 50000 averagex.dat > cut && mv cut averagex.dat", 2, "averagex.dat, line "},
         {"gainlosspath", "printf '0.000\\t 1\\n0.5\\t 1\\n0.5\\t 2' > samplex.dat", 2,
          "samplex.dat, line 3: the file ends inside this line"},
-        {"gainlosspath", "echo '1 1 1 1 2' > answers.txt", 2, "answers.txt, item 5: does not agree"},
+        // The example's answers with another seed: the answers of another run.
+        {"gainlosspath", "rm run.json && echo '" + example_answers("gainlosspath").substr(0, example_answers("gainlosspath").rfind(' ')) +
+                             " 2' > answers.txt", 2, "answers.txt, item 5: does not agree"},
+        {"gainlosspath", "echo '{\"program\": \"gainlosspath\"' > run.json", 2, "run.json: not the record of a run"},
+        {"gainlosspath", "sed -i 's/gainlosspath/markovpath/' run.json", 2, "not the title of a report of markovpath"},
         {"gainlosspath", "mkdir samplex.dat.d && rm samplex.dat && mv samplex.dat.d samplex.dat", 2,
          "samplex.dat: cannot read it"},
     };
@@ -182,7 +187,7 @@ TEST(Plotrun, RefusesDamagedRunsAndDrawsNothing)
         RunResult run = run_program(case_.program, example_answers(case_.program));
         ASSERT_EQ(std::system(("cd '" + run.folder.string() + "' && " + case_.setup).c_str()), 0) << case_.setup;
         std::string before = files_left(run);
-        Plotted plotted = plot(run.folder);
+        Plotted plotted = draw_plot(run.folder);
         EXPECT_EQ(plotted.status, case_.status) << case_.setup;
         EXPECT_NE(plotted.errors.find(case_.message), std::string::npos) << case_.setup << ": " << plotted.errors;
         EXPECT_NE(plotted.errors.find(run.folder.string()), std::string::npos) << "names the folder too";
@@ -198,7 +203,7 @@ TEST(Plotrun, WaitsForARunStillWriting)
     int folder = open(run.folder.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);
     ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
-    Plotted plotted = plot(run.folder);
+    Plotted plotted = draw_plot(run.folder);
     close(folder);
     EXPECT_EQ(plotted.status, 1);
     EXPECT_NE(plotted.errors.find("a run is still writing in the folder"), std::string::npos) << plotted.errors;
@@ -209,7 +214,7 @@ TEST(Plotrun, SaysSoWithoutGnuplot)
 {
     RunResult run = run_program("yulepath", example_answers("yulepath"));
     fs::path empty = scratch_folder();
-    Plotted plotted = plot(run.folder, empty.c_str());
+    Plotted plotted = draw_plot(run.folder, empty.c_str());
     EXPECT_EQ(plotted.status, 2);
     EXPECT_EQ(plotted.errors, "plotrun: gnuplot is not installed (Debian: apt-get install gnuplot-nox); nothing drawn\n");
     EXPECT_EQ(files_left(run), "datax.dat run.json samplex.dat");
@@ -225,7 +230,7 @@ TEST(Plotrun, PictureFailuresKeepEarlierPictures)
     fs::path bin = scratch_folder();
     std::ofstream(bin / "gnuplot") << "#!/bin/sh\ncat > /dev/null\necho 'gnuplot: cannot draw' >&2\nexit 1\n";
     fs::permissions(bin / "gnuplot", fs::perms::owner_all);
-    Plotted failed = plot(run.folder, bin.c_str());
+    Plotted failed = draw_plot(run.folder, bin.c_str());
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.errors.find("gnuplot could not draw " + run.folder.string() + "/samplex.png"), std::string::npos)
         << failed.errors;
@@ -233,12 +238,70 @@ TEST(Plotrun, PictureFailuresKeepEarlierPictures)
     EXPECT_EQ(files_left(run), "datax.dat run.json samplex.dat samplex.png");
 
     fs::create_directory(run.folder / "samplex.svg");
-    Plotted blocked = plot(run.folder);
+    Plotted blocked = draw_plot(run.folder);
     EXPECT_EQ(blocked.status, 1);
     EXPECT_NE(blocked.errors.find("cannot write the picture " + run.folder.string() + "/samplex.svg"),
               std::string::npos)
         << blocked.errors;
     EXPECT_EQ(files_left(run).find(".plot-"), std::string::npos) << files_left(run);
+}
+
+// plotrun --series writes what each picture of an example draws as tables: a picture
+// line, per series its line, its header and a row per point, and its notes, blocks apart
+// by a blank line; no gnuplot is needed and no file is written.
+TEST(Plotrun, SeriesTablesOfEveryExample)
+{
+    for (const char* program : SUITE_PROGRAMS) {
+        RunResult run = run_program(program, example_answers(program));
+        ASSERT_EQ(run.status, 0) << program;
+        std::string before = files_left(run);
+        RunResult tables = run_program("plotrun", "", "PATH=/nonexistent", "--series '" + run.folder.string() + "'");
+        EXPECT_EQ(tables.status, 0) << program << ": " << tables.errors;
+        EXPECT_EQ(files_left(run), before) << program << ": nothing written";
+        std::vector<std::vector<std::string>> blocks{{}};
+        for (const std::string& line : lines_of(tables.console)) {
+            if (line.empty())
+                blocks.emplace_back();
+            else
+                blocks.back().push_back(line);
+        }
+        plot::Drawing drawing = drawing_of(run.folder);
+        std::size_t at = 0;
+        for (const plot::Picture& picture : drawing.pictures) {
+            ASSERT_LT(at, blocks.size()) << program;
+            ASSERT_EQ(blocks[at].size(), 1u) << program;
+            EXPECT_EQ(blocks[at++][0], "picture\t" + picture.file + "\t" + picture.title + "; " + picture.subtitle +
+                                           "\t" + picture.xlabel + "\t" + picture.ylabel);
+            for (const plot::Series& series : picture.series) {
+                ASSERT_LT(at, blocks.size()) << program;
+                const std::vector<std::string>& block = blocks[at++];
+                bool band = series.role == plot::Role::band;
+                const char* role = band ? "band" : series.role == plot::Role::theory ? "theory" : "sample";
+                ASSERT_EQ(block.size(), series.x.size() + 2) << program << " " << series.label;
+                EXPECT_EQ(block[0], "series\t" + picture.file + "\t" + role + "\t" + series.label);
+                EXPECT_EQ(block[1], band ? "x\tlow\thigh" : "x\ty");
+                for (std::size_t i = 0; i < series.x.size(); i += 97) {
+                    std::istringstream row(block[i + 2]);
+                    double x = 0, y = 0, high = 0;
+                    row >> x >> y;
+                    EXPECT_EQ(x, series.x[i]) << "%.17g reads back to the same number";
+                    EXPECT_EQ(y, series.y[i]);
+                    if (band) {
+                        row >> high;
+                        EXPECT_EQ(high, series.high[i]);
+                    }
+                }
+            }
+            std::size_t notes = picture.notes.size() + (picture.empty.empty() ? 0 : 1);
+            if (notes > 0) {
+                ASSERT_LT(at, blocks.size()) << program;
+                ASSERT_EQ(blocks[at].size(), notes) << program;
+                for (const std::string& line : blocks[at++])
+                    EXPECT_EQ(line.rfind("note\t" + picture.file + "\t", 0), 0u) << line;
+            }
+        }
+        EXPECT_EQ(at, blocks.size()) << program << ": nothing more";
+    }
 }
 
 TEST(Plotrun, HelpAndVersion)

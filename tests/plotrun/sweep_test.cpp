@@ -16,12 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "gnuplot_script.h"
+#include "headlines.h"
+#include "pictures.h"
 #include "run_program.h"
-#include "sweep_script.h"
-#include "sweep_table.h"
 #include "script_parse.h"
+#include "series_support.h"
+#include "sweep_table.h"
+#include "theory/bands.h"
 
 namespace fs = std::filesystem;
+using namespace plot;
 
 namespace {
 
@@ -57,20 +62,44 @@ fs::path outbreak_sweep(const std::string& plan)
     return scratch / "out";
 }
 
+// A sweep of `program` set up as plotrun sets it up: the program's own description,
+// kept for the test's length, and runsweep's headline columns.
+SweepTable sweep_of(const std::string& program)
+{
+    static std::map<std::string, ProgramDescription> described;
+    ProgramDescription& description = described[program];
+    EXPECT_EQ(read_description(description_of(program), program, description).message, "");
+    std::vector<std::string> columns;
+    for (const char* column : headline_columns(program))
+        columns.push_back(column);
+    SweepTable table;
+    start_sweep(description, columns, table);
+    return table;
+}
+
 SweepTable read_sweep(const fs::path& outdir)
 {
-    SweepTable table;
-    EXPECT_EQ(read_sweep_program(read_file(outdir / "program.txt"), table).message, "");
+    EXPECT_EQ(sweep_program(read_file(outdir / "program.txt")), "outbreakfate");
+    SweepTable table = sweep_of("outbreakfate");
     EXPECT_EQ(read_runs_table(read_file(outdir / "runs.tsv"), table).message, "");
     return table;
 }
 
-ParsedScript script_of(const SweepTable& table, const SweepLayout& layout, const std::string& column)
+Picture picture_of(const SweepTable& table, const SweepLayout& layout, const std::string& column)
 {
     for (std::size_t k = 0; k < table.headlines.size(); ++k)
         if (table.headlines[k].column == column)
-            return parse_script(sweep_script(table, layout, k, {"a.png", "a.svg"}));
+            return sweep_picture(table, layout, k);
     ADD_FAILURE() << "no headline " << column;
+    return {};
+}
+
+// The series of a picture with `role` and `look` in curve `group`, or an empty one.
+Series series_in(const Picture& picture, Role role, Look look, int group = 0)
+{
+    for (const Series& series : picture.series)
+        if (series.role == role && series.look == look && series.group == group)
+            return series;
     return {};
 }
 
@@ -146,56 +175,86 @@ TEST(PlotrunSweep, OutbreakCurveHasTheMeansOfItsSeedsAndTheExactProbability)
     EXPECT_EQ(layout.curves, -1);
     EXPECT_TRUE(layout.seeds_vary);
 
-    ParsedScript share = script_of(table, layout, "extinct_share");
+    Picture share = picture_of(table, layout, "extinct_share");
     std::map<double, std::vector<double>> runs = column_by_rate(tsv, "extinct_share");
     ASSERT_EQ(runs.size(), 3u) << "the refused rate has no value";
-    const auto& means = share.blocks["mean1"];
-    ASSERT_EQ(means.size(), 3u);
+    Series means = series_in(share, Role::sample, Look::line_points);
+    Series errors = series_in(share, Role::band, Look::error_bars);
+    ASSERT_EQ(means.x.size(), 3u);
+    ASSERT_EQ(errors.x.size(), 3u);
     auto rate = runs.begin();
-    for (const auto& row : means) {
-        ASSERT_EQ(row.size(), 4u);
+    for (std::size_t i = 0; i < means.x.size(); ++i, ++rate) {
         const std::vector<double>& seeds = rate->second;
         ASSERT_EQ(seeds.size(), 2u);
         double mean = (seeds[0] + seeds[1]) / 2.0;
-        EXPECT_EQ(row[0], rate->first);
-        EXPECT_NEAR(row[1], mean, 1e-9);
-        EXPECT_NEAR(row[2], std::fabs(seeds[0] - seeds[1]) / 2.0, 1e-9) << "the standard error of two runs";
-        EXPECT_EQ(row[3], 2.0);
-        ++rate;
+        double error = std::fabs(seeds[0] - seeds[1]) / 2.0; // the standard error of two runs
+        EXPECT_EQ(means.x[i], rate->first);
+        EXPECT_NEAR(means.y[i], mean, 1e-9);
+        EXPECT_NEAR(errors.y[i], mean - error, 1e-9);
+        EXPECT_NEAR(errors.high[i], mean + error, 1e-9);
     }
-    EXPECT_EQ(share.blocks["runs1"].size(), 6u) << "every run drawn as a mark";
-    const auto& exact = share.blocks["theory1"];
-    ASSERT_EQ(exact.size(), 3u);
-    for (const auto& row : exact)
-        EXPECT_NEAR(row[1], extinction(row[0], 1.0, 1, 20), 1e-9) << "b = " << row[0];
-    EXPECT_NE(element_of(share, "$mean1").find("with yerrorlines"), std::string::npos);
-    EXPECT_NE(element_of(share, "$theory1").find("exact extinction probability"), std::string::npos);
-    EXPECT_NE(element_of(share, "keyentry").find("2 of the 8 runs left out: 2 failed"), std::string::npos);
+    EXPECT_EQ(series_in(share, Role::sample, Look::points).x.size(), 6u) << "every run drawn as a mark";
+    Series exact = series_in(share, Role::theory, Look::dashed_points);
+    ASSERT_EQ(exact.x.size(), 3u);
+    for (std::size_t i = 0; i < exact.x.size(); ++i)
+        EXPECT_NEAR(exact.y[i], extinction(exact.x[i], 1.0, 1, 20), 1e-9) << "b = " << exact.x[i];
+    EXPECT_NE(errors.label.find("± one standard error"), std::string::npos);
+    EXPECT_NE(exact.label.find("exact extinction probability"), std::string::npos);
+    // Around it the binomial band of the mean share of two runs of S = 300 samples each:
+    // the share of 600 samples.
+    Series band = series_in(share, Role::band, Look::area);
+    ASSERT_EQ(band.x.size(), 3u);
+    for (std::size_t i = 0; i < band.x.size(); ++i) {
+        theory::Band b = theory::binomial_share_band(exact.y[i], 600, 0.99);
+        EXPECT_EQ(band.y[i], b.low);
+        EXPECT_EQ(band.high[i], b.high);
+        EXPECT_LT(band.y[i], exact.y[i]);
+        EXPECT_GT(band.high[i], exact.y[i]);
+    }
+    EXPECT_TRUE(has_note(share, "2 of the 8 runs left out: 2 failed"));
+    // The share's axis starts where the values and the theory do, not at 0.
+    double lowest = INFINITY;
+    for (const Series& series : share.series)
+        for (double y : series.y)
+            lowest = std::min(lowest, y);
+    EXPECT_GT(share.y_low, lowest - 0.1 * (share.y_high - lowest));
 
     // The counts are S times the probability; the epidemic's are its complement.
-    ParsedScript count = script_of(table, layout, "epidemic");
-    for (const auto& row : count.blocks["theory1"])
-        EXPECT_NEAR(row[1], 300.0 * (1.0 - extinction(row[0], 1.0, 1, 20)), 1e-6) << "b = " << row[0];
+    Series count = series_in(picture_of(table, layout, "epidemic"), Role::theory, Look::dashed_points);
+    ASSERT_EQ(count.x.size(), 3u);
+    for (std::size_t i = 0; i < count.x.size(); ++i)
+        EXPECT_NEAR(count.y[i], 300.0 * (1.0 - extinction(count.x[i], 1.0, 1, 20)), 1e-6) << "b = " << count.x[i];
 
     // Below the threshold no sample of 300 reaches an epidemic: no mean time there.
     ASSERT_EQ(column_by_rate(tsv, "epidemic_mean_time").count(0.5), 0u);
-    ParsedScript times = script_of(table, layout, "epidemic_mean_time");
-    EXPECT_EQ(times.blocks["mean1"].size(), 2u);
-    EXPECT_NE(element_of(times, "keyentry").find("4 of the 8 runs left out: 2 failed, 2 without this value"),
-              std::string::npos)
-        << element_of(times, "keyentry");
+    Picture times = picture_of(table, layout, "epidemic_mean_time");
+    EXPECT_EQ(series_in(times, Role::sample, Look::line_points).x.size(), 2u);
+    EXPECT_TRUE(has_note(times, "4 of the 8 runs left out: 2 failed, 2 without this value"));
 
     // A headline no run has is a picture that says so; and no script names a file for
     // gnuplot to read: every value is written into it.
     SweepTable blank = table;
     for (SweepRow& row : blank.rows)
         row.present[5] = false;
-    std::string script = sweep_script(blank, layout, 5, {"a.png", "a.svg"});
+    std::string script = gnuplot_script(sweep_picture(blank, layout, 5), {"a.png", "a.svg"});
     EXPECT_NE(script.find("set label 1 \"no run has this value\""), std::string::npos);
     EXPECT_NE(element_of(parse_script(script), "keyentry").find("8 of the 8 runs left out: 2 failed, 6 without this value"),
               std::string::npos);
     for (std::size_t k = 0; k < table.headlines.size(); ++k)
-        EXPECT_EQ(sweep_script(table, layout, k, {"a.png", "a.svg"}).find('\''), std::string::npos);
+        EXPECT_EQ(gnuplot_script(sweep_picture(table, layout, k), {"a.png", "a.svg"}).find('\''), std::string::npos);
+
+    // plotrun --series writes each headline's picture as tables, FILE the column's name.
+    RunResult tables = run_program("plotrun", "", "", "--series " + in_quotes(outdir));
+    EXPECT_EQ(tables.status, 0) << tables.errors;
+    std::vector<std::string> headlines;
+    for (const std::string& line : lines_of(tables.console))
+        if (line.starts_with("picture\t"))
+            headlines.push_back(line.substr(8, line.find('\t', 8) - 8));
+    EXPECT_EQ(headlines, (std::vector<std::string>{"extinct", "extinct_share", "extinct_mean_time", "epidemic",
+                                                   "epidemic_share", "epidemic_mean_time"}));
+    EXPECT_NE(tables.console.find("series\textinct_share\ttheory\texact extinction probability\nx\ty\n"),
+              std::string::npos);
+    EXPECT_NE(tables.console.find("note\textinct_share\t2 of the 8 runs left out: 2 failed\n"), std::string::npos);
 
     // The tool draws every headline into OUTDIR, and nothing else.
     ToolRun plotted = run_tool("plotrun", in_quotes(outdir), outdir.parent_path());
@@ -233,20 +292,19 @@ TEST(PlotrunSweep, ACurvePerValueOfTheSecondAnswer)
     EXPECT_EQ(layout.x, 3) << "along the population size";
     EXPECT_EQ(layout.curves, 0) << "a curve per infection rate";
     EXPECT_FALSE(layout.seeds_vary);
-    ParsedScript parsed = script_of(table, layout, "extinct_share");
+    Picture picture = picture_of(table, layout, "extinct_share");
     const double rates[] = {1.0, 3.0};
     for (int curve = 0; curve < 2; ++curve) {
-        std::string number = std::to_string(curve + 1);
-        const auto& exact = parsed.blocks["theory" + number];
-        ASSERT_EQ(exact.size(), 3u);
-        for (const auto& row : exact)
-            EXPECT_NEAR(row[1], extinction(rates[curve], 1.0, 1, static_cast<int>(row[0])), 1e-9)
-                << "b = " << rates[curve] << ", N = " << row[0];
-        EXPECT_EQ(parsed.blocks["mean" + number].size(), 3u);
-        EXPECT_NE(element_of(parsed, "$mean" + number).find("title \"b = " + std::to_string(curve * 2 + 1) + ": "),
-                  std::string::npos)
-            << element_of(parsed, "$mean" + number);
-        EXPECT_EQ(element_of(parsed, "$runs" + number), "") << "one run per point: no marks of their own";
+        Series exact = series_in(picture, Role::theory, Look::dashed_points, curve);
+        ASSERT_EQ(exact.x.size(), 3u);
+        for (std::size_t i = 0; i < exact.x.size(); ++i)
+            EXPECT_NEAR(exact.y[i], extinction(rates[curve], 1.0, 1, static_cast<int>(exact.x[i])), 1e-9)
+                << "b = " << rates[curve] << ", N = " << exact.x[i];
+        Series runs = series_in(picture, Role::sample, Look::line_points, curve);
+        EXPECT_EQ(runs.x.size(), 3u);
+        EXPECT_EQ(runs.label.rfind("b = " + std::to_string(curve * 2 + 1) + ": ", 0), 0u) << runs.label;
+        EXPECT_TRUE(series_in(picture, Role::sample, Look::points, curve).x.empty())
+            << "one run per point: no marks of their own";
     }
 
     // An OUTDIR named as a command draws the same and runs nothing.
@@ -324,25 +382,37 @@ TEST(PlotrunSweep, HeadlinesAgainstTheirExactValues)
         {"markovmean", mean, "average_at_T", [](double lambda) { return 2.0 * std::exp(0.75 * lambda); }},
     };
     for (const Case& c : cases) {
-        SweepTable table;
-        ASSERT_EQ(read_sweep_program(std::string(c.program) + "\n", table).message, "");
+        SweepTable table = sweep_of(c.program);
         ASSERT_EQ(read_runs_table(c.tsv, table).message, "") << c.program;
         SweepLayout layout;
         ASSERT_EQ(choose_layout(table, layout).message, "") << c.program;
-        ParsedScript parsed = script_of(table, layout, c.column);
-        const auto& exact = parsed.blocks["theory1"];
-        ASSERT_EQ(exact.size(), 3u) << c.program << " " << c.column;
-        for (const auto& row : exact)
-            EXPECT_NEAR(row[1], c.exact(row[0]), 1e-6 * (1 + std::fabs(c.exact(row[0]))))
-                << c.program << " " << c.column << " at " << row[0];
+        Series exact = series_in(picture_of(table, layout, c.column), Role::theory, Look::dashed_points);
+        ASSERT_EQ(exact.x.size(), 3u) << c.program << " " << c.column;
+        for (std::size_t i = 0; i < exact.x.size(); ++i)
+            EXPECT_NEAR(exact.y[i], c.exact(exact.x[i]), 1e-6 * (1 + std::fabs(c.exact(exact.x[i]))))
+                << c.program << " " << c.column << " at " << exact.x[i];
     }
-    SweepTable table;
-    ASSERT_EQ(read_sweep_program("gainlossdieout\n", table).message, "");
+    SweepTable table = sweep_of("gainlossdieout");
     ASSERT_EQ(read_runs_table(gainloss, table).message, "");
     SweepLayout layout;
     ASSERT_EQ(choose_layout(table, layout).message, "");
-    EXPECT_EQ(script_of(table, layout, "extinct_mean_time").blocks.count("theory1"), 0u)
+    Picture times = picture_of(table, layout, "extinct_mean_time");
+    EXPECT_EQ(series_in(times, Role::theory, Look::dashed_points).x.size(), 0u)
         << "the theory has no mean time of the recorded extinctions";
+    EXPECT_TRUE(has_note(times, "no exact mean time of the extinctions")) << "and the picture says so";
+
+    // A sweep over p(0) moves p(4), which is what the law leaves: the title says so.
+    SweepTable markov = sweep_of("markovdieout");
+    ASSERT_EQ(read_runs_table(dieout.substr(0, dieout.find('\n') + 1) +
+                                  "1\t1\t0.2\t0.5\t0\t1\t1\t1000\t100\t7\t0\t40\t0.4\t0.3\n"
+                                  "2\t1\t0.4\t0.5\t0\t1\t1\t1000\t100\t7\t0\t50\t0.5\t0.5\n",
+                              markov)
+                  .message,
+              "");
+    ASSERT_EQ(choose_layout(markov, layout).message, "");
+    Picture over_p0 = picture_of(markov, layout, "extinct_share");
+    EXPECT_NE(over_p0.subtitle.find("p(4) = 1 − p(0) − p(2) − p(3) moves with p(0)"), std::string::npos)
+        << over_p0.subtitle;
 }
 
 // A damaged runs.tsv is refused with its line; the edits are made to a real sweep's.
@@ -376,7 +446,8 @@ TEST(PlotrunSweep, RefusesADamagedRunsTableNamingTheLine)
         {"", "runs.tsv, line 1: the file is empty"},
         {lines[0] + "\n", "runs.tsv, line 1: a header with no run after it"},
         {tsv.substr(0, tsv.size() - 1), "runs.tsv, line 5: the file ends inside this line"},
-        {with_field(1, 1, "infection_rate"), "runs.tsv, line 1: not the header of a sweep of outbreakfate"},
+        {with_field(1, 7, "state"), "runs.tsv, line 1: not the header of a sweep of outbreakfate"},
+        {with_field(1, 9, "share"), "runs.tsv, line 1: not the header of a sweep of outbreakfate"},
         {with_field(3, 0, "1"), "runs.tsv, line 3: column 1 is not run 2"},
         {with_field(3, 1, "fast"), "runs.tsv, line 3: column 2 (birth_rate): not a number"},
         {with_field(4, 2, "nan"), "runs.tsv, line 4: column 3 (death_rate): not a number"},
@@ -386,8 +457,7 @@ TEST(PlotrunSweep, RefusesADamagedRunsTableNamingTheLine)
         {with_field(4, 9, "0.5\t0.5"), "runs.tsv, line 4: holds 15 fields where the header has 14"},
     };
     for (const Bad& b : bad) {
-        SweepTable table;
-        ASSERT_EQ(read_sweep_program("outbreakfate\n", table).message, "");
+        SweepTable table = sweep_of("outbreakfate");
         Problem problem = read_runs_table(b.text, table);
         EXPECT_EQ(problem.status, 2) << b.message;
         EXPECT_EQ(problem.message.substr(0, std::string(b.message).size()), b.message) << problem.message;
@@ -426,7 +496,7 @@ TEST(PlotrunSweep, RefusesASweepWithNoCurveToDraw)
     const Case plans[] = {
         {"1.5 1 1 20 100 {spread 3}\n", "runs.tsv: only the seed varies over its 3 runs, so there is no curve"},
         {"1.5 1 1 20 100 9\n", "runs.tsv: no answer varies over its 1 run, so there is no curve"},
-        {"{1,2} {1,2} 1 {10,20} 50 9\n", "runs.tsv: 3 answers vary (Birth rate, Death rate, Total population size)"},
+        {"{1,2} {1,2} 1 {10,20} 50 9\n", "runs.tsv: 3 answers vary (birth_rate, death_rate, N)"},
     };
     for (const Case& plan : plans) {
         fs::path outdir = outbreak_sweep(plan.answers);

@@ -1,4 +1,4 @@
-// Reading a program's answers from its --help, and expanding plans into runs.
+// Reading a program's answers from its --describe, and expanding plans into runs.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 
 namespace {
 
-std::string help_of(const std::string& program)
+std::string description_of(const std::string& program)
 {
-    RunResult run = run_program(program, "", "", "--help");
+    RunResult run = run_program(program, "", "", "--describe");
     EXPECT_EQ(run.status, 0);
     return run.console;
 }
@@ -29,29 +29,31 @@ std::string columns(const std::vector<AnswerItem>& answers)
     return joined;
 }
 
-TEST(AnswersFromHelp, ReadsEveryKindAndTheLawsItemByItem)
+TEST(AnswersFromDescription, ReadsEveryKindAndTheLawsItemByItem)
 {
-    // Plain answers, a single-precision answer, a law with p(1) and two laws without it
-    // whose names run over two lines of --help.
-    EXPECT_EQ(columns(answers_from_help(help_of("outbreakfate"))),
+    // Plain answers, single-precision answers, a law with p(1) and two laws without it:
+    // the columns are those runs.tsv has always had, named from the answers' names.
+    EXPECT_EQ(columns(answers_from_description(description_of("outbreakfate"))),
               "birth_rate:r death_rate:r initial_size_of_the_process:i total_population_size:i samples:i# "
               "random_number_seed:i!");
-    EXPECT_EQ(columns(answers_from_help(help_of("lifespanmean"))),
+    EXPECT_EQ(columns(answers_from_description(description_of("lifespanmean"))),
               "exponent_a_of_life_time_dist:r p0:r p1:r p2:r p3:r time_to_be_observed:r initial_population_size:i "
               "samples:i# random_number_seed:i!");
-    EXPECT_EQ(columns(answers_from_help(help_of("twolawmean"))),
+    EXPECT_EQ(columns(answers_from_description(description_of("twolawmean"))),
               "carrying_capacity:i rate_of_an_exponential_life_time:r p0:r p2:r p3:r q0:r q2:r q3:r "
               "time_to_be_observed:r initial_population_size:i samples:i# random_number_seed:i!");
 }
 
-TEST(AnswersFromHelp, RefusesATextItCannotRead)
+TEST(AnswersFromDescription, RefusesATextItCannotRead)
 {
-    std::string help = help_of("yulepath");
-    EXPECT_TRUE(answers_from_help("yulepath: no answers here\n").empty());
-    std::string unknown = help;
-    unknown.replace(unknown.find("an integer"), 10, "a colour");
-    EXPECT_TRUE(answers_from_help(unknown).empty());
-    EXPECT_EQ(answers_from_help(help).size(), 4u);
+    std::string description = description_of("yulepath");
+    ASSERT_EQ(answers_from_description(description).size(), 4u);
+    std::string unknown = description;
+    unknown.replace(unknown.find("\"integer\""), 9, "\"colour\"");
+    std::string cut = description.substr(0, description.size() / 2);
+    for (const std::string& text : {std::string("yulepath: no answers here\n"), unknown, cut,
+                                    std::string("{\"answers\": []}"), description + "}"})
+        EXPECT_TRUE(answers_from_description(text).empty()) << text;
 }
 
 const AnswerItem REAL{"rate", ItemKind::real, false, false};

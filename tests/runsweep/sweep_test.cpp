@@ -20,65 +20,11 @@
 #include "random.h"
 #include "run_program.h"
 #include "sweep.h"
+#include "sweep_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string output;
-    std::string errors;
-};
-
-void write_text(const fs::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-}
-
-// runsweep with `arguments` (shell text) in `folder`.
-ToolRun runsweep(const fs::path& folder, const std::string& arguments)
-{
-    std::string out = folder.string() + ".out";
-    std::string err = folder.string() + ".err";
-    std::string command = "cd " + shell_quote(folder.string()) + " && " + shell_quote(program_path("runsweep")) +
-                          " " + arguments + " > " + shell_quote(out) + " 2> " + shell_quote(err) + " < /dev/null";
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), read_file(out), read_file(err)};
-}
-
-// A scratch folder holding `plan`.
-fs::path folder_with_plan(const std::string& plan)
-{
-    fs::path folder = scratch_folder();
-    write_text(folder / "plan", plan);
-    return folder;
-}
-
-// Every file and folder under `root`, by its path from there, with its bytes.
-std::map<std::string, std::string> tree(const fs::path& root)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string name = fs::relative(entry.path(), root).string();
-        entries[name] = entry.is_directory() ? "<folder>" : read_file(entry.path());
-    }
-    return entries;
-}
-
-std::vector<std::string> fields(const std::string& line)
-{
-    std::vector<std::string> values;
-    std::size_t from = 0;
-    for (;;) {
-        std::size_t tab = line.find('\t', from);
-        values.push_back(line.substr(from, tab - from));
-        if (tab == std::string::npos)
-            return values;
-        from = tab + 1;
-    }
-}
 
 // 24 short runs: two infection rates, two sample counts, six spread seeds.
 const char SMALL_PLAN[] = "# b d n0 N S seed\n{1,2.5} 1 1 20 {10,30} {spread 6}\n";
@@ -98,6 +44,11 @@ TEST(Sweep, OneAndFourWorkersGiveTheSameFolders)
     // The last item varies fastest: run 7 is the first rate, the second S, the first seed.
     EXPECT_EQ(files["0007/answers.txt"], "1 1 1 20 30 " + std::to_string(spread_seed(1)) + "\n");
     EXPECT_EQ(files["0024/answers.txt"], "2.5 1 1 20 30 " + std::to_string(spread_seed(6)) + "\n");
+    // The program's own record of the run comes along with its files.
+    EXPECT_NE(files["0007/run.json"].find("\"seed\": " + std::to_string(spread_seed(1)) + ",\n"), std::string::npos)
+        << files["0007/run.json"];
+    EXPECT_NE(files["0007/run.json"].find("{\"key\": \"S\", \"prompt\": \" Samples = \", \"item\": \"30\""),
+              std::string::npos);
     EXPECT_EQ(files["plan.txt"], SMALL_PLAN);
     EXPECT_EQ(files["program.txt"], "outbreakfate\n");
     EXPECT_EQ(files["version.txt"], read_file(one / "out/0001/version.txt"));
@@ -169,7 +120,7 @@ TEST(Sweep, HeadlineValuesOfEveryProgram)
         std::vector<std::string> header = fields(lines[0]);
         std::vector<std::string> row = fields(lines[1]);
         ASSERT_EQ(row.size(), header.size()) << c.program;
-        ASSERT_EQ(header.size(), 2 + answers_from_help(run_program(c.program, "", "", "--help").console).size() +
+        ASSERT_EQ(header.size(), 2 + answers_from_description(run_program(c.program, "", "", "--describe").console).size() +
                                      c.values.size())
             << c.program;
         std::size_t first = row.size() - c.values.size();

@@ -69,7 +69,8 @@ fs::path scratch_folder()
 
 std::string program_path(const std::string& program)
 {
-    return (fs::path(PROGRAM_DIR) / program).string();
+    const char* folder = std::getenv("SUITE_PROGRAM_DIR");
+    return (fs::path(folder != nullptr && *folder != '\0' ? folder : PROGRAM_DIR) / program).string();
 }
 
 namespace {
@@ -222,6 +223,7 @@ void expect_run_record(const RunResult& run)
         EXPECT_EQ(static_cast<long long>(fs::file_size(run.folder / name, missing)), bytes)
             << name << " in run.json: " << missing.message();
     }
+    ASSERT_GE(names.size(), 2u) << "run.json lists no file: " << record;
     EXPECT_EQ(names[1], "datax.dat") << "the report is the first file written";
     std::sort(names.begin(), names.end());
     std::string joined;

@@ -56,7 +56,9 @@ std::string example_answers(const std::string& program);
 // A fresh empty folder in the test's scratch space, removed when the test ends.
 std::filesystem::path scratch_folder();
 
-// Where the built program of that name lies.
+// Where the built program of that name lies: in the build's own folder, or in the folder
+// that SUITE_PROGRAM_DIR names, whose programs may be commands that run another build of
+// the same program (the browser edition's tests put web/node-run behind each name).
 std::string program_path(const std::string& program);
 
 // Runs `program` in a fresh scratch folder with `answers` on standard input. `setup` is

@@ -130,3 +130,53 @@ TEST(Brood, ChildlessLawAndRefinement)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AgeProfile, AgesAddUpToTheMeanSizeAndLieBelowT)
+{
+    // Two types: the mean size of the profile is the renewal mean of lifespanmean, and
+    // every child alive at T is younger than T and than the longest lifetime, 1.
+    for (AgeDependentProcess process : {AgeDependentProcess{2.0f, {{0.2, 0.1, 0.4, 0.2, 0.1}}, 50},
+                                        AgeDependentProcess{0.5f, {{0.3, 0.2, 0.3, 0.2, 0.0}}, 20}}) {
+        const double T = 2.5;
+        AgeProfile profile = age_profile_at(process, T, 1.0 / 2000);
+        AgeDependentMoments moments = age_dependent_moments(process, T + 0.01, 1.0 / 2000);
+        double mean = grid_value(moments.mean, T);
+        EXPECT_NEAR(expected_alive(profile), mean, 2e-3 * mean) << process.a;
+        EXPECT_NEAR(expected_ages_between(profile, 0.0, 1.0), expected_alive(profile), 1e-9 * mean);
+        EXPECT_EQ(profile.initial_alive, 0.0);
+        double halves = expected_ages_between(profile, 0.0, 0.5) + expected_ages_between(profile, 0.5, 1.0);
+        EXPECT_NEAR(halves, expected_alive(profile), 1e-9 * mean);
+        // Everybody alive at T dies within one lifetime of it.
+        EXPECT_NEAR(expected_remaining_between(profile, 0.0, 1.0), expected_alive(profile), 2e-3 * mean);
+    }
+}
+
+TEST(AgeProfile, BeforeTheFirstDeathsEveryoneIsInitial)
+{
+    // a = 5: no lifetime is below 2^-3, so at T = 0.1 the N0 initial individuals are all
+    // alive, aged T, with the remaining lives L - T.
+    AgeDependentProcess process{5.0f, {{0.2, 0.2, 0.6, 0.0, 0.0}}, 10};
+    AgeProfile profile = age_profile_at(process, 0.1, 1.0 / 1000);
+    EXPECT_DOUBLE_EQ(profile.initial_alive, 10.0);
+    EXPECT_DOUBLE_EQ(expected_ages_between(profile, 0.09, 0.11), 10.0);
+    EXPECT_DOUBLE_EQ(expected_ages_between(profile, 0.0, 0.09), 0.0);
+    // P(L - T < 0.5) = 0.6^5.
+    EXPECT_NEAR(expected_remaining_between(profile, 0.0, 0.5), 10 * std::pow(0.6, 5.0), 10 * GRAIN);
+}
+
+TEST(AgeProfile, MalthusianParameterOfUniformLifetimes)
+{
+    // a = 1: m int_0^1 e^(-alpha x) dx = m (1 - e^(-alpha)) / alpha = 1; the realised
+    // lifetimes are the grid points, within 2^-15 of uniform ones.
+    for (double p2 : {0.3, 0.5, 0.2}) {
+        AgeDependentProcess process{1.0f, {{0.5 - p2 / 2, 0.0, p2, 0.5 - p2 / 2, 0.0}}, 1};
+        double m = branching_law_mean(grid_branching_law(process.law));
+        double alpha = malthusian_parameter(process);
+        EXPECT_NEAR(m * (1.0 - std::exp(-alpha)) / alpha, 1.0, 1e-4) << p2;
+        EXPECT_EQ(alpha > 0.0, m > 1.0) << p2;
+    }
+}
+
+} // namespace

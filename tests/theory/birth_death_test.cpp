@@ -153,3 +153,77 @@ TEST(Epidemic, WithoutInfectionsEveryLineDiesInTurn)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Logistic, StagesSumToTwoHarmonicNumbers)
+{
+    // 1 / (n (1 - n/K)) = 1/n + 1/(K - n): from 1 to K the mean wait is 2 H(K - 1) / lambda
+    // times the grid's E[-ln U].
+    const int K = 50;
+    const double lambda = 1.5;
+    double harmonic = 0.0;
+    for (int n = 1; n < K; ++n)
+        harmonic += 1.0 / n;
+    StageSum all = logistic_reach_time(1, K, lambda, K);
+    EXPECT_NEAR(all.mean, grid_exponential_mean() * 2.0 * harmonic / lambda, 1e-12);
+    // One stage from K - 1: rate (K - 1) lambda / K.
+    StageSum last = logistic_reach_time(K - 1, K, lambda, K);
+    double R = (K - 1) * lambda / K;
+    EXPECT_NEAR(last.mean, grid_exponential_mean() / R, 1e-12);
+    EXPECT_NEAR(last.variance, (grid_exponential_second_moment() - std::pow(grid_exponential_mean(), 2)) / (R * R),
+                1e-12);
+    EXPECT_EQ(logistic_reach_time(7, 7, lambda, K).mean, 0.0);
+}
+
+TEST(Epidemic, FinalSizeLawByHandAndForALargePopulation)
+{
+    // n0 = 1, K = 2: a death first (q = mu / (lambda/2 + mu)) ends with one death; a birth
+    // infects everybody, and both die.
+    std::vector<double> small = outbreak_deaths_law(2.0, 1.0, 1, 2.0);
+    ASSERT_EQ(small.size(), 2u);
+    EXPECT_DOUBLE_EQ(small[0], grid_probability(0.5));
+    EXPECT_DOUBLE_EQ(small[1], 1.0 - grid_probability(0.5));
+    // n0 = 1, K = 3, by hand: a death from (1, 3) ends at once; after a birth, (2, 3) dies
+    // to (1, 2), which ends with a death or infects the last one; from (2, 2) and (3, 3)
+    // everybody left dies.
+    auto q = [](double n, double K) { return grid_probability(1.0 / ((1.0 - n / K) * 2.0 + 1.0)); };
+    std::vector<double> three = outbreak_deaths_law(2.0, 1.0, 1, 3.0);
+    ASSERT_EQ(three.size(), 3u);
+    double q1 = q(1, 3), q2 = q(2, 3), q3 = q(1, 2);
+    EXPECT_DOUBLE_EQ(three[0], q1);
+    EXPECT_DOUBLE_EQ(three[1], (1 - q1) * q2 * q3);
+    EXPECT_DOUBLE_EQ(three[2], (1 - q1) * (q2 * (1 - q3) + (1 - q2)));
+    // A large population keeps all its mass.
+    std::vector<double> law = outbreak_deaths_law(2.0, 1.0, 20, 4000.0);
+    double total = 0.0;
+    for (double x : law)
+        total += x;
+    EXPECT_NEAR(total, 1.0, 1e-9);
+}
+
+} // namespace
+
+// The gambler's ruin of the jump chain, against its first-step equation solved here:
+// h(n) = p h(n + 1) + (1 - p) h(n - 1), h(0) = 0, h(L) = 1, p = lambda / (lambda + mu).
+TEST(BirthDeath, ReachProbabilityIsTheGamblersRuin)
+{
+    struct Case {
+        double lambda, mu;
+        int n0, L;
+    };
+    const Case cases[] = {{2, 1, 1, 5}, {1, 2, 3, 10}, {1, 1, 2, 8}, {3, 1, 5, 5}, {1, 5, 1, 400}, {5, 1, 1, 400}};
+    for (const Case& c : cases) {
+        // Forward from h(0) = 0, h(1) = s: h(n + 1) = (h(n) - (1 - p) h(n - 1)) / p, linear
+        // in s, and h(L) = 1 fixes s.
+        double p = c.lambda / (c.lambda + c.mu);
+        std::vector<long double> h{0.0L, 1.0L};
+        for (int n = 1; n < c.L; ++n)
+            h.push_back((h[n] - (1.0L - p) * h[n - 1]) / p);
+        double expected = c.n0 >= c.L ? 1.0 : static_cast<double>(h[c.n0] / h[c.L]);
+        EXPECT_NEAR(birth_death_reach_probability({c.lambda, c.mu}, c.n0, c.L), expected, 1e-12)
+            << c.lambda << " " << c.mu << " " << c.n0 << " " << c.L;
+    }
+    // By hand: births twice as likely as deaths, from 1 to 5: (1 - 1/2) / (1 - 1/32).
+    EXPECT_NEAR(birth_death_reach_probability({2, 1}, 1, 5), 16.0 / 31.0, 1e-15);
+}

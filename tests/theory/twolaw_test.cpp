@@ -114,3 +114,28 @@ TEST(TwoLaw, TheSwitchAtKHoldsThePopulationNearK)
 }
 
 } // namespace
+
+// The moments along the way agree with the closed forms for equal laws at every time,
+// and with the law at T of twolaw_size_law for two laws.
+TEST(TwoLaw, MomentsAlongTheWayFromOneIntegration)
+{
+    TwoLawProcess process = equal_laws({0.3, 0.0, 0.4, 0.2}, 5);
+    TwoLawMoments moments = twolaw_moments(process, 2.0, 1500, 6000, 40);
+    ASSERT_EQ(moments.time.size(), 41u);
+    EXPECT_EQ(moments.time.front(), 0.0);
+    EXPECT_DOUBLE_EQ(moments.time.back(), 2.0);
+    for (std::size_t i = 0; i < moments.time.size(); ++i) {
+        double t = moments.time[i];
+        EXPECT_NEAR(moments.mean[i], twolaw_equal_mean(process, t), 1e-8 * moments.mean[i]) << t;
+        EXPECT_NEAR(moments.variance[i], twolaw_equal_variance(process, t), 1e-7 * (1.0 + moments.variance[i])) << t;
+        EXPECT_LT(moments.truncated[i], 1e-12);
+    }
+    TwoLawProcess held{20, 1.0, {{0.2, 0.0, 0.5, 0.2, 0.1}}, {{0.6, 0.0, 0.3, 0.1, 0.0}}, 5};
+    TwoLawMoments along = twolaw_moments(held, 3.0, 300, 3000, 30);
+    SizeLaw at_T = twolaw_size_law(held, 3.0, 300, 3000);
+    double mean = 0.0;
+    for (std::size_t n = 0; n < at_T.probability.size(); ++n)
+        mean += n * at_T.probability[n];
+    EXPECT_NEAR(along.mean.back(), mean, 1e-12 * mean);
+    EXPECT_NEAR(along.extinct.back(), at_T.probability[0], 1e-15);
+}

@@ -36,6 +36,13 @@ struct DieoutSet {
     int S;
 };
 
+BirthDeath realised(const Values& x)
+{
+    double s = x.at("lambda") + x.at("mu");
+    double p = grid_probability(x.at("lambda") / s);
+    return {p * grid_rate(s), (1.0 - p) * grid_rate(s)};
+}
+
 void check_dieout(const DieoutSet& set)
 {
     char answers[256];
@@ -44,31 +51,39 @@ void check_dieout(const DieoutSet& set)
     RunResult run = run_dialogue("gainlossdieout", answers);
     std::vector<double> times = read_column(run.folder / "extinctx.dat", 0);
 
-    double s = set.lambda + set.mu;
-    double p = set.lambda / s;
-    double rate = grid_rate(s);
-    BirthDeath realised{grid_probability(p) * rate, (1.0 - grid_probability(p)) * rate};
     double bound = set.N0 * std::exp(std::max(set.lambda - set.mu, 0.0) * set.T) / set.L;
     std::printf("[check] %s: size limit reached by T with probability at most %.2g\n", set.name, bound);
     EXPECT_LT(bound, 1e-5);
-    auto G = [&](double t) { return birth_death_recorded_extinction(realised, set.N0, set.T, t); };
-    double recorded = G(1e9);
-    check_recorded_times(set.name, times, set.S, G, recorded, {0.25 * set.T, 0.5 * set.T, set.T, 1.5 * set.T});
+    Validation v(set.name);
+    v.parameter("lambda", set.lambda);
+    v.parameter("mu", set.mu);
+    const double T = set.T;
+    const int N0 = set.N0;
+    auto G = [=](const Values& x) {
+        BirthDeath process = realised(x);
+        return std::function<double(double)>(
+            [=](double t) { return birth_death_recorded_extinction(process, N0, T, t); });
+    };
+    auto recorded = [=](const Values& x) { return birth_death_recorded_extinction(realised(x), N0, T, 1e9); };
+    check_recorded_times(v, "", {"lambda", "mu"}, times, set.S, G, recorded, {0.25 * T, 0.5 * T, T, 1.5 * T});
+    v.unseen("L", "a size limit out of reach (the bound above)");
+    v.unseen("T", "enters only where the samples stop, the same law");
+    v.run();
 }
 
 TEST(GainlossdieoutValidation, Subcritical)
 {
-    check_dieout({"gainlossdieout lambda 1 mu 2 T 1 N0 2", 1.0, 2.0, 1.0, 2, 10000000, 1000000});
+    check_dieout({"gainlossdieout lambda 1 mu 2 T 1 N0 2", 1.0, 2.0, 1.0, 2, 10000000, 4000000});
 }
 
 TEST(GainlossdieoutValidation, Supercritical)
 {
-    check_dieout({"gainlossdieout lambda 2 mu 1 T 2 N0 1", 2.0, 1.0, 2.0, 1, 10000000, 1000000});
+    check_dieout({"gainlossdieout lambda 2 mu 1 T 2 N0 1", 2.0, 1.0, 2.0, 1, 10000000, 4000000});
 }
 
 TEST(GainlossdieoutValidation, Critical)
 {
-    check_dieout({"gainlossdieout lambda 1.5 mu 1.5 T 2 N0 3", 1.5, 1.5, 2.0, 3, 10000000, 1000000});
+    check_dieout({"gainlossdieout lambda 1.5 mu 1.5 T 2 N0 3", 1.5, 1.5, 2.0, 3, 10000000, 4000000});
 }
 
 } // namespace

@@ -13,7 +13,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "theory/age_dependent.h"
 #include "validation_support.h"
@@ -45,7 +48,30 @@ struct LifespanSet {
     double T;
 };
 
-void check_lifespan_averages(const LifespanSet& set, int S)
+AgeDependentProcess process_of(const Values& x, std::int32_t N0)
+{
+    return {static_cast<float>(x.at("a")),
+            entered(x.at("p(0)"), x.at("p(1)"), x.at("p(2)"), x.at("p(3)")), N0};
+}
+
+// `where`: the set that sees a parameter not required here; `where_p3` for p(3).
+void declare(Validation& v, float a, const BranchingLaw& law, const std::vector<std::string>& required,
+             const std::string& where, const std::string& where_p3)
+{
+    auto one = [&](const std::string& key, double value) {
+        if (std::find(required.begin(), required.end(), key) != required.end())
+            v.parameter(key, value);
+        else
+            v.parameter_seen_elsewhere(key, value, key == "p(3)" ? where_p3 : where);
+    };
+    one("a", a);
+    for (int k = 0; k < 4; ++k)
+        one("p(" + std::to_string(k) + ")", law.p[k]);
+}
+
+const std::vector<std::string> ALL_KEYS = {"a", "p(0)", "p(1)", "p(2)", "p(3)"};
+
+void check_lifespan_averages(const LifespanSet& set, int S, const std::vector<std::string>& required)
 {
     const AgeDependentProcess& x = set.process;
     char rest[64];
@@ -67,16 +93,27 @@ void check_lifespan_averages(const LifespanSet& set, int S)
     const double unit = static_cast<double>(static_cast<float>(set.T)) / 10000.0;
     AgeDependentMoments fine = age_dependent_moments(x, set.T + 0.01, FINE_STEP);
     AgeDependentMoments coarse = age_dependent_moments(x, set.T + 0.01, 2 * FINE_STEP);
+    Validation v(set.name);
+    declare(v, x.a, x.law, required, "another lifespanmean set", "another lifespanmean set");
+    const double horizon = set.T + 0.01;
+    const std::int32_t N0 = x.initial_size;
+    auto moments = std::make_shared<Memo<AgeDependentMoments>>(
+        [=](const Values& y) { return age_dependent_moments(process_of(y, N0), horizon, FINE_STEP); });
     for (int cell : {2500, 5000, 7500, 10000}) {
         double t = cell * unit;
         double expected = grid_value(fine.mean, t);
         double error = std::sqrt(grid_value(fine.variance, t) / S);
         double halving = std::fabs(grid_value(coarse.mean, t) - expected);
         char name[192];
-        std::snprintf(name, sizeof name, "%s average at t = %.4f (renewal step change %.1e)", set.name, t, halving);
+        std::snprintf(name, sizeof name, "average at t = %.4f (renewal step change %.1e)", t, halving);
         EXPECT_LT(halving, 0.05 * error) << name;
-        report_check(name, z_check(expected, rows[cell][1], error));
+        double observed = rows[cell][1];
+        v.check(name, ALL_KEYS, [=](const Values& y) {
+            const AgeDependentMoments& m = (*moments)(y);
+            return mean_band_check(observed, grid_value(m.mean, t), grid_value(m.variance, t), S);
+        });
     }
+    v.run();
 }
 
 TEST(LifespanValidation, TypeOneAtMostTwoOffspring)
@@ -86,33 +123,41 @@ TEST(LifespanValidation, TypeOneAtMostTwoOffspring)
     // with at most two offspring the living (no one an ancestor of another) number at
     // most N0 2^11 = 20480.
     check_lifespan_averages({"lifespanmean a 5 m 1.4 T 1.45 N0 10", {5.0f, entered(0.2, 0.2, 0.6, 0.0), 10}, 1.45},
-                            40000);
+                            400000, {"p(0)"});
 }
 
 TEST(LifespanValidation, TypeTwo)
 {
-    // Mean 61 at T: the cap of 30000 is out of reach in practice, and the check on the
-    // recorded sizes shows that no sample met it.
-    check_lifespan_averages({"lifespanmean a 1 m 1.5 T 3 N0 5", {1.0f, entered(0.25, 0.25, 0.25, 0.25), 5}, 3.0},
-                            20000);
+    // Mean 55 at T: the cap of 30000 is out of reach in practice, and the check on the
+    // recorded sizes shows that no sample met it. With a = 1 every lifetime is a multiple
+    // of 2^-15, and so is every death time: T = 2.9 lies off that grid, where a death at
+    // exactly T would end a sample before the last cell (whose time is T) is filled.
+    check_lifespan_averages({"lifespanmean a 1 m 1.5 T 2.9 N0 5", {1.0f, entered(0.25, 0.25, 0.25, 0.25), 5}, 2.9},
+                            300000, {"a", "p(0)", "p(1)", "p(2)"});
+}
+
+TEST(LifespanValidation, TypeTwoManyThrees)
+{
+    // p(3) = 0.45 against p(4) = 0.05: a move of p(3) into p(4) changes the offspring mean
+    // by a fifth of a percent, which the growth over T = 2.4 multiplies (T off the grid of
+    // the death times, as above).
+    check_lifespan_averages({"lifespanmean a 1 m 2.05 T 2.4 N0 5", {1.0f, entered(0.2, 0.1, 0.2, 0.45), 5}, 2.4},
+                            200000, {"p(3)"});
 }
 
 TEST(LifespanValidation, TypeThreeSubcritical)
 {
     check_lifespan_averages({"lifespanmean a 0.5 m 0.9 T 2 N0 20", {0.5f, entered(0.4, 0.3, 0.3, 0.0), 20}, 2.0},
-                            20000);
+                            200000, {"p(0)", "p(1)"});
 }
 
 // The size of a broodpath path at t: the size on its last line before t (the first
 // line, time 0, holds N0; a path that died out before t ends with a line of size 0).
-double size_at(const std::vector<std::vector<double>>& rows, double t)
+double size_at(const Pairs& rows, double t)
 {
-    double size = rows.front()[1];
-    for (const auto& row : rows) {
-        if (row.size() < 2 || !(row[0] < t))
-            break;
-        size = row[1];
-    }
+    double size = rows.second.front();
+    for (std::size_t j = 0; j < rows.first.size() && rows.first[j] < t; ++j)
+        size = rows.second[j];
     return size;
 }
 
@@ -121,32 +166,96 @@ struct BroodSet {
     BroodProcess process;
     double T;
     double times[4]; // the times at which the paths' sizes are held against the mean, the last T
+    // Hold the remaining lives given the ages: only with many individuals per path, as
+    // the path's last event, after T, may remove one of them (see below).
+    bool remaining_lives;
 };
 
-void check_brood_paths(const BroodSet& set, int seeds)
+// The mean u of the remaining lives given the ages (see lifespanpath's validation): an
+// individual aged x at T, born after 0, has its lifetime L from the law conditioned on
+// L > x, whatever else happened before T (a child's childbirth age does not depend on
+// L), so u = (L^a - x^a) / (1 - x^a) is uniform on the atoms above x.
+Check remaining_given_ages(const std::vector<double>& ages, const std::vector<double>& lives, double a)
+{
+    constexpr double ATOMS = 32768.0;
+    const double e = static_cast<double>(static_cast<float>(a));
+    double observed = 0.0, expected = 0.0, variance = 0.0;
+    for (std::size_t j = 0; j < ages.size(); ++j) {
+        double below = std::pow(ages[j], e);
+        double first = std::floor(ATOMS * below) + 1.0;
+        double atoms = ATOMS - first + 1.0;
+        double scale = 1.0 / (ATOMS * (1.0 - below));
+        observed += (std::pow(lives[j], e) - below) / (1.0 - below);
+        expected += ((first + ATOMS) / (2.0 * ATOMS) - below) / (1.0 - below);
+        variance += (atoms * atoms - 1.0) / 12.0 * scale * scale;
+    }
+    return z_check(expected, observed, std::sqrt(variance));
+}
+
+void check_brood_paths(const BroodSet& set, int seeds, const std::vector<std::string>& required)
 {
     const BroodProcess& x = set.process;
     std::vector<std::vector<double>> sizes(std::size(set.times));
     double largest = 0.0;
+    std::vector<long> kinds(5, 0);
+    long childbirths = 0;
+    auto ages = std::make_shared<std::vector<double>>();
+    auto lives = std::make_shared<std::vector<double>>();
     for (int i = 1; i <= seeds; ++i) {
         char seed[32];
         std::snprintf(seed, sizeof seed, "%d\n", validation_seed(i));
         RunResult run = run_dialogue("broodpath", law_answers(x.a, x.law, set.T, x.initial_size) + seed);
-        std::vector<std::vector<double>> rows = read_rows(run.folder / "samplex.dat");
+        Pairs rows = read_pairs(run.folder / "samplex.dat");
+        std::vector<double> age = read_column(run.folder / "agex.dat", 0);
+        std::vector<double> remaining = read_column(run.folder / "liferemainx.dat", 0);
         // Hundreds of paths: each run's folder goes as soon as its path is read.
         std::filesystem::remove_all(run.folder.parent_path());
-        ASSERT_FALSE(rows.empty());
-        for (const auto& row : rows)
-            largest = std::max(largest, row.size() > 1 ? row[1] : 0.0);
+        ASSERT_FALSE(rows.first.empty());
+        ASSERT_EQ(age.size(), remaining.size());
+        for (std::size_t j = 0; j < rows.first.size(); ++j) {
+            largest = std::max(largest, rows.second[j]);
+            // A death lowers the size by one; a childbirth of k children raises it by k.
+            if (j > 0) {
+                int change = static_cast<int>(rows.second[j] - rows.second[j - 1]);
+                ASSERT_TRUE(change >= -1 && change <= 4) << "line " << j + 1;
+                if (change >= 0) {
+                    kinds[change] += 1;
+                    childbirths += 1;
+                }
+            }
+        }
         for (std::size_t j = 0; j < std::size(set.times); ++j)
             sizes[j].push_back(size_at(rows, set.times[j]));
+        // The path ends with its first event at or after T, carried out: children born
+        // then have negative ages and are left out; a death then takes one individual
+        // alive at T out of the files.
+        for (std::size_t j = 0; j < age.size(); ++j)
+            if (age[j] >= 0.0) {
+                ages->push_back(age[j]);
+                lives->push_back(age[j] + remaining[j]);
+            }
     }
     // A path stopped by the cap ends on a line above 30000.
-    std::printf("[check] %s: largest size on any path %.0f (the cap stops a path above 30000)\n", set.name, largest);
+    std::printf("[check] %s: largest size on any path %.0f (the cap stops a path above 30000); %ld childbirths, "
+                "%zu individuals at T\n",
+                set.name, largest, childbirths, ages->size());
     EXPECT_LE(largest, 30000.0);
 
+    Validation v(set.name + std::string(", ") + std::to_string(seeds) + " seeds");
+    declare(v, x.a, x.law, required, "BroodpathWholePaths", "BroodpathWholePaths");
     GridFunction fine = brood_mean(x, set.T + 0.01, FINE_STEP);
     GridFunction coarse = brood_mean(x, set.T + 0.01, 2 * FINE_STEP);
+    const double horizon = set.T + 0.01;
+    const std::int32_t N0 = x.initial_size;
+    // The lifetime law's measures, formed once for each exponent tried.
+    auto measures = std::make_shared<std::map<float, BroodMeasures>>();
+    auto mean = std::make_shared<Memo<GridFunction>>([=](const Values& y) {
+        AgeDependentProcess p = process_of(y, N0);
+        auto found = measures->find(p.a);
+        if (found == measures->end())
+            found = measures->emplace(p.a, brood_measures(p.a, FINE_STEP)).first;
+        return brood_mean({p.a, p.law, N0}, horizon, found->second);
+    });
     for (std::size_t j = 0; j < std::size(set.times); ++j) {
         double t = set.times[j];
         double sum = 0.0, square = 0.0;
@@ -154,31 +263,61 @@ void check_brood_paths(const BroodSet& set, int seeds)
             sum += n;
             square += n * n;
         }
-        double mean = sum / seeds;
-        double spread = std::sqrt((square - seeds * mean * mean) / (seeds - 1));
-        double expected = grid_value(fine, t);
-        double error = spread / std::sqrt(static_cast<double>(seeds));
-        double halving = std::fabs(grid_value(coarse, t) - expected);
+        double average = sum / seeds;
+        double variance = (square - seeds * average * average) / (seeds - 1);
+        double halving = std::fabs(grid_value(coarse, t) - grid_value(fine, t));
         char name[192];
-        std::snprintf(name, sizeof name, "%s, %d seeds, size at t = %.1f (renewal step change %.1e)", set.name, seeds,
-                      t, halving);
-        EXPECT_LT(halving, 0.05 * error) << name;
-        report_check(name, z_check(expected, mean, error));
+        std::snprintf(name, sizeof name, "size at t = %.1f (renewal step change %.1e)", t, halving);
+        EXPECT_LT(halving, 0.05 * std::sqrt(variance / seeds)) << name;
+        v.check(name, ALL_KEYS, [=](const Values& y) {
+            return mean_band_check(average, grid_value((*mean)(y), t), variance, seeds);
+        });
     }
+    for (int k = 0; k <= 4; ++k) {
+        std::vector<std::string> covers = k == 4 ? std::vector<std::string>{"p(0)", "p(1)", "p(2)", "p(3)"}
+                                                 : std::vector<std::string>{"p(" + std::to_string(k) + ")"};
+        long count = kinds[k];
+        v.check("childbirths of " + std::to_string(k), covers, [=](const Values& y) {
+            return share_band_check(count, childbirths, grid_branching_law(process_of(y, N0).law).p[k]);
+        });
+    }
+    if (set.remaining_lives) {
+        // The individual a last death removes is the first of those alive at T to die:
+        // its u, missing from the sum, lies in [0, 1], so the sum may fall short of its
+        // law by at most one per path.
+        Check clean = remaining_given_ages(*ages, *lives, x.a);
+        std::printf("[check] %s: the deaths after T move the sum of u by at most %d, %.2f standard errors\n",
+                    set.name, seeds, seeds / clean.standard_error);
+        EXPECT_LT(seeds / clean.standard_error, 0.5);
+        v.check("remaining lives given the ages: mean of u", {"a"},
+                [=](const Values& y) { return remaining_given_ages(*ages, *lives, y.at("a")); });
+    }
+    v.run();
 }
 
 TEST(LifespanValidation, BroodpathTypeOne)
 {
-    check_brood_paths({"broodpath a 2 m 1.9 T 2 N0 5", {2.0f, entered(0.1, 0.2, 0.4, 0.3), 5}, 2.0, {0.4, 0.8, 1.2, 2.0}},
-                      600);
+    check_brood_paths({"broodpath a 2 m 1.95 T 2 N0 5", {2.0f, entered(0.1, 0.2, 0.35, 0.3), 5}, 2.0,
+                       {0.4, 0.8, 1.2, 2.0}, false},
+                      600, {});
 }
 
 TEST(LifespanValidation, BroodpathTypeThree)
 {
     // Lifetimes crowded towards 0: many children die before their childbirth age, and
     // initial individuals shorter-lived than 0.25 never give birth.
-    check_brood_paths({"broodpath a 0.7 m 2 T 3 N0 10", {0.7f, entered(0.1, 0.2, 0.3, 0.4), 10}, 3.0, {0.5, 1.0, 2.0, 3.0}},
-                      800);
+    check_brood_paths({"broodpath a 0.7 m 2.05 T 3 N0 10", {0.7f, entered(0.1, 0.2, 0.25, 0.4), 10}, 3.0,
+                       {0.5, 1.0, 2.0, 3.0}, false},
+                      800, {});
+}
+
+TEST(LifespanValidation, BroodpathWholePaths)
+{
+    // 150 paths from 400: two million childbirths, and as many individuals at T whose remaining lives show the lifetime law; p(4) = 0.02 small, so that a move of
+    // any other p(k) into p(4) shows in the childbirths of 4.
+    check_brood_paths({"broodpath a 2 m 1.82 T 2 N0 400", {2.0f, entered(0.15, 0.2, 0.35, 0.28), 400}, 2.0,
+                       {0.4, 0.8, 1.2, 2.0}, true},
+                      150, {"a", "p(0)", "p(1)", "p(2)", "p(3)"});
 }
 
 } // namespace

@@ -10,8 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
-#include "markov_laws.h"
+#include "markov_values.h"
 #include "validation_support.h"
 
 // The formulas of the theory, by their own names.
@@ -19,7 +20,7 @@ using namespace theory;
 
 namespace {
 
-void check_dieout(const MarkovSet& set, int S)
+void check_dieout(const MarkovSet& set, int S, const std::vector<std::string>& required)
 {
     std::string answers = law_answers(set);
     char rest[128];
@@ -39,24 +40,62 @@ void check_dieout(const MarkovSet& set, int S)
     EXPECT_LT(bound, 1e-5);
     EXPECT_LT(at_end.halving_change, 1e-9);
     EXPECT_LT(at_T.truncated_mass, 1e-9);
-    auto G = [&](double t) { return branching_recorded_extinction(law, lambda, set.N0, set.T, at_T, t); };
-    double recorded = G(1e9);
-    check_recorded_times(set.name, times, S, G, recorded, {0.25 * set.T, 0.5 * set.T, set.T, 1.5 * set.T});
+
+    Validation v(set.name);
+    declare_markov_parameters(v, set, required, "another markovdieout set");
+    const double T = set.T;
+    const int N0 = set.N0;
+    // The law at T for each set of values, solved once and shared by the checks: only its
+    // cells 0 and 1 are read (the extinctions at the first death after T), which a table
+    // of 250 sizes holds as well as one of 600.
+    auto solved = std::make_shared<Memo<SizeLaw>>([=](const Values& x) {
+        return branching_size_law(law_of(x), grid_rate(x.at("lambda")), N0, T, 250);
+    });
+    // G on the half-thousandth grid of the printed times, from one pass of the scheme.
+    constexpr double HALF = 0.0005;
+    auto G = [=](const Values& x) {
+        BranchingLaw l = law_of(x);
+        double rate = grid_rate(x.at("lambda"));
+        SizeLaw law_at_T = (*solved)(x);
+        auto F = std::make_shared<std::vector<double>>(
+            branching_line_extinct_on_grid(l, rate, HALF, static_cast<int>(std::ceil(T / HALF)) + 1, 4));
+        return std::function<double(double)>([=](double t) {
+            if (t > T)
+                return branching_recorded_extinction(l, rate, N0, T, law_at_T, t);
+            double position = std::max(0.0, t / HALF);
+            std::size_t below = std::min(static_cast<std::size_t>(position), F->size() - 2);
+            double w = position - static_cast<double>(below);
+            return std::pow((1.0 - w) * (*F)[below] + w * (*F)[below + 1], N0);
+        });
+    };
+    double tabled = G(v.values())(T);
+    std::printf("[check] %s: F(T)^N0 from the grid %.12f, from the scheme of 4000 steps %.12f\n", set.name, tabled,
+                at_end.value);
+    EXPECT_NEAR(tabled, at_end.value, 1e-9);
+    auto recorded = [=](const Values& x) { return G(x)(1e9); };
+    std::vector<std::string> covers = markov_keys(set);
+    check_recorded_times(v, "", covers, times, S, G, recorded, {0.25 * T, 0.5 * T, T, 1.5 * T});
+    v.run();
 }
 
 TEST(MarkovdieoutValidation, Supercritical)
 {
-    check_dieout({"markovdieout m 1.75 lambda 1 T 2 N0 1", 1.0, 0.25, 0.5, 0.25, 2.0, 1}, 1000000);
+    check_dieout({"markovdieout m 1.8 lambda 1 T 2 N0 1", 1.0, 0.25, 0.5, 0.2, 2.0, 1}, 4000000, {"p(0)"});
 }
 
 TEST(MarkovdieoutValidation, Subcritical)
 {
-    check_dieout({"markovdieout m 0.9 lambda 1.5 T 3 N0 2", 1.5, 0.6, 0.3, 0.1, 3.0, 2}, 1000000);
+    check_dieout({"markovdieout m 0.95 lambda 1.5 T 3 N0 2", 1.5, 0.6, 0.3, 0.05, 3.0, 2}, 5000000,
+                 {"lambda", "p(0)", "p(2)"});
 }
 
 TEST(MarkovdieoutValidation, Critical)
 {
-    check_dieout({"markovdieout m 1 lambda 2 T 2 N0 2", 2.0, 0.5, 0.5, 0.0, 2.0, 2}, 1000000);
+    // p(3) = 0.3 against p(4) = 0.01: a move of p(3) changes m by a third of itself
+    // times 1%, which tilts the critical process; from N0 = 10 over T = 6 the shares of
+    // extinct samples see it.
+    check_dieout({"markovdieout m 1 lambda 1 T 6 N0 10", 1.0, 0.66, 0.03, 0.3, 6.0, 10}, 6000000,
+                 {"lambda", "p(0)", "p(3)"});
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "theory/twolaw.h"
@@ -42,46 +44,111 @@ BranchingLaw entered(double p0, double p2, double p3)
     return {{p0, 0.0, p2, p3, ((1.0 - p0) - p2) - p3}};
 }
 
-void check_equal_law_averages(const TwoLawSet& set, int S)
+// The law of `letter` (p or q) at the values, an entry at 0 kept at 0.
+BranchingLaw entered_law_of(const Values& x, const std::string& letter)
+{
+    auto at = [&](int k) {
+        auto found = x.find(letter + "(" + std::to_string(k) + ")");
+        return found == x.end() ? 0.0 : found->second;
+    };
+    return entered(at(0), at(2), at(3));
+}
+
+// The process at the values: K, lambda, p(0), p(2), p(3), q(0), q(2), q(3) (with equal
+// laws the q keys are absent and q is p).
+TwoLawProcess process_at(const Values& x, const TwoLawProcess& entered)
+{
+    TwoLawProcess y = entered;
+    y.lambda = x.at("lambda");
+    if (x.count("K"))
+        y.K = static_cast<std::int32_t>(x.at("K"));
+    y.p = entered_law_of(x, "p");
+    y.q = x.count("q(0)") ? entered_law_of(x, "q") : y.p;
+    return y;
+}
+
+void declare(Validation& v, const TwoLawSet& set, bool equal, const std::vector<std::string>& required)
+{
+    const TwoLawProcess& x = set.process;
+    if (std::find(required.begin(), required.end(), "lambda") != required.end())
+        v.parameter("lambda", x.lambda);
+    else
+        v.parameter_seen_elsewhere("lambda", x.lambda, "another twolawmean set");
+    for (const char* letter : equal ? std::vector<const char*>{"p"} : std::vector<const char*>{"p", "q"}) {
+        const BranchingLaw& law = letter[0] == 'p' ? x.p : x.q;
+        for (int k : {0, 2, 3})
+            if (law.p[k] > 0.0) {
+                std::string key = std::string(letter) + "(" + std::to_string(k) + ")";
+                if (std::find(required.begin(), required.end(), key) != required.end())
+                    v.parameter(key, law.p[k]);
+                else
+                    v.parameter_seen_elsewhere(key, law.p[k], "another twolawmean set");
+            }
+    }
+    if (!equal)
+        v.parameter("K", x.K, true);
+}
+
+std::vector<std::string> keys_of(const Validation& v)
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : v.values())
+        keys.push_back(key);
+    return keys;
+}
+
+void check_equal_law_averages(const TwoLawSet& set, int S, const std::vector<std::string>& required)
 {
     RunResult run = run_dialogue("twolawmean", answers(set, S, validation_seed(1)));
     std::vector<std::vector<double>> rows = read_rows(run.folder / "averagex.dat");
     ASSERT_EQ(rows.size(), 10001u);
+    Validation v(set.name);
+    declare(v, set, true, required);
+    v.unseen("K", "with equal laws the switch at K changes nothing");
     // The grid time of cell k is k * (T / 10000), taken from the line number.
     const double unit = set.T / 10000.0;
+    const TwoLawProcess entered = set.process;
     for (int cell : {2500, 5000, 7500, 10000}) {
         double t = cell * unit;
-        double expected = twolaw_equal_mean(set.process, t);
-        double error = std::sqrt(twolaw_equal_variance(set.process, t) / S);
+        double observed = rows[cell][1];
         char name[160];
-        std::snprintf(name, sizeof name, "%s average at t = %.3f", set.name, t);
-        report_check(name, z_check(expected, rows[cell][1], error));
+        std::snprintf(name, sizeof name, "average at t = %.3f", t);
+        v.check(name, keys_of(v), [=](const Values& x) {
+            TwoLawProcess y = process_at(x, entered);
+            return mean_band_check(observed, twolaw_equal_mean(y, t), twolaw_equal_variance(y, t), S);
+        });
     }
+    v.run();
 }
 
 TEST(TwolawValidation, EqualLawsSupercritical)
 {
     BranchingLaw law = entered(0.3, 0.4, 0.2);
-    check_equal_law_averages({"twolawmean equal laws m 1.8 lambda 1 N0 5", {50, 1.0, law, law, 5}, 3.0}, 50000);
+    check_equal_law_averages({"twolawmean equal laws m 1.8 lambda 1 N0 5", {50, 1.0, law, law, 5}, 3.0}, 2000000,
+                             {"lambda", "p(0)", "p(2)", "p(3)"});
 }
 
 TEST(TwolawValidation, EqualLawsCritical)
 {
     BranchingLaw law = entered(0.5, 0.5, 0.0);
-    check_equal_law_averages({"twolawmean equal laws m 1 lambda 2 N0 10", {50, 2.0, law, law, 10}, 2.0}, 50000);
+    check_equal_law_averages({"twolawmean equal laws m 1 lambda 2 N0 10", {50, 2.0, law, law, 10}, 2.0}, 2000000, {"p(0)"});
 }
 
 TEST(TwolawValidation, EqualLawsSubcritical)
 {
     BranchingLaw law = entered(0.6, 0.3, 0.1);
-    check_equal_law_averages({"twolawmean equal laws m 0.9 lambda 1.5 N0 20", {50, 1.5, law, law, 20}, 4.0}, 50000);
+    check_equal_law_averages({"twolawmean equal laws m 0.9 lambda 1.5 N0 20", {50, 1.5, law, law, 20}, 4.0}, 2000000, {"p(0)", "p(2)"});
 }
 
-void check_recorded_sizes(const TwoLawSet& set, int S, int largest)
+// distx.dat against the recorded law at T, and caveragex.dat at four grid times against
+// the mean size over the samples alive then, E[N(t) | N(t) > 0], from the law at t, with
+// the standard error of a mean over the S P(N(t) > 0) samples alive.
+void check_recorded_sizes(const TwoLawSet& set, int S, int largest, const std::vector<std::string>& required)
 {
     RunResult run = run_dialogue("twolawmean", answers(set, S, validation_seed(1)));
     std::vector<double> sizes = read_column(run.folder / "distx.dat", 0);
     ASSERT_EQ(static_cast<int>(sizes.size()), S);
+    std::vector<std::vector<double>> conditional = read_rows(run.folder / "caveragex.dat");
 
     const int steps = 4000;
     SizeLaw law = twolaw_recorded_law(set.process, set.T, largest, steps);
@@ -91,18 +158,63 @@ void check_recorded_sizes(const TwoLawSet& set, int S, int largest)
     EXPECT_LT(law.truncated_mass, 1e-9);
     EXPECT_LT(halving, 1e-9);
 
-    // A last cell takes every size above the table, with the truncated mass.
-    std::vector<double> observed(largest + 1, 0.0), expected(largest + 1, 0.0);
+    Validation v(set.name);
+    declare(v, set, false, required);
+    std::vector<std::string> all = keys_of(v);
+    const TwoLawProcess entered_process = set.process;
+    const double T = set.T;
+    auto recorded = std::make_shared<Memo<SizeLaw>>([=](const Values& x) {
+        return twolaw_recorded_law(process_at(x, entered_process), T, largest, steps);
+    });
+    auto observed = std::make_shared<std::vector<double>>(largest + 1, 0.0);
     for (double n : sizes)
-        observed[std::min(static_cast<int>(n), largest)] += 1.0;
-    for (int n = 0; n <= largest; ++n)
-        expected[n] = S * law.probability[n];
-    expected[largest] += S * law.truncated_mass;
-    char name[160];
-    std::snprintf(name, sizeof name, "%s distx.dat (chi-square)", set.name);
-    report_check(name, chi_square_check(observed, expected));
-    std::snprintf(name, sizeof name, "%s distx.dat share of 0", set.name);
-    report_check(name, share_check(std::count(sizes.begin(), sizes.end(), 0.0), S, law.probability[0]));
+        (*observed)[std::min(static_cast<int>(n), largest)] += 1.0;
+    v.check("distx.dat (chi-square)", all, [=](const Values& x) {
+        const SizeLaw& l = (*recorded)(x);
+        // A last cell takes every size above the table, with the truncated mass.
+        std::vector<double> expected(largest + 1, 0.0);
+        for (int n = 0; n <= largest; ++n)
+            expected[n] = S * l.probability[n];
+        expected[largest] += S * l.truncated_mass;
+        return chi_square_check(*observed, expected);
+    });
+    long zeros = std::count(sizes.begin(), sizes.end(), 0.0);
+    v.check("distx.dat share of 0", all, [=](const Values& x) { return share_band_check(zeros, S, (*recorded)(x).probability[0]); });
+    double mean_size = 0.0;
+    for (double n : sizes)
+        mean_size += n / S;
+    v.check("distx.dat mean", all, [=](const Values& x) {
+        const SizeLaw& l = (*recorded)(x);
+        double mean = 0.0, square = 0.0;
+        for (int n = 0; n <= largest; ++n) {
+            mean += n * l.probability[n];
+            square += static_cast<double>(n) * n * l.probability[n];
+        }
+        return z_check(mean, mean_size, std::sqrt((square - mean * mean) / S));
+    });
+
+    const double unit = T / 10000.0;
+    for (int cell : {2500, 5000, 7500}) {
+        if (conditional.size() <= static_cast<std::size_t>(cell))
+            continue;
+        double t = cell * unit;
+        double value = conditional[cell].at(1);
+        auto at_t = std::make_shared<Memo<SizeLaw>>([=](const Values& x) {
+            return twolaw_size_law(process_at(x, entered_process), t, largest, steps);
+        });
+        char name[96];
+        std::snprintf(name, sizeof name, "caveragex.dat at t = %.3f", t);
+        v.check(name, all, [=](const Values& x) {
+            const SizeLaw& l = (*at_t)(x);
+            double alive = 1.0 - l.probability[0], mean = 0.0, square = 0.0;
+            for (int n = 1; n <= largest; ++n) {
+                mean += n * l.probability[n] / alive;
+                square += static_cast<double>(n) * n * l.probability[n] / alive;
+            }
+            return mean_band_check(value, mean, square - mean * mean, S * alive);
+        });
+    }
+    v.run();
 }
 
 TEST(TwolawValidation, SwitchHoldsThePopulationNearK)
@@ -110,7 +222,7 @@ TEST(TwolawValidation, SwitchHoldsThePopulationNearK)
     // m = 2 below K = 20, m = 0.9 from 20 on: the population is held around K.
     check_recorded_sizes({"twolawmean K 20 m 2 / 0.9 lambda 1 T 5 N0 5",
                           {20, 1.0, entered(0.2, 0.5, 0.2), entered(0.6, 0.3, 0.1), 5}, 5.0},
-                         100000, 200);
+                         2000000, 200, {"lambda", "p(0)", "p(2)", "q(0)", "q(2)"});
 }
 
 TEST(TwolawValidation, SwitchBelowTheInitialSize)
@@ -119,7 +231,16 @@ TEST(TwolawValidation, SwitchBelowTheInitialSize)
     // supercritical p pushes the population back up, so few samples die out.
     check_recorded_sizes({"twolawmean K 8 m 1.8 / 1 lambda 1 T 3 N0 10",
                           {8, 1.0, entered(0.3, 0.4, 0.2), entered(0.5, 0.5, 0.0), 10}, 3.0},
-                         100000, 400);
+                         2000000, 400, {"q(0)"});
+}
+
+TEST(TwolawValidation, AboveKTheLawWithManyThreesGrows)
+{
+    // q(3) = 0.38 against q(4) = 0.02 (and no q(2)) from K = 10 on: m = 1.22 above K, so
+    // the sizes at T, far above K, show a move of q(3) into q(4).
+    check_recorded_sizes({"twolawmean K 10 m 1.8 / 1.22 lambda 1 T 4 N0 5",
+                          {10, 1.0, entered(0.2, 0.5, 0.2), entered(0.6, 0.0, 0.38), 5}, 4.0},
+                         2000000, 600, {"q(0)", "q(3)", "K"});
 }
 
 TEST(TwolawValidation, SmallCapacityEndsManySamplesAtOne)
@@ -128,7 +249,7 @@ TEST(TwolawValidation, SmallCapacityEndsManySamplesAtOne)
     // those whose next death is childless (p(0) = 0.3) are recorded as 0.
     check_recorded_sizes({"twolawmean K 3 m 1.8 / 0.7 lambda 1 T 2 N0 2",
                           {3, 1.0, entered(0.3, 0.4, 0.2), entered(0.7, 0.2, 0.1), 2}, 2.0},
-                         100000, 100);
+                         2000000, 100, {"p(0)", "q(0)"});
 }
 
 } // namespace

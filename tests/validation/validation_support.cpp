@@ -1,25 +1,112 @@
 #include "validation_support.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "random.h"
+#include "theory/bands.h"
 
 // The formulas of the theory, by their own names.
 using namespace theory;
 
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Starts `binary` with no argument in `folder`, `answers` on its standard input through
+// a pipe, its standard output and error into `out` and `err`; returns its exit status
+// (128 + N for a signal N).
+int spawn(const std::string& binary, const fs::path& folder, const std::string& answers, const fs::path& out,
+          const fs::path& err)
+{
+    // A program that exits before reading its answers closes the pipe: the write then
+    // fails instead of killing the test.
+    static const bool ignore_broken_pipes = [] {
+        std::signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)ignore_broken_pipes;
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0)
+        return -1;
+    int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // posix_spawn, not fork: the test may hold millions of jumps, whose pages a fork
+    // would have to map again for every run.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    char* const arguments[] = {const_cast<char*>(binary.c_str()), nullptr};
+    pid_t child = -1;
+    if (posix_spawn(&child, binary.c_str(), &actions, nullptr, arguments, environ) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(out_fd);
+    close(err_fd);
+    const char* data = answers.data();
+    std::size_t left = answers.size();
+    while (child > 0 && left > 0) {
+        ssize_t written = write(input[1], data, left);
+        if (written <= 0)
+            break;
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    close(input[1]);
+    if (child < 0)
+        return -1;
+    int raw = 0;
+    while (waitpid(child, &raw, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+std::string whole_file(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
 RunResult run_dialogue(const std::string& program, const std::string& answers)
 {
-    RunResult run = run_program(program, answers);
+    fs::path root = scratch_folder();
+    fs::path folder = root / "run";
+    fs::create_directory(folder);
+    RunResult run;
+    run.status = spawn(program_path(program), folder, answers, root / "console", root / "errors");
+    run.console = whole_file(root / "console");
+    run.errors = whole_file(root / "errors");
+    run.folder = folder;
     EXPECT_EQ(run.status, 0) << program << " " << answers << ": " << run.errors;
     EXPECT_EQ(run.errors, "") << program << " " << answers;
     return run;
 }
 
-std::vector<std::vector<double>> read_rows(const std::filesystem::path& file)
+std::vector<std::vector<double>> read_rows(const fs::path& file)
 {
     std::vector<std::vector<double>> rows;
     std::ifstream in(file);
@@ -34,7 +121,7 @@ std::vector<std::vector<double>> read_rows(const std::filesystem::path& file)
     return rows;
 }
 
-std::vector<double> read_column(const std::filesystem::path& file, std::size_t column)
+std::vector<double> read_column(const fs::path& file, std::size_t column)
 {
     std::vector<double> values;
     for (const auto& row : read_rows(file))
@@ -43,19 +130,42 @@ std::vector<double> read_column(const std::filesystem::path& file, std::size_t c
     return values;
 }
 
-long count_lines(const std::filesystem::path& file)
+Pairs read_pairs(const fs::path& file)
 {
-    std::ifstream in(file);
-    EXPECT_TRUE(in.good()) << "cannot read " << file;
-    long lines = 0;
-    for (std::string line; std::getline(in, line);)
-        ++lines;
-    return lines;
+    std::string text = whole_file(file);
+    EXPECT_FALSE(text.empty()) << "cannot read " << file;
+    Pairs pairs;
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    while (p < end) {
+        char* after = nullptr;
+        double a = std::strtod(p, &after);
+        if (after == p)
+            break;
+        double b = std::strtod(after, &after);
+        pairs.first.push_back(a);
+        pairs.second.push_back(b);
+        p = after;
+        while (p < end && *p != '\n')
+            ++p;
+        ++p;
+    }
+    return pairs;
+}
+
+long count_lines(const fs::path& file)
+{
+    std::string text = whole_file(file);
+    return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
 }
 
 std::int32_t validation_seed(int i)
 {
-    return spread_seed(i);
+    static const long salt = [] {
+        const char* text = std::getenv("VALIDATION_SALT");
+        return text ? std::strtol(text, nullptr, 10) : 0L;
+    }();
+    return spread_seed(static_cast<std::int32_t>((i + salt * (1L << 20)) & 0x7FFFFFFFL));
 }
 
 void report_check(const std::string& name, const Check& check)
@@ -70,21 +180,250 @@ void report_check(const std::string& name, const Check& check)
     EXPECT_TRUE(check_passes(check)) << line;
 }
 
-void check_recorded_times(const std::string& name, const std::vector<double>& recorded_times, long S,
-                          const std::function<double(double)>& G, double recorded, const std::vector<double>& times)
+// ---- Bands ----
+
+double passing_level()
 {
+    return 1.0 - normal_two_sided_p(PASSING_Z);
+}
+
+namespace {
+
+// A check whose value left the band fails, its z raised to the passing bound if need be.
+Check held_to(Check check, const Band& band)
+{
+    if (!(check.observed >= band.low && check.observed <= band.high) && std::fabs(check.statistic) < PASSING_Z)
+        check.statistic = std::copysign(PASSING_Z, check.observed - check.expected);
+    return check;
+}
+
+} // namespace
+
+Check share_band_check(long count, long n, double q)
+{
+    return held_to(share_check(count, n, q), binomial_share_band(q, n, passing_level()));
+}
+
+Check mean_band_check(double observed, double mean, double variance, double n)
+{
+    return held_to(z_check(mean, observed, std::sqrt(variance / n)), mean_band(mean, variance, n, passing_level()));
+}
+
+// ---- Validation ----
+
+namespace {
+
+// The move of a check when a parameter moves: for a z-score, how many standard errors its
+// z moves; for a distribution test, nothing but its p-value.
+double z_shift(const Check& clean, const Check& moved)
+{
+    if (clean.kind != CheckKind::Z_SCORE)
+        return 0.0;
+    double shift = std::fabs(moved.statistic - clean.statistic);
+    return std::isfinite(shift) ? shift : INFINITY;
+}
+
+// Seen strongly: moved by eight standard errors, or a distribution test driven below
+// p = 1e-4 (a not-a-number result, from a law the move makes impossible, counts as seen).
+bool strongly_seen(const Check& clean, const Check& moved)
+{
+    if (clean.kind == CheckKind::Z_SCORE)
+        return z_shift(clean, moved) >= 8.0;
+    return !(moved.p_value >= PASSING_P);
+}
+
+std::string percent(double relative)
+{
+    char text[32];
+    if (!std::isfinite(relative))
+        return "-";
+    std::snprintf(text, sizeof text, relative < 0.001 ? "%.3f%%" : "%.2f%%", 100.0 * relative);
+    return text;
+}
+
+} // namespace
+
+Validation::Validation(std::string name) : name_(std::move(name))
+{
+    if (const char* salt = std::getenv("VALIDATION_SALT"))
+        name_ += std::string(" (salt ") + salt + ")";
+}
+
+void Validation::parameter(const std::string& key, double value, bool whole)
+{
+    values_[key] = value;
+    whole_[key] = whole;
+    keys_.push_back(key);
+}
+
+void Validation::parameter_seen_elsewhere(const std::string& key, double value, const std::string& where)
+{
+    parameter(key, value);
+    elsewhere_[key] = where;
+}
+
+void Validation::unseen(const std::string& key, const std::string& reason)
+{
+    unseen_.emplace_back(key, reason);
+}
+
+void Validation::check(const std::string& quantity, const std::vector<std::string>& covers,
+                       std::function<Check(const Values&)> evaluate)
+{
+    checks_.push_back({quantity, covers, std::move(evaluate), {}});
+}
+
+Values Validation::moved(const std::string& key, double relative) const
+{
+    Values v = values_;
+    double& x = v[key];
+    if (whole_.at(key)) {
+        double step = std::max(1.0, std::round(std::fabs(x * relative)));
+        x += relative > 0 ? step : -step;
+    } else {
+        x *= 1.0 + relative;
+    }
+    return v;
+}
+
+void Validation::run()
+{
+    Values used = values_;
+    bool perturbed = false;
+    if (const char* mode = std::getenv("VALIDATION_PERTURB")) {
+        std::string text = mode;
+        std::size_t equals = text.rfind('=');
+        std::string key = text.substr(0, equals);
+        double relative = equals == std::string::npos ? 0.0 : std::strtod(text.c_str() + equals + 1, nullptr);
+        if (values_.count(key)) {
+            used = moved(key, relative);
+            perturbed = true;
+            std::printf("[mode] %s: the theory taken at %s = %.17g, moved by %+g from the entered %.17g\n",
+                        name_.c_str(), key.c_str(), used[key], relative, values_[key]);
+        }
+    }
+    for (auto& entry : checks_) {
+        entry.clean = entry.evaluate(used);
+        report_check(name_ + " " + entry.quantity, entry.clean);
+    }
+    for (const auto& [key, reason] : unseen_)
+        std::printf("[unseen] %s: %s: %s\n", name_.c_str(), key.c_str(), reason.c_str());
+    if (!perturbed)
+        teeth();
+    std::fflush(stdout);
+}
+
+void Validation::teeth()
+{
+    // shifts[check][key] at +1% and -1%, and the moved checks themselves.
+    const std::size_t n = checks_.size();
+    std::map<std::string, std::vector<Check>> up, down;
+    for (const auto& key : keys_) {
+        Values plus = moved(key, 0.01), minus = moved(key, -0.01);
+        for (const auto& entry : checks_) {
+            up[key].push_back(entry.evaluate(plus));
+            down[key].push_back(entry.evaluate(minus));
+        }
+    }
+    for (const auto& key : keys_) {
+        const char* step = whole_.at(key) ? "by 1" : "by 1%";
+        bool covered = false;
+        for (int sign : {+1, -1}) {
+            const std::vector<Check>& at = sign > 0 ? up[key] : down[key];
+            bool fails = false, strong = false;
+            std::string seen;
+            for (std::size_t c = 0; c < n; ++c) {
+                const auto& entry = checks_[c];
+                if (std::find(entry.covers.begin(), entry.covers.end(), key) == entry.covers.end())
+                    continue;
+                covered = true;
+                fails = fails || !check_passes(at[c]);
+                strong = strong || strongly_seen(entry.clean, at[c]);
+                char text[256];
+                if (entry.clean.kind == CheckKind::Z_SCORE)
+                    std::snprintf(text, sizeof text, "; %s z %.2f -> %.2f", entry.quantity.c_str(),
+                                  entry.clean.statistic, at[c].statistic);
+                else
+                    std::snprintf(text, sizeof text, "; %s p %.2g -> %.2g", entry.quantity.c_str(),
+                                  entry.clean.p_value, at[c].p_value);
+                seen += text;
+            }
+            auto other = elsewhere_.find(key);
+            if (other != elsewhere_.end()) {
+                std::printf("[teeth] %s: %s %s %s: required of %s%s\n", name_.c_str(), key.c_str(),
+                            sign > 0 ? "up" : "down", step, other->second.c_str(), seen.c_str());
+                continue;
+            }
+            if (!covered)
+                break;
+            std::printf("[teeth] %s: %s %s %s%s%s\n", name_.c_str(), key.c_str(), sign > 0 ? "up" : "down", step,
+                        seen.c_str(), fails && strong ? "" : "  NOT SEEN");
+            EXPECT_TRUE(fails && strong) << name_ << ": " << key << (sign > 0 ? " up " : " down ") << step
+                                         << " is not seen strongly by the checks that cover it";
+        }
+        EXPECT_TRUE(covered || elsewhere_.count(key)) << name_ << ": no check covers " << key;
+    }
+    // The table: for every check, the error of each parameter that moves it by eight
+    // standard errors (from its move at 1%, which is linear to first order), or the
+    // p-value a distribution test reaches at 1%.
+    for (std::size_t c = 0; c < n; ++c) {
+        const auto& entry = checks_[c];
+        std::string sees;
+        for (const auto& key : keys_) {
+            const Check& a = up[key][c];
+            const Check& b = down[key][c];
+            std::string item;
+            if (entry.clean.kind == CheckKind::Z_SCORE) {
+                double shift = std::min(z_shift(entry.clean, a), z_shift(entry.clean, b));
+                if (shift < 0.5)
+                    continue;
+                item = whole_.at(key) ? key + (shift >= 8.0 ? " ±1 (>= 8 s.e.)" : " ±1 (" + std::to_string(shift).substr(0, 4) + " s.e.)")
+                                      : key + " " + percent(0.01 * 8.0 / shift);
+            } else {
+                double p = std::max(a.p_value, b.p_value);
+                if (!(p < 0.01))
+                    continue;
+                char text[64];
+                std::snprintf(text, sizeof text, " p %.1g at %s", p, whole_.at(key) ? "±1" : "±1%");
+                item = key + text;
+            }
+            sees += (sees.empty() ? "" : ", ") + item;
+        }
+        std::string covers;
+        for (const auto& key : entry.covers)
+            covers += (covers.empty() ? "" : " ") + key;
+        char clean[32];
+        std::snprintf(clean, sizeof clean, entry.clean.kind == CheckKind::Z_SCORE ? "z %.2f" : "p %.2g",
+                      entry.clean.kind == CheckKind::Z_SCORE ? entry.clean.statistic : entry.clean.p_value);
+        std::printf("[table] %s | %s | %s | %s | %s\n", name_.c_str(), entry.quantity.c_str(),
+                    covers.empty() ? "-" : covers.c_str(), clean, sees.empty() ? "-" : sees.c_str());
+    }
+}
+
+// ---- Shared checks ----
+
+void check_recorded_times(Validation& v, const std::string& name, const std::vector<std::string>& covers,
+                          std::vector<double> recorded_times, long S,
+                          std::function<std::function<double(double)>(const Values&)> G_of,
+                          std::function<double(const Values&)> recorded_of, const std::vector<double>& times)
+{
+    std::sort(recorded_times.begin(), recorded_times.end());
+    auto shared = std::make_shared<std::vector<double>>(std::move(recorded_times));
     for (double t : times) {
-        long count = 0;
-        for (double x : recorded_times)
-            if (x <= t + 1e-9)
-                ++count;
+        long count = std::upper_bound(shared->begin(), shared->end(), t + 1e-9) - shared->begin();
         char label[64];
         std::snprintf(label, sizeof label, " share recorded by %.3f", t);
-        report_check(name + label, share_check(count, S, G(t + 0.0005)));
+        v.check(name + label, covers,
+                [=](const Values& x) { return share_band_check(count, S, G_of(x)(t + 0.0005)); });
     }
-    report_check(name + " share recorded", share_check(static_cast<long>(recorded_times.size()), S, recorded));
-    report_check(name + " recorded times (KS)",
-                 kolmogorov_check(recorded_times, [&](double t) { return G(t) / recorded; }));
+    long recorded = static_cast<long>(shared->size());
+    v.check(name + " share recorded", covers,
+            [=](const Values& x) { return share_band_check(recorded, S, recorded_of(x)); });
+    v.check(name + " recorded times (KS)", covers, [=](const Values& x) {
+        auto G = G_of(x);
+        double limit = recorded_of(x);
+        return kolmogorov_check(*shared, [&](double t) { return G(t) / limit; });
+    });
 }
 
 std::vector<double> path_values_at(const std::string& program, const std::string& answers, double T, int seeds)
@@ -92,16 +431,17 @@ std::vector<double> path_values_at(const std::string& program, const std::string
     std::vector<double> values;
     for (int i = 1; i <= seeds; ++i) {
         RunResult run = run_dialogue(program, answers + " " + std::to_string(validation_seed(i)) + "\n");
-        std::vector<std::vector<double>> rows = read_rows(run.folder / "samplex.dat");
-        std::filesystem::remove_all(run.folder.parent_path());
-        if (rows.empty() || rows.back().size() < 2) {
+        Pairs rows = read_pairs(run.folder / "samplex.dat");
+        fs::remove_all(run.folder.parent_path());
+        std::size_t lines = rows.first.size();
+        if (lines == 0) {
             ADD_FAILURE() << program << " seed " << validation_seed(i) << " left no path";
             continue;
         }
-        if (rows.size() >= 3 && rows.back()[0] >= T)
-            values.push_back(rows[rows.size() - 2][1]);
+        if (lines >= 3 && rows.first.back() >= T)
+            values.push_back(rows.second[lines - 2]);
         else
-            values.push_back(rows.back()[1]);
+            values.push_back(rows.second.back());
     }
     return values;
 }
@@ -120,4 +460,15 @@ Check law_check(const std::vector<double>& samples, const std::vector<double>& l
         expected[k] = n * law[k];
     expected[cells - 1] = n * mass_above;
     return chi_square_check(observed, expected);
+}
+
+#include "jumps.h"
+#include "theory/uniform_grid.h"
+
+Check jump_kind_check(long observed, long jumps, double pi, double integrated_rate)
+{
+    double E = grid_exponential_mean();
+    double V = grid_exponential_second_moment() - E * E;
+    double variance = static_cast<double>(jumps) * (pi * (1.0 - pi) + pi * pi * V / (E * E));
+    return z_check(pi * integrated_rate / E, static_cast<double>(observed), std::sqrt(variance));
 }

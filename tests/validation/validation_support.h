@@ -2,10 +2,26 @@
 // Runs of the real programs for the validation tests, their files read as numbers, and
 // the one line every check prints: its name, the expected and observed values, the
 // standard error and the z-score (or the test's statistic and p-value).
+//
+// A model's checks are declared on a Validation: the model's parameters with their
+// entered values, and each check as a function of those values, evaluated on samples
+// drawn once. Besides the clean evaluation, every parameter is moved by +1% and -1%
+// (a whole number by at least 1) and the theory evaluated again on the same samples:
+// the checks that declare they cover the parameter must then fail, by at least eight
+// standard errors for a z-score, so that a 1% error fails whatever the clean z within
+// |z| < 4. The smallest relative error each check detects is found by bisection.
+//
+// Two modes, by environment variable:
+// - VALIDATION_PERTURB=KEY=REL (for example lambda=0.01): the checks are evaluated with
+//   that parameter moved by REL instead of at the entered values, so the run shows the
+//   checks failing; the teeth are not tested then.
+// - VALIDATION_SALT=N: the seeds are drawn from another part of the spread family
+//   (validation_seed), so the samples are fresh.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,8 +30,9 @@
 
 using theory::Check;
 
-// Runs `program` through a whole dialogue on `answers` and requires a clean success:
-// exit 0 and nothing on standard error.
+// Runs `program` through a whole dialogue on `answers`, spawned directly (no shell) in
+// a fresh scratch folder, and requires a clean success: exit 0 and nothing on standard
+// error. The folder holds the run's files; its parent also holds the console output.
 RunResult run_dialogue(const std::string& program, const std::string& answers);
 
 // The numbers of a file, line by line: each line split at blanks and tabs. An empty
@@ -25,15 +42,82 @@ std::vector<std::vector<double>> read_rows(const std::filesystem::path& file);
 // One column of a file (0 is the first), a row without it skipped.
 std::vector<double> read_column(const std::filesystem::path& file, std::size_t column);
 
+// The first two numbers of every line of a file (a path file), read without streams:
+// paths run to millions of lines.
+struct Pairs {
+    std::vector<double> first;
+    std::vector<double> second;
+};
+Pairs read_pairs(const std::filesystem::path& file);
+
 // The number of lines of a file.
 long count_lines(const std::filesystem::path& file);
 
-// The i-th seed (1, 2, 3, ...) of a run over many seeds: spread_seed(i).
+// The i-th seed (1, 2, 3, ...) of a run over many seeds: spread_seed(i), or with
+// VALIDATION_SALT=N set, spread_seed(i + N * 2^20).
 std::int32_t validation_seed(int i);
 
 // Prints the check's line, "name: expected E observed O s.e. S z Z p P" (or the
 // statistic in place of z), and fails the test when the check does not pass.
 void report_check(const std::string& name, const Check& check);
+
+// The bands the pictures draw, at the level of the checks (|z| < 4 of the normal law),
+// as checks: z is the normal score, which the teeth read, and a value outside the band
+// fails even where the normal approximation passes it (the exact binomial band keeps
+// its skew near 0 and 1).
+double passing_level();
+// A share count / n against q: binomial_share_band.
+Check share_band_check(long count, long n, double q);
+// A mean of n samples against the mean and variance of one: mean_band.
+Check mean_band_check(double observed, double mean, double variance, double n);
+
+// The parameters of a model by key, as entered (or as moved by the teeth).
+using Values = std::map<std::string, double>;
+
+class Validation {
+public:
+    // `name` heads every line: the program and its parameter set.
+    explicit Validation(std::string name);
+
+    // A parameter of the model. `whole`: an integer, moved by at least 1. A parameter
+    // that this set of answers is not meant to see (another set of the same program
+    // does, or another test) is moved and tabled like the others, but not required.
+    void parameter(const std::string& key, double value, bool whole = false);
+    void parameter_seen_elsewhere(const std::string& key, double value, const std::string& where);
+
+    // A parameter that no output of the program can see, with the reason; it is listed
+    // and not moved.
+    void unseen(const std::string& key, const std::string& reason);
+
+    // A check: `quantity` names it, `covers` lists the parameters it must see, and
+    // `evaluate` forms it from the parameters' values on the samples already drawn.
+    void check(const std::string& quantity, const std::vector<std::string>& covers,
+               std::function<Check(const Values&)> evaluate);
+
+    // Evaluates every check (clean, or in the perturbed mode), then the teeth: each
+    // covered parameter at +1% and -1%, and the smallest error each check sees.
+    void run();
+
+    const Values& values() const { return values_; }
+
+private:
+    struct Entry {
+        std::string quantity;
+        std::vector<std::string> covers;
+        std::function<Check(const Values&)> evaluate;
+        Check clean;
+    };
+    Values moved(const std::string& key, double relative) const;
+    void teeth();
+
+    std::string name_;
+    Values values_;
+    std::vector<std::string> keys_;
+    std::map<std::string, bool> whole_;
+    std::map<std::string, std::string> elsewhere_;
+    std::vector<std::pair<std::string, std::string>> unseen_;
+    std::vector<Entry> checks_;
+};
 
 // The times one-value-per-line files record for S samples (extinctions, epidemics),
 // printed with three decimals, against G, the probability that a sample records a time
@@ -43,8 +127,11 @@ void report_check(const std::string& name, const Check& check);
 //   prints at or below t (z-score);
 // - the count of recorded times against S * recorded (z-score);
 // - the recorded times against G / recorded, Kolmogorov-Smirnov on the printed grid.
-void check_recorded_times(const std::string& name, const std::vector<double>& recorded_times, long S,
-                          const std::function<double(double)>& G, double recorded, const std::vector<double>& times);
+// G and `recorded` are formed from the parameters' values, so each is a check of `v`.
+void check_recorded_times(Validation& v, const std::string& name, const std::vector<std::string>& covers,
+                          std::vector<double> recorded_times, long S,
+                          std::function<std::function<double(double)>(const Values&)> G_of,
+                          std::function<double(const Values&)> recorded_of, const std::vector<double>& times);
 
 // The value held at T by each of `seeds` runs of a path program (seeds validation_seed(1),
 // validation_seed(2), ...), from its "samplex.dat": `answers` is the dialogue up to the
@@ -57,3 +144,26 @@ std::vector<double> path_values_at(const std::string& program, const std::string
 // The chi-square check of integer samples against a law P(k), k = 0..largest, with the
 // mass above `largest` as one last cell: the samples above it are counted there.
 Check law_check(const std::vector<double>& samples, const std::vector<double>& law, double mass_above);
+
+// Remembers the last result of an expensive function of the parameters, so that the
+// checks formed from one solution of the theory solve it once per set of values.
+template <class Result>
+class Memo {
+public:
+    explicit Memo(std::function<Result(const Values&)> solve) : solve_(std::move(solve)) {}
+    const Result& operator()(const Values& values)
+    {
+        if (!has_ || values != last_) {
+            result_ = solve_(values);
+            last_ = values;
+            has_ = true;
+        }
+        return result_;
+    }
+
+private:
+    std::function<Result(const Values&)> solve_;
+    Values last_;
+    Result result_{};
+    bool has_ = false;
+};

@@ -83,6 +83,44 @@ struct AgeDependentMoments {
 // With a = 1 and t <= 1, M1 solves M1' = m M1 - 1, so M1(t) = 1/m + (1 - 1/m) e^{m t}.
 AgeDependentMoments age_dependent_moments(const AgeDependentProcess& process, double horizon, double step);
 
+// lifespanpath's population at T: the process of lifespanmean followed by one path, whose
+// files "agex.dat" and "liferemainx.dat" hold the age T - birth and the remaining life
+// death - T of every individual alive at T. With D(t) the expected number of deaths by
+// t, the renewal equation
+//   D(t) = N0 G(t) + m int_(0, t] D(t - u) dG(u)
+// holds (N0 initial lifetimes, and m children born at every death, each dying one
+// lifetime later). The children born in (s, s + ds] number m dD(s) on average; those
+// alive at T have the age T - s with probability 1 - G(T - s). The initial individuals
+// alive at T, N0 (1 - G(T)) on average, all have the age T.
+struct AgeProfile {
+    double T;
+    double step;                   // T is a whole number of steps
+    double initial_alive;          // N0 (1 - G(T))
+    std::vector<double> born;      // born[i], i >= 1: expected children born with ages in [(i - 1) step, i step) at T
+    std::vector<double> alive;     // alive[i]: those of born[i] alive at T
+    LifetimeLaw law;
+};
+
+// The profile at T on a step of about `step` (adjusted so that T is a whole number of
+// steps). The error is of the order of step^2 and is checked by halving the step.
+AgeProfile age_profile_at(const AgeDependentProcess& process, double T, double step);
+
+// The expected number alive at T with an age in [x1, x2) (the initial individuals,
+// of age T, counted where T lies), linear within a step.
+double expected_ages_between(const AgeProfile& profile, double x1, double x2);
+
+// The expected number alive at T with a remaining life in [r1, r2): a child of age x
+// at T has the remaining life R with P(R < r) = (G(x + r) - G(x)) / (1 - G(x)).
+double expected_remaining_between(const AgeProfile& profile, double r1, double r2);
+
+// E N(T) = the whole profile.
+double expected_alive(const AgeProfile& profile);
+
+// The Malthusian parameter: the alpha with m sum_j e^(-alpha L_j) / 32768 = 1 over the
+// realised lifetimes L_j and the realised offspring mean m, the rate at which the mean
+// size grows in the long run, E N(t) ~ c e^(alpha t).
+double malthusian_parameter(const AgeDependentProcess& process);
+
 // broodpath's process: lifetimes with exponent a, and one childbirth inside the life at
 // which the individual bears 0 to 4 children from the realised law; it
 // leaves at its death without offspring. A child gives birth at the age
@@ -109,5 +147,16 @@ GridMeasure brood_initial_measure(const LifetimeLaw& law, double step);
 
 // E N(t) on the grid of `step` up to `horizon`.
 GridFunction brood_mean(const BroodProcess& process, double horizon, double step);
+
+// The parts of brood_mean that depend on the lifetime law alone (H_0 is the costly one),
+// so that laws of offspring can be tried on them without forming them again.
+struct BroodMeasures {
+    double step;
+    LifetimeLaw law;
+    GridMeasure child;   // H_c
+    GridMeasure initial; // H_0
+};
+BroodMeasures brood_measures(float a, double step);
+GridFunction brood_mean(const BroodProcess& process, double horizon, const BroodMeasures& measures);
 
 } // namespace theory

@@ -59,4 +59,27 @@ std::vector<double> birth_death_size_law(const BirthDeath& process, int n0, doub
 // G(infinity) < 1: the rest survive T and leave no line.
 double birth_death_recorded_extinction(const BirthDeath& process, int n0, double T, double t);
 
+// ---- Pure birth with a carrying capacity (logisticpath) ----
+
+// The total birth rate with n individuals, formed as logisticpath forms it:
+// (n lambda)(1 - n / K). K is real so that the theory can be taken at a capacity that
+// is not a whole number.
+double logistic_rate(int n, double lambda, double K);
+
+// The time logisticpath takes to grow from n0 to m (n0 <= m <= K) is a sum of
+// independent stages: at size n the wait is (-ln U) / R_n on the uniform grid, so
+//   E = E[-ln U] sum_{n=n0}^{m-1} 1 / R_n,  Var = Var[-ln U] sum_{n=n0}^{m-1} 1 / R_n^2.
+struct StageSum {
+    double mean;
+    double variance;
+};
+StageSum logistic_reach_time(int n0, int m, double lambda, double K);
+
+// The probability that the size ever reaches L >= n0 before it reaches 0, from the jump
+// chain (a birth with probability lambda / (lambda + mu)): with r = mu / lambda,
+//   (1 - r^n0) / (1 - r^L)  (r != 1),  n0 / L  (r = 1),
+// the gambler's ruin; 1 when n0 >= L. It bounds how far a limit L can change the law of
+// the extinction times.
+double birth_death_reach_probability(const BirthDeath& process, int n0, int L);
+
 } // namespace theory

@@ -45,6 +45,11 @@ struct Solved {
 // solved by a fixed-step fourth-order Runge-Kutta scheme of `steps` steps.
 double branching_line_extinct_by(const BranchingLaw& law, double lambda, double t, int steps);
 
+// F at the times k h, k = 0..count, by one pass of the same scheme with `substeps` steps
+// in each h: for the many times at which a law of extinction times is read.
+std::vector<double> branching_line_extinct_on_grid(const BranchingLaw& law, double lambda, double h, int count,
+                                                   int substeps);
+
 // P(n(t) = 0) = F(t)^N0 at 2 * steps steps, with the change from `steps` steps.
 Solved branching_extinct_by(const BranchingLaw& law, double lambda, int N0, double t, int steps = 2000);
 

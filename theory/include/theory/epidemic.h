@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace theory {
 // The density-dependent birth-death process of outbreakfate read as an epidemic, solved
 // exactly over its jump chain. In state (n, M) (n infected in a population of M) the
@@ -35,5 +37,16 @@ struct OutbreakFate {
 // and likewise for the epidemic with 1 - h. q and r are formed as the program forms
 // them, n / M as a real division.
 OutbreakFate outbreak_fate(double b, double d, int n0, int N, bool on_uniform_grid);
+
+// outbreakpath's final uninfected size. Its chain is outbreakfate's without the epidemic
+// ending: in state (n, K) (n infected, K not removed) an event is a death with
+// probability q = mu / ((1 - n/K) lambda + mu) on the uniform grid (always a death at
+// n = K, where nobody is left to infect), taking (n, K) to (n - 1, K - 1); otherwise a
+// birth, to (n + 1, K). It ends at n = 0, with K0 - D uninfected after D deaths. Every
+// infected individual dies in the end, so D = n0 + B with B the number of births; the
+// law of D follows from the probabilities of the states (B, D) in order of B, then D.
+// `K` is real so that the theory can be taken at a capacity that is not a whole
+// number: the chain then runs on K - D. The result holds P(D = n0 + b), b = 0, 1, ...
+std::vector<double> outbreak_deaths_law(double lambda, double mu, int n0, double K);
 
 } // namespace theory

@@ -53,4 +53,20 @@ SizeLaw twolaw_size_law(const TwoLawProcess& process, double T, std::int32_t max
 // P(1) = P(N(T) = 1) (1 - r_1(0)); every other size as in twolaw_size_law.
 SizeLaw twolaw_recorded_law(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps);
 
+// The mean, the variance and the share extinct of N(t) at the times t_i = i T / points,
+// i = 0..points, from one integration of the forward equations of twolaw_size_law on the
+// states 0..max_size in points * ceil(steps / points) steps, with the mass that left the
+// states by each time (the moments then fall short by at most what it held). The mean of
+// the samples alive is mean / (1 - extinct), their second moment
+// (variance + mean^2) / (1 - extinct).
+struct TwoLawMoments {
+    std::vector<double> time;
+    std::vector<double> mean;
+    std::vector<double> variance;
+    std::vector<double> extinct;
+    std::vector<double> truncated;
+};
+TwoLawMoments twolaw_moments(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps,
+                             std::int32_t points);
+
 } // namespace theory

@@ -1,0 +1,130 @@
+#include "description.h"
+
+#include "json.h"
+
+namespace plot {
+
+namespace {
+
+Problem refused(const std::string& source, const std::string& what)
+{
+    return {2, source + ": not a description of a program of the suite: " + what};
+}
+
+bool strings_of(const Json& array, std::vector<std::string>& out)
+{
+    if (!array.is(Json::Kind::array))
+        return false;
+    for (const Json& item : array.items) {
+        if (!item.is(Json::Kind::string))
+            return false;
+        out.push_back(item.text);
+    }
+    return true;
+}
+
+} // namespace
+
+const AnswerDescription* ProgramDescription::answer(const std::string& key) const
+{
+    for (const AnswerDescription& answer : answers)
+        if (answer.key == key)
+            return &answer;
+    return nullptr;
+}
+
+Problem read_description(const std::string& json, const std::string& source, ProgramDescription& program)
+{
+    program = ProgramDescription{};
+    Json value;
+    std::string error;
+    if (!parse_json(json, value, error))
+        return refused(source, error);
+    if (!value["name"].is(Json::Kind::string) || !value["answers"].is(Json::Kind::array) ||
+        !value["files"].is(Json::Kind::array))
+        return refused(source, "it lacks its name, answers or files");
+    program.name = value["name"].text;
+    program.version = value["version"].text;
+    program.family = value["family"].text;
+    for (const Json& item : value["answers"].items) {
+        AnswerDescription answer;
+        answer.key = item["key"].text;
+        answer.name = item["name"].text;
+        const std::string& kind = item["kind"].text;
+        if (answer.key.empty())
+            return refused(source, "an answer without its key");
+        if (kind == "real")
+            answer.kind = AnswerKind::real;
+        else if (kind == "single")
+            answer.kind = AnswerKind::single;
+        else if (kind == "integer")
+            answer.kind = AnswerKind::integer;
+        else if (kind == "law")
+            answer.kind = AnswerKind::law;
+        else
+            return refused(source, "the answer " + answer.key + " is of no kind the suite knows");
+        if (answer.kind == AnswerKind::law) {
+            if (item["letter"].text.size() != 1 || !strings_of(item["items"], answer.items) ||
+                (answer.items.size() != 3 && answer.items.size() != 4))
+                return refused(source, "the law " + answer.key + " without its letter and its three or four items");
+            answer.letter = item["letter"].text[0];
+        }
+        program.answers.push_back(answer);
+    }
+    for (const Json& item : value["files"].items) {
+        FileDescription file;
+        file.name = item["name"].text;
+        file.holds = item["holds"].text;
+        if (file.name.empty() || !strings_of(item["columns"], file.columns))
+            return refused(source, "a file without its name or columns");
+        file.staircase = item["staircase"].is(Json::Kind::boolean) && item["staircase"].boolean;
+        program.files.push_back(file);
+    }
+    if (program.answers.empty() || program.answers.back().key != "seed")
+        return refused(source, "its answers do not end with the seed");
+    return {};
+}
+
+bool description_in_catalogue(const std::string& catalogue, const std::string& program, std::string& json)
+{
+    // The catalogue is a JSON array of descriptions; each is found by its name and cut
+    // out whole, so that it is read by the same reader as a program's own --describe.
+    Json value;
+    std::string error;
+    if (!parse_json(catalogue, value, error) || !value.is(Json::Kind::array))
+        return false;
+    int depth = 0;
+    std::size_t start = std::string::npos;
+    bool in_string = false;
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        char c = catalogue[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '{' || c == '[') {
+            if (c == '{' && depth == 1)
+                start = i;
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+            if (c == '}' && depth == 1 && start != std::string::npos) {
+                std::string one = catalogue.substr(start, i + 1 - start);
+                Json described;
+                if (parse_json(one, described, error) && described["name"].text == program) {
+                    json = one;
+                    return true;
+                }
+                start = std::string::npos;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace plot

@@ -1,0 +1,231 @@
+#include "sweep_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace plot {
+
+namespace {
+
+// What each headline column of runsweep's holds, and the theory of it.
+struct Meaning {
+    const char* column;
+    const char* what;
+    Theory theory;
+};
+
+constexpr Meaning MEANINGS[] = {
+    {"final_time", "time of the last line of the path", Theory::none},
+    {"final_size", "size on the last line of the path", Theory::none},
+    {"extinct", "samples that died out", Theory::extinction_count},
+    {"extinct_share", "share of the samples that died out", Theory::extinction_probability},
+    {"extinct_mean_time", "mean time of the samples that died out", Theory::extinction_mean_time},
+    {"epidemic", "samples that ended in an epidemic", Theory::epidemic_count},
+    {"epidemic_share", "share of the samples that ended in an epidemic", Theory::epidemic_probability},
+    {"epidemic_mean_time", "mean time of the samples that ended in an epidemic", Theory::epidemic_mean_time},
+    {"survivors", "samples alive at T", Theory::survivor_count},
+    {"survivor_share", "share of the samples alive at T", Theory::survival_probability},
+    {"survivor_mean_size", "mean size at T of the samples alive", Theory::survivor_mean_size},
+    {"average_at_T", "average size at T", Theory::mean_size},
+    {"conditional_average_at_T", "average size at T of the samples alive", Theory::none},
+};
+
+Problem at_line(int line, const std::string& what)
+{
+    return {2, "runs.tsv, line " + std::to_string(line) + ": " + what};
+}
+
+// A whole field that is a finite decimal number, as runsweep writes them.
+bool number_field(const std::string& field, double& value)
+{
+    const char* p = field.c_str();
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (!(std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))))
+        return false;
+    if (*p == '0' && (p[1] == 'x' || p[1] == 'X'))
+        return false;
+    char* end = nullptr;
+    value = std::strtod(field.c_str(), &end);
+    return end == field.c_str() + field.size() && std::isfinite(value);
+}
+
+std::vector<std::string> split_tabs(const std::string& line)
+{
+    std::vector<std::string> fields;
+    for (std::size_t from = 0;;) {
+        std::size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+        if (tab == std::string::npos)
+            return fields;
+        from = tab + 1;
+    }
+}
+
+} // namespace
+
+double SweepTable::answer(const SweepRow& row, const std::string& key) const
+{
+    for (std::size_t k = 0; k < answers.size(); ++k)
+        if (answers[k].key == key && answers[k].item < 0)
+            return row.answers[k];
+    return 0.0;
+}
+
+bool SweepTable::has(const std::string& key) const
+{
+    for (const SweepAnswer& answer : answers)
+        if (answer.key == key)
+            return true;
+    return false;
+}
+
+theory::BranchingLaw SweepTable::law(const SweepRow& row, const std::string& key) const
+{
+    theory::BranchingLaw law{};
+    for (std::size_t k = 0; k < answers.size(); ++k)
+        if (answers[k].key == key && answers[k].item >= 0)
+            law.p[answers[k].label[2] - '0'] = row.answers[k];
+    double rest = 1.0;
+    for (int k = 0; k <= 3; ++k)
+        rest = rest - law.p[k];
+    law.p[4] = rest;
+    return law;
+}
+
+std::string sweep_program(const std::string& text)
+{
+    std::string name = text.substr(0, text.find('\n'));
+    bool word = !name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+    return word && text == name + "\n" ? name : "";
+}
+
+void start_sweep(const ProgramDescription& program, const std::vector<std::string>& columns, SweepTable& table)
+{
+    table = SweepTable{};
+    table.program = &program;
+    for (const AnswerDescription& answer : program.answers) {
+        if (answer.kind != AnswerKind::law) {
+            table.answers.push_back({answer.key, -1, answer.key});
+            continue;
+        }
+        for (std::size_t i = 0; i < answer.items.size(); ++i)
+            table.answers.push_back({answer.key, static_cast<int>(i), answer.items[i]});
+    }
+    for (const std::string& column : columns) {
+        Headline headline{column, column, Theory::none};
+        for (const Meaning& meaning : MEANINGS)
+            if (column == meaning.column)
+                headline = {column, meaning.what, meaning.theory};
+        table.headlines.push_back(headline);
+    }
+}
+
+Problem read_runs_table(const std::string& text, SweepTable& table)
+{
+    table.rows.clear();
+    std::size_t answers = table.answers.size();
+
+    std::vector<std::string> header;
+    if (text.empty())
+        return at_line(1, "the file is empty; runsweep writes a header line and a line per run");
+    int line = 0;
+    for (std::size_t from = 0; from < text.size();) {
+        ++line;
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos)
+            return at_line(line, "the file ends inside this line: it is truncated");
+        std::vector<std::string> fields = split_tabs(text.substr(from, end - from));
+        from = end + 1;
+        if (line == 1) {
+            // The answers' columns are runsweep's names for them; the pictures take the
+            // answers by their place, so only the frame around them is compared.
+            header = fields;
+            bool framed = fields.size() == answers + 2 + table.headlines.size() && fields[0] == "run" &&
+                          fields[1 + answers] == "status";
+            for (std::size_t k = 0; framed && k < table.headlines.size(); ++k)
+                framed = fields[2 + answers + k] == table.headlines[k].column;
+            if (!framed)
+                return at_line(1, "not the header of a sweep of " + std::string(table.program->name) +
+                                      " (run, its " + std::to_string(answers) + " answers, status and " +
+                                      std::to_string(table.headlines.size()) + " headline columns)");
+            continue;
+        }
+        if (fields.size() != header.size())
+            return at_line(line, "holds " + std::to_string(fields.size()) + " fields where the header has " +
+                                     std::to_string(header.size()));
+        double number = 0.0;
+        if (!number_field(fields[0], number) || number != static_cast<double>(line - 1))
+            return at_line(line, "column 1 is not run " + std::to_string(line - 1) + ", the next in run order");
+        SweepRow row;
+        row.line = line;
+        for (std::size_t k = 0; k < answers; ++k) {
+            if (!number_field(fields[1 + k], number))
+                return at_line(line, "column " + std::to_string(2 + k) + " (" + header[1 + k] +
+                                         "): not a number");
+            row.answers.push_back(number);
+        }
+        const std::string& status = fields[1 + answers];
+        if (!number_field(status, number) || number < 0 || number > 255 || number != std::floor(number) ||
+            status.find_first_not_of("0123456789") != std::string::npos)
+            return at_line(line, "column " + std::to_string(2 + answers) + " (status): not an exit status");
+        row.status = static_cast<int>(number);
+        for (std::size_t k = 0; k < table.headlines.size(); ++k) {
+            const std::string& field = fields[2 + answers + k];
+            bool present = !field.empty();
+            if (present && !number_field(field, number))
+                return at_line(line, "column " + std::to_string(3 + answers + k) + " (" + table.headlines[k].column +
+                                         "): neither a number nor empty");
+            row.values.push_back(present ? number : 0.0);
+            row.present.push_back(present);
+        }
+        table.rows.push_back(row);
+    }
+    if (table.rows.empty())
+        return at_line(1, "a header with no run after it");
+    return {};
+}
+
+Problem choose_layout(const SweepTable& table, SweepLayout& layout)
+{
+    layout = SweepLayout{};
+    std::size_t answers = table.answers.size();
+    std::size_t seed = answers - 1;
+    std::vector<std::size_t> varying;
+    std::vector<std::size_t> distinct(answers, 0);
+    for (std::size_t k = 0; k < answers; ++k) {
+        std::set<double> values;
+        for (const SweepRow& row : table.rows)
+            values.insert(row.answers[k]);
+        distinct[k] = values.size();
+        if (values.size() > 1 && k != seed)
+            varying.push_back(k);
+    }
+    layout.seeds_vary = distinct[seed] > 1;
+    std::string runs = std::to_string(table.rows.size()) + " run" + (table.rows.size() == 1 ? "" : "s");
+    if (varying.empty())
+        return {2, std::string("runs.tsv: ") + (layout.seeds_vary ? "only the seed varies" : "no answer varies") +
+                       " over its " + runs +
+                       ", so there is no curve to draw; plotrun draws a run's own folder (plotrun OUTDIR/0001)"};
+    if (varying.size() > 2) {
+        std::string labels;
+        for (std::size_t k : varying)
+            labels += std::string(labels.empty() ? "" : ", ") + table.answers[k].label;
+        return {2, "runs.tsv: " + std::to_string(varying.size()) + " answers vary (" + labels +
+                       "); plotrun draws against one, with a curve per value of a second"};
+    }
+    layout.x = static_cast<int>(varying[0]);
+    if (varying.size() == 2) {
+        // Along the axis the answer with more values; on a tie the one asked first.
+        bool second_wider = distinct[varying[1]] > distinct[varying[0]];
+        layout.x = static_cast<int>(second_wider ? varying[1] : varying[0]);
+        layout.curves = static_cast<int>(second_wider ? varying[0] : varying[1]);
+    }
+    return {};
+}
+
+} // namespace plot

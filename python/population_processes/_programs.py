@@ -1,0 +1,76 @@
+"""Where the suite's programs are, and what they say about themselves."""
+
+import copy
+import functools
+import json
+import os
+import subprocess
+from pathlib import Path
+
+from ._faults import ProgramNotFound
+
+# Beside every folder of the suite's programs (bin/) lies the catalogue of their
+# descriptions, in an installation as in a build folder.
+CATALOGUE = Path("share") / "population_processes" / "catalogue.json"
+
+
+def _is_suite_bin(folder):
+    return folder.is_dir() and (folder.parent / CATALOGUE).is_file()
+
+
+@functools.lru_cache(maxsize=None)
+def _find_bin(setting, path):
+    looked = []
+    if setting:
+        folder = Path(setting)
+        if _is_suite_bin(folder):
+            return folder
+        raise ProgramNotFound(f"POPULATION_PROCESSES_BIN is {setting}, which holds no programs of the suite "
+                              f"(no {folder.parent / CATALOGUE})")
+    # An installed package lies at PREFIX/lib/python3/dist-packages/population_processes.
+    beside = Path(__file__).resolve().parents[4] / "bin"
+    if _is_suite_bin(beside):
+        return beside
+    looked.append(str(beside))
+    for entry in path.split(os.pathsep):
+        if entry and _is_suite_bin(Path(entry)):
+            return Path(entry)
+    looked.append("PATH")
+    raise ProgramNotFound("the suite's programs were not found: set POPULATION_PROCESSES_BIN to their folder "
+                          f"(looked in POPULATION_PROCESSES_BIN, {', '.join(looked)})")
+
+
+def bin_dir():
+    """The folder of the suite's programs: POPULATION_PROCESSES_BIN, the bin/ beside the
+    installed package, or the first folder on PATH that holds them."""
+    return _find_bin(os.environ.get("POPULATION_PROCESSES_BIN", ""), os.environ.get("PATH", ""))
+
+
+def _catalogue():
+    with open(bin_dir().parent / CATALOGUE, encoding="utf-8") as catalogue:
+        return json.load(catalogue)
+
+
+def programs():
+    """The suite's programs, in the catalogue's order: a list of dicts with their name,
+    family and summary."""
+    return [{"name": d["name"], "family": d["family"], "summary": d["summary"]} for d in _catalogue()]
+
+
+@functools.lru_cache(maxsize=None)
+def _describe(folder, program):
+    names = {d["name"] for d in json.load(open(folder.parent / CATALOGUE, encoding="utf-8"))}
+    if program not in names:
+        raise ProgramNotFound(f"{program!r} is not one of the suite's programs ({', '.join(sorted(names))})")
+    described = subprocess.run([str(folder / program), "--describe"], stdin=subprocess.DEVNULL,
+                               capture_output=True, text=True, check=False)
+    if described.returncode != 0:
+        raise ProgramNotFound(f"{folder / program} --describe ended with {described.returncode}: "
+                              f"{described.stderr.strip()}")
+    return json.loads(described.stdout)
+
+
+def describe(program):
+    """The program's own description (``PROGRAM --describe``): its answers with key,
+    prompt and kind, its files with their columns, its exit statuses."""
+    return copy.deepcopy(_describe(bin_dir(), program))

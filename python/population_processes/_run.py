@@ -1,0 +1,339 @@
+"""One run of a program, or a sweep of many, with their files as numpy arrays."""
+
+import copy
+import json
+import math
+import numbers
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import weakref
+from dataclasses import dataclass, field
+from pathlib import Path
+
+import numpy as np
+
+from ._faults import AnswerRefused, RunFailed, RunRefused, RunStopped
+from ._programs import bin_dir, describe
+
+REPORT = "datax.dat"
+RECORD = "run.json"
+
+
+def _item_text(program, key, value):
+    """One answer item as the program reads it. Reals keep every digit (repr reads back
+    to the same double); text is handed over as it is, for the program to read."""
+    if isinstance(value, (bool, np.bool_)):
+        raise TypeError(f"{program}: answer {key!r} is a truth value, not a number")
+    if isinstance(value, numbers.Integral):
+        return str(int(value))
+    if isinstance(value, numbers.Real):
+        return repr(float(value))
+    if isinstance(value, str):
+        if value == "" or any(c.isspace() for c in value) or value.startswith("#"):
+            raise TypeError(f"{program}: answer {key!r} is {value!r}, which is not one item")
+        return value
+    raise TypeError(f"{program}: answer {key!r} is {value!r}, not a number")
+
+
+def _answer_items(program, answer, value):
+    """The items of one answer: one for a number, three or four for an offspring law."""
+    if answer["kind"] != "law":
+        return [_item_text(program, answer["key"], value)]
+    if isinstance(value, str):
+        value = value.split(",")
+    try:
+        values = list(value)
+    except TypeError:
+        raise TypeError(f"{program}: answer {answer['key']!r} is an offspring law: give its "
+                        f"{len(answer['items'])} probabilities {', '.join(answer['items'])}") from None
+    if len(values) != len(answer["items"]):
+        raise TypeError(f"{program}: answer {answer['key']!r} takes {len(answer['items'])} probabilities "
+                        f"({', '.join(answer['items'])}), not {len(values)}")
+    return [_item_text(program, answer["key"], v) for v in values]
+
+
+def _answer_lines(program, description, items, named):
+    """The lines of the answer file: each answer's items, with its key as a comment."""
+    answers = description["answers"]
+    keys = [a["key"] for a in answers]
+    if items and named:
+        raise TypeError(f"{program}: give the answers either in the dialogue's order or by key, not both")
+    if named:
+        unknown = [k for k in named if k not in keys]
+        if unknown:
+            raise TypeError(f"{program}: unknown answer {unknown[0]!r} (its answers are {', '.join(keys)})")
+        missing = [k for k in keys if k not in named]
+        if missing:
+            raise TypeError(f"{program}: missing answer {missing[0]!r} (its answers are {', '.join(keys)})")
+        values = [named[k] for k in keys]
+    else:
+        if len(items) == 1 and isinstance(items[0], (list, tuple)) and len(answers) > 1:
+            items = tuple(items[0])
+        if len(items) != len(answers):
+            raise TypeError(f"{program}: takes {len(answers)} answers ({', '.join(keys)}), not {len(items)}")
+        values = list(items)
+    return [" ".join(_answer_items(program, a, v)) + "  # " + a["key"] for a, v in zip(answers, values)]
+
+
+def _refused_key(description, message):
+    """The key of the answer a refusal names: the answer whose name (or, for a law, one
+    of whose items) the message names first; None when it names none."""
+    found = []
+    for answer in description["answers"]:
+        names = [answer["name"]] + (answer["items"] if answer["kind"] == "law" else [])
+        for name in names:
+            at = message.find(name)
+            if at >= 0:
+                found.append((at, -len(name), answer["key"]))
+    return min(found)[2] if found else None
+
+
+def _message(program, stderr):
+    """The program's own last line on standard error, without its name."""
+    lines = [line for line in stderr.splitlines() if line.strip()]
+    line = lines[-1] if lines else ""
+    prefix = program + ": "
+    return line[len(prefix):] if line.startswith(prefix) else line
+
+
+def _raise_for(program, description, status, stderr):
+    message = _message(program, stderr)
+    if status < 0 or status >= 128:
+        number = -status if status < 0 else status - 128
+        raise RunStopped(message or f"{program} was stopped by signal {number}", number, program, status, stderr)
+    if status == 1:
+        raise RunFailed(message, program, status, stderr)
+    if status == 2:
+        key = _refused_key(description, message)
+        if key is not None:
+            raise AnswerRefused(message, key, program, status, stderr)
+        raise RunRefused(message, program, status, stderr)
+    raise RunFailed(message or f"{program} ended with status {status}", program, status, stderr)
+
+
+def _communicate(process):
+    """Waits for the child; Ctrl-C stops it first (it leaves its folder as it was) and
+    is then raised as KeyboardInterrupt."""
+    try:
+        return process.communicate()
+    except KeyboardInterrupt:
+        process.send_signal(signal.SIGINT)
+        process.communicate()
+        raise
+
+
+def read_table(path, columns):
+    """A result file's numbers: an (n, k) array for a file of k > 1 columns, exactly as
+    written (a staircase path keeps its two lines per jump), an (n,) array for a file of
+    one value per line. Every line must hold the same number of values."""
+    text = Path(path).read_text(encoding="ascii")
+    lines = text.splitlines()
+    widths = {len(line.split()) for line in lines}
+    if len(widths) > 1:
+        raise ValueError(f"{path}: lines of {sorted(widths)} values")
+    values = np.array(text.split(), dtype=float)
+    width = widths.pop() if widths else max(1, columns)
+    return values if width == 1 else values.reshape(-1, width)
+
+
+@dataclass
+class Series:
+    """One series of a picture: its role (sample, theory or band), its label, the names
+    of its columns and its points, one row each."""
+    role: str
+    label: str
+    columns: list
+    data: np.ndarray
+
+    def __getitem__(self, column):
+        return self.data[:, self.columns.index(column)]
+
+
+@dataclass
+class Picture:
+    """What plotrun draws for one file: title, axis labels, series and notes."""
+    file: str
+    title: str = ""
+    xlabel: str = ""
+    ylabel: str = ""
+    series: list = field(default_factory=list)
+    notes: list = field(default_factory=list)
+
+    def of(self, role):
+        """The series of one role: "sample", "theory" or "band"."""
+        return [s for s in self.series if s.role == role]
+
+
+def parse_series(text):
+    """`plotrun --series` output: a dict of file name -> Picture."""
+    pictures = {}
+    blocks = [b.strip("\n") for b in text.split("\n\n") if b.strip()]
+    for block in blocks:
+        lines = block.split("\n")
+        at = 0
+        while at < len(lines):
+            cells = lines[at].split("\t")
+            kind = cells[0]
+            if kind == "picture":
+                pictures.setdefault(cells[1], Picture(cells[1]))
+                picture = pictures[cells[1]]
+                picture.title, picture.xlabel, picture.ylabel = (cells[2:5] + ["", "", ""])[:3]
+                at += 1
+            elif kind == "note":
+                pictures.setdefault(cells[1], Picture(cells[1])).notes.append("\t".join(cells[2:]))
+                at += 1
+            elif kind == "series":
+                columns = lines[at + 1].split("\t")
+                rows = [line.split("\t") for line in lines[at + 2:] if line]
+                data = np.array(rows, dtype=float).reshape(-1, len(columns))
+                series = Series(cells[2], "\t".join(cells[3:]), columns, data)
+                pictures.setdefault(cells[1], Picture(cells[1])).series.append(series)
+                at = len(lines)
+            else:
+                raise ValueError(f"plotrun --series: a line of unknown kind {kind!r}")
+    return pictures
+
+
+def _remove(folder):
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+class Run:
+    """A run that ended well: the program's answers as it read them (from run.json), its
+    report, what it showed on the console and on standard error, and its files."""
+
+    def __init__(self, program, description, folder, console, stderr, keep):
+        self.program = program
+        self.description = description
+        self.folder = Path(folder)
+        self.console = console
+        self.stderr = stderr
+        record_path = self.folder / RECORD
+        self.record = json.loads(record_path.read_text(encoding="utf-8"))
+        self.answers = {a["key"]: a["value"] for a in self.record["answers"]}
+        self.report = (self.folder / REPORT).read_text(encoding="ascii")
+        columns = {f["name"]: len(f["columns"]) for f in description["files"]}
+        written = [f["name"] for f in self.record["files"]]
+        self.files = {name: read_table(self.folder / name, columns.get(name, 1))
+                      for name in written if name not in (REPORT, RECORD)}
+        self._finalizer = None if keep else weakref.finalize(self, _remove, str(self.folder))
+
+    def series(self, file):
+        """The series plotrun would draw for one of the run's files (samples, theory,
+        bands and notes), as a Picture."""
+        pictures = series(self.folder)
+        if file not in pictures:
+            raise KeyError(f"plotrun draws no picture of {file} (it draws {', '.join(pictures) or 'none'})")
+        return pictures[file]
+
+    def as_pandas(self):
+        """The files as pandas data frames, named by their columns (pandas is needed)."""
+        import pandas
+        names = {f["name"]: f["columns"] for f in self.description["files"]}
+        frames = {}
+        for name, table in self.files.items():
+            columns = names.get(name) or [f"column {i + 1}" for i in range(1 if table.ndim == 1 else table.shape[1])]
+            frames[name] = pandas.DataFrame(table.reshape(len(table), -1), columns=columns)
+        return frames
+
+    def __repr__(self):
+        return f"<Run {self.program} in {self.folder}: {', '.join(self.files)}>"
+
+
+def series(folder):
+    """What plotrun draws for a run's folder or a sweep's (``plotrun --series``): a dict
+    of picture name -> Picture, with its samples, theory, bands and notes as arrays."""
+    return parse_series(_plotrun_series(folder))
+
+
+def _plotrun_series(folder):
+    done = subprocess.run([str(bin_dir() / "plotrun"), "--series", str(folder)], stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, check=False)
+    if done.returncode != 0:
+        _raise_for("plotrun", {"answers": []}, done.returncode, done.stderr)
+    return done.stdout
+
+
+def run(program, *answers, folder=None, **named):
+    """Runs one of the suite's programs on its answers, given by key (``rate=1``, an
+    offspring law as a sequence ``law=(0.25, 0.5, 0.25)``) or in the dialogue's order,
+    and returns the Run. Without `folder` the run goes into a fresh temporary folder,
+    removed when the Run is dropped; a folder named is kept, and the program's folder
+    rules hold there (a folder where another run is writing is RunFailed)."""
+    description = copy.deepcopy(describe(program))
+    lines = _answer_lines(program, description, answers, named)
+    keep = folder is not None
+    target = Path(folder) if keep else Path(tempfile.mkdtemp(prefix=f"{program}-"))
+    target.mkdir(parents=True, exist_ok=True)
+    try:
+        with tempfile.TemporaryDirectory(prefix="pp-answers-") as scratch:
+            answer_file = Path(scratch) / "answers.txt"
+            answer_file.write_text("\n".join(lines) + "\n", encoding="ascii")
+            process = subprocess.Popen([str(bin_dir() / program), "--answers", str(answer_file)], cwd=target,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                       text=True)
+            console, stderr = _communicate(process)
+        if process.returncode != 0:
+            _raise_for(program, description, process.returncode, stderr)
+        return Run(program, description, target, console, stderr, keep)
+    except BaseException:
+        if not keep:
+            _remove(target)
+        raise
+
+
+def _plan_text(plan):
+    if isinstance(plan, str):
+        return plan if plan.endswith("\n") else plan + "\n"
+    return "".join(line + "\n" for line in plan)
+
+
+def read_runs(path):
+    """runsweep's runs.tsv as a numpy record array: one field per column, named by the
+    header; a value the run does not define (an empty field) is NaN."""
+    with open(path, encoding="utf-8") as table:
+        header = table.readline().rstrip("\n").split("\t")
+        rows = [line.rstrip("\n").split("\t") for line in table if line.strip()]
+    columns = []
+    for i, name in enumerate(header):
+        cells = [row[i] for row in rows]
+        try:
+            columns.append(np.array([float(c) if c != "" else math.nan for c in cells], dtype=float))
+        except ValueError:
+            columns.append(np.array(cells, dtype=str))
+    for i, name in enumerate(header):
+        if name in ("run", "status") and columns[i].dtype == float and not np.isnan(columns[i]).any():
+            columns[i] = columns[i].astype(np.int64)
+    return np.rec.fromarrays(columns, names=header) if rows else np.rec.fromarrays(
+        [np.array([], dtype=float) for _ in header], names=header)
+
+
+def sweep(program, plan, jobs=None, folder=None, retry_failed=False):
+    """Runs runsweep over a plan (its text, or a list of its lines) and returns its
+    runs.tsv as a numpy record array. Without `folder` the sweep's folder is temporary
+    and removed once the table is read."""
+    keep = folder is not None
+    target = Path(folder) if keep else Path(tempfile.mkdtemp(prefix=f"{program}-sweep-")) / "sweep"
+    try:
+        with tempfile.TemporaryDirectory(prefix="pp-plan-") as scratch:
+            plan_file = Path(scratch) / "plan.txt"
+            plan_file.write_text(_plan_text(plan), encoding="utf-8")
+            command = [str(bin_dir() / "runsweep"), program, str(plan_file), str(target)]
+            if jobs is not None:
+                command += ["--jobs", str(int(jobs))]
+            if retry_failed:
+                command.append("--retry-failed")
+            process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, text=True)
+            _, stderr = _communicate(process)
+        runs = target / "runs.tsv"
+        # Exit 1 with runs.tsv written means some run failed: its status column says which.
+        if process.returncode != 0 and not (process.returncode == 1 and runs.is_file()):
+            _raise_for("runsweep", {"answers": []}, process.returncode, stderr)
+        return read_runs(runs)
+    finally:
+        if not keep:
+            _remove(target.parent)

@@ -1,0 +1,235 @@
+"""The Python package against the programs themselves: every bundled example's arrays
+against the files parsed on their own, the files against a console run of the same
+answers, and each fault as the exception it must raise."""
+
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+import threading
+import time
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+import population_processes as pp
+
+EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
+BIN = pp.bin_dir()
+
+
+def example_items(program):
+    return (EXAMPLES / f"{program}.txt").read_text().split()
+
+
+def answers_in_order(program, items):
+    """The example's items grouped as the dialogue's answers (a law as a tuple)."""
+    grouped, at = [], 0
+    for answer in pp.describe(program)["answers"]:
+        if answer["kind"] == "law":
+            grouped.append(tuple(items[at:at + len(answer["items"])]))
+            at += len(answer["items"])
+        else:
+            grouped.append(items[at])
+            at += 1
+    assert at == len(items), program
+    return grouped
+
+
+def console_run(program, items, folder):
+    """The program run as a console program on its answers, in `folder`."""
+    folder.mkdir()
+    subprocess.run([str(BIN / program)], input=" ".join(items) + "\n", cwd=folder, capture_output=True,
+                   text=True, check=True)
+    return folder
+
+
+def parsed_by_hand(path):
+    """A file's numbers, line by line, each read with float()."""
+    return [[float(v) for v in line.split()] for line in path.read_text().splitlines()]
+
+
+def test_the_catalogue_lists_every_program_with_its_own_description():
+    listed = pp.programs()
+    assert {p["family"] for p in listed} == {"birthdeath", "markov", "lifespan"}
+    assert sorted(p["name"] for p in listed) == sorted(f.stem for f in EXAMPLES.glob("*.txt"))
+    for entry in listed:
+        described = pp.describe(entry["name"])
+        assert (described["name"], described["family"], described["summary"]) == \
+            (entry["name"], entry["family"], entry["summary"])
+    assert [a["key"] for a in pp.describe("markovmean")["answers"]] == ["rate", "law", "T", "N0", "S", "seed"]
+
+
+@pytest.mark.parametrize("program", sorted(f.stem for f in EXAMPLES.glob("*.txt")))
+def test_every_example_gives_the_console_programs_bytes_and_its_numbers(program, tmp_path):
+    items = example_items(program)
+    run = pp.run(program, *answers_in_order(program, items))
+    reference = console_run(program, items, tmp_path / "console")
+    described = [f["name"] for f in pp.describe(program)["files"]]
+    for name in described:
+        assert (run.folder / name).read_bytes() == (reference / name).read_bytes(), name
+    assert run.report == (reference / "datax.dat").read_text()
+    assert [f["name"] for f in run.record["files"]] == [name for name in described if name != "run.json"]
+    for name, array in run.files.items():
+        rows = parsed_by_hand(reference / name)
+        expected = np.array(rows, dtype=float)
+        if expected.ndim == 2 and expected.shape[1] == 1:
+            expected = expected[:, 0]
+        assert array.shape == expected.shape or (array.size == 0 and expected.size == 0), name
+        assert np.array_equal(array, expected.reshape(array.shape), equal_nan=True), name
+    # The answers come back from the run's record, as the program read them.
+    for answer, given in zip(run.record["answers"], answers_in_order(program, items)):
+        assert answer["item"] == (list(given) if isinstance(given, tuple) else given)
+
+
+def test_answers_by_key_and_in_order_give_the_same_files():
+    by_key = pp.run("gainlosspath", birth_rate=0.0004, death_rate=0.0001, T=2000, N0=10, seed=3)
+    in_order = pp.run("gainlosspath", [0.0004, 0.0001, 2000, 10, 3])
+    for name in ("datax.dat", "samplex.dat"):
+        assert (by_key.folder / name).read_bytes() == (in_order.folder / name).read_bytes()
+    # The exact answers, which the report's fixed format rounds to 0.000.
+    assert by_key.answers["birth_rate"] == 0.0004 and by_key.answers["death_rate"] == 0.0001
+    assert "Birth rate =0.000" in by_key.report
+    assert by_key.files["samplex.dat"].shape[1] == 2
+
+
+@pytest.mark.parametrize("answers, named", [
+    ((), {"rate": 1, "law": (0.25, 0.5, 0.25), "T": 4, "N0": 5, "S": 10}),                 # no seed
+    ((), {"rate": 1, "law": (0.25, 0.5, 0.25), "T": 4, "N0": 5, "S": 10, "seed": 1, "x": 2}),  # unknown
+    ((), {"rate": 1, "law": (0.25, 0.5), "T": 4, "N0": 5, "S": 10, "seed": 1}),            # short law
+    ((1, (0.25, 0.5, 0.25), 4, 5, 10), {}),                                                # too few
+    ((), {"rate": True, "law": (0.25, 0.5, 0.25), "T": 4, "N0": 5, "S": 10, "seed": 1}),  # not a number
+])
+def test_answers_that_do_not_fit_are_a_type_error_before_anything_runs(answers, named, tmp_path):
+    folder = tmp_path / "never"
+    with pytest.raises(TypeError) as raised:
+        pp.run("markovmean", *answers, folder=folder, **named)
+    assert "markovmean" in str(raised.value)
+    assert not folder.exists()
+
+
+@pytest.mark.parametrize("program, named, key", [
+    ("markovmean", {"rate": 1, "law": (0.25, 0.5, 0.25), "T": 4, "N0": 5, "S": 0, "seed": 1}, "S"),
+    ("markovmean", {"rate": 1, "law": (0.25, 0.5, 0.25), "T": "soon", "N0": 5, "S": 3, "seed": 1}, "T"),
+    ("markovpath", {"rate": 1, "law": (0.25, "nan", 0.25), "T": 4, "N0": 5, "seed": 1}, "law"),
+])
+def test_a_refused_answer_names_its_key_with_the_programs_own_line(program, named, key, tmp_path):
+    with pytest.raises(pp.AnswerRefused) as raised:
+        pp.run(program, folder=tmp_path, **named)
+    assert raised.value.key == key
+    assert raised.value.status == 2
+    assert raised.value.stderr.startswith(program + ": " + raised.value.message)
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_a_run_past_the_largest_size_is_refused_and_a_file_that_cannot_be_written_fails(tmp_path):
+    with pytest.raises(pp.RunRefused) as refused:
+        pp.run("yulepath", birth_rate=1, T=1, N0=2147483600, seed=1)
+    assert "largest size" in refused.value.message
+    (tmp_path / "samplex.dat").mkdir()
+    with pytest.raises(pp.RunFailed) as failed:
+        pp.run("yulepath", birth_rate=1, T=1, N0=1, seed=1, folder=tmp_path)
+    assert "samplex.dat" in failed.value.message and failed.value.status == 1
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["samplex.dat"]
+
+
+def test_no_programs_where_the_setting_points_says_where_it_looked(tmp_path, monkeypatch):
+    monkeypatch.setenv("POPULATION_PROCESSES_BIN", str(tmp_path))
+    with pytest.raises(pp.ProgramNotFound) as raised:
+        pp.run("yulepath", 1, 1, 1, 1)
+    assert str(tmp_path) in str(raised.value)
+
+
+LONG_RUN = {"rate": 1, "law": (0.25, 0.25, 0.25), "T": 30, "N0": 5, "S": 100000, "seed": 1}
+
+
+def test_a_run_stopped_by_a_signal_leaves_its_folder_as_it_was(tmp_path):
+    pp.run("markovmean", rate=1, law=(0.25, 0.5, 0.25), T=1, N0=5, S=3, seed=1, folder=tmp_path)
+    before = {p.name: p.read_bytes() for p in tmp_path.iterdir()}
+
+    def stop_the_child():
+        for _ in range(200):
+            for entry in Path("/proc").iterdir():
+                try:
+                    if entry.name.isdigit() and (entry / "comm").read_text().strip() == "markovmean" and \
+                            (entry / "stat").read_text().split()[3] == str(os.getpid()):
+                        time.sleep(0.2)
+                        os.kill(int(entry.name), signal.SIGTERM)
+                        return
+                except OSError:
+                    pass
+            time.sleep(0.02)
+
+    stopper = threading.Thread(target=stop_the_child)
+    stopper.start()
+    with pytest.raises(pp.RunStopped) as raised:
+        pp.run("markovmean", folder=tmp_path, **LONG_RUN)
+    stopper.join()
+    assert raised.value.signal == signal.SIGTERM
+    assert {p.name: p.read_bytes() for p in tmp_path.iterdir()} == before
+
+
+def test_ctrl_c_stops_the_child_and_raises_keyboard_interrupt(tmp_path):
+    script = textwrap.dedent(f"""
+        import population_processes as pp, sys
+        try:
+            pp.run("markovmean", folder={str(tmp_path)!r}, **{LONG_RUN!r})
+        except KeyboardInterrupt:
+            print("interrupted")
+            sys.exit(0)
+        print("ran to its end")
+    """)
+    child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True)
+    time.sleep(1.0)
+    child.send_signal(signal.SIGINT)
+    out, _ = child.communicate(timeout=60)
+    assert out.strip() == "interrupted"
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_a_temporary_folder_goes_with_its_run_and_a_named_one_stays(tmp_path):
+    run = pp.run("yulepath", 1, 1, 1, 1)
+    folder = run.folder
+    assert folder.is_dir()
+    del run
+    assert not folder.exists()
+    kept = pp.run("yulepath", 1, 1, 1, 1, folder=tmp_path / "kept")
+    assert (tmp_path / "kept" / "samplex.dat").is_file() and kept.folder == tmp_path / "kept"
+
+
+def test_series_are_what_plotrun_draws():
+    run = pp.run("markovmean", rate=1, law=(0.25, 0.5, 0.25), T=2, N0=5, S=400, seed=7)
+    picture = run.series("averagex.dat")
+    roles = {s.role for s in picture.series}
+    assert roles == {"sample", "theory", "band"}
+    theory = picture.of("theory")[0]
+    # E n(t) = N0 e^((m - 1) t) with m = 2 (0.5) + 3 (0.25) = 1.75: the theory drawn.
+    assert np.allclose(theory.data[:, 1], 5 * np.exp(0.75 * theory.data[:, 0]), rtol=1e-3)
+    samples = picture.of("sample")[0]
+    assert len(samples.data) > 100
+    assert np.isin(samples.data[:, 1], run.files["averagex.dat"][:, 1]).all()
+    band = picture.of("band")[0]
+    assert (band["low"] <= band["high"]).all()
+
+
+def test_a_sweep_is_its_runs_table(tmp_path):
+    plan = "# b d n0 N S seed\n{1,2} 1 1 50 200 {spread 2}\n"
+    table = pp.sweep("outbreakfate", plan=plan, jobs=2, folder=tmp_path / "kept")
+    assert table.shape == (4,)
+    share = pp.series(tmp_path / "kept")["extinct_share"]
+    assert {s.role for s in share.series} == {"sample", "theory", "band"}
+    assert sorted(share.of("sample")[0]["y"]) == sorted(table["extinct_share"])
+    assert list(table["run"]) == [1, 2, 3, 4]
+    assert list(table["status"]) == [0, 0, 0, 0]
+    (tmp_path / "plan.txt").write_text(plan)
+    subprocess.run([str(BIN / "runsweep"), "outbreakfate", str(tmp_path / "plan.txt"), str(tmp_path / "out")],
+                   check=True, capture_output=True)
+    lines = (tmp_path / "out" / "runs.tsv").read_text().splitlines()
+    header = lines[0].split("\t")
+    assert list(table.dtype.names) == header
+    for row, line in zip(table, lines[1:]):
+        for name, cell in zip(header, line.split("\t")):
+            value = row[name]
+            assert (np.isnan(value) if cell == "" else float(cell) == float(value)), (name, cell, value)

@@ -1,0 +1,103 @@
+// One run of a program, away from the page so that the page keeps answering: the program's
+// WebAssembly module in a folder of its own in memory, the answers on its standard input,
+// its standard error a terminal so that it shows its progress as a console does. What it
+// writes comes back as messages:
+//   {type: 'progress', text}            the progress line the terminal would show now
+//   {type: 'line', text}                a line of standard error (a refusal, a note)
+//   {type: 'ended', status, console, errors, files: [{name, bytes}], pictures}
+// A run is stopped by terminating the worker.
+'use strict';
+importScripts('program-run.js', 'pictures.js');
+
+const FOLDER = '/run';
+// What the terminal's progress line begins with each time it is redrawn or cleared.
+const REDRAW = '\r\x1b[K';
+
+// Standard error, cut into the progress line's redraws and whole lines.
+function errorStream() {
+  const decoder = new TextDecoder();
+  let pending = '';
+  const all = [];
+  return {
+    all,
+    write(bytes) {
+      all.push(bytes);
+      pending += decoder.decode(bytes, { stream: true });
+      for (;;) {
+        const redraw = pending.indexOf(REDRAW);
+        const newline = pending.indexOf('\n');
+        if (redraw < 0 && newline < 0)
+          break;
+        if (redraw >= 0 && (newline < 0 || redraw < newline)) {
+          const before = pending.slice(0, redraw);
+          if (before !== '')
+            postMessage({ type: 'progress', text: before });
+          pending = pending.slice(redraw + REDRAW.length);
+          const next = pending.search(/\r\x1b\[K|\n/);
+          if (next < 0) {
+            // The progress line as it stands until the next redraw.
+            postMessage({ type: 'progress', text: pending });
+            break;
+          }
+          continue;
+        }
+        postMessage({ type: 'line', text: pending.slice(0, newline) });
+        pending = pending.slice(newline + 1);
+      }
+    },
+  };
+}
+
+function joined(chunks) {
+  const total = chunks.reduce((sum, chunk) => sum + chunk.length, 0);
+  const bytes = new Uint8Array(total);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  return bytes;
+}
+
+// The files the run left in its folder, in the order the program describes them, the
+// others (its record) after them.
+function filesLeft(FS, described) {
+  const names = FS.readdir(FOLDER).filter((name) => name !== '.' && name !== '..');
+  const rank = (name) => {
+    const at = described.indexOf(name);
+    return at < 0 ? described.length : at;
+  };
+  names.sort((a, b) => rank(a) - rank(b) || (a < b ? -1 : a > b ? 1 : 0));
+  return names.map((name) => ({ name, bytes: FS.readFile(`${FOLDER}/${name}`) }));
+}
+
+self.onmessage = async (event) => {
+  const { program, answers, described } = event.data;
+  Pictures.fetchPicturesCode();
+  importScripts(`programs/${program}.js`);
+  const factory = self.createProgram;
+  const output = [];
+  const errors = errorStream();
+  const { status, FS } = await ProgramRun.runProgram(factory, {
+    name: program,
+    input: new TextEncoder().encode(answers),
+    stdout: (bytes) => output.push(bytes),
+    stderr: (bytes) => errors.write(bytes),
+    terminal: [false, false, true],
+    prepare: (fs) => {
+      fs.mkdir(FOLDER);
+      fs.chdir(FOLDER);
+    },
+    locateFile: (file) => `programs/${file}`,
+  });
+  const files = status === 0 ? filesLeft(FS, described) : [];
+  const started = performance.now();
+  const drawing = status === 0 ? await Pictures.picturesOf(program, files, event.data.description)
+    : { pictures: [], notes: [] };
+  const drawingMs = performance.now() - started;
+  const transfer = files.map((file) => file.bytes.buffer);
+  postMessage({
+    type: 'ended', status, files, pictures: drawing.pictures, pictureNotes: drawing.notes, drawingMs,
+    console: joined(output), errors: joined(errors.all),
+  }, transfer);
+};
