@@ -747,12 +747,10 @@ template <int Places>
         rounded >= SHORT_WHOLE_LIMIT * unit)
         return nullptr;
     std::uint64_t whole = rounded / unit;
-    if (whole < GROUP)
-        out = store_leading_group(out, whole);
-    else
-        out = store_whole(out, split_whole(whole));
-    *out++ = '.';
-    return store_places(out, rounded - whole * unit, Places);
+    std::uint64_t fraction = rounded - whole * unit;
+    out = whole < GROUP ? store_leading_group(out, whole) : store_whole(out, split_whole(whole));
+    *out = '.';
+    return store_places(out + 1, fraction, Places);
 }
 
 template <int Places>
@@ -905,6 +903,18 @@ template <typename Size>
     return static_cast<int>(output.length);
 }
 
+// Both lines of a jump by the general writers: out of line, so that the fixed writers
+// that come first keep their few registers.
+template <typename Size>
+[[gnu::noinline]] int write_general_jump(char* out, std::size_t capacity, const LineFormat& line, double time,
+                                         Size before, Size after)
+{
+    int length;
+    if (write_jump_in_place(out, capacity, line, time, before, after, length))
+        return length;
+    return write_jump_from_texts(out, capacity, line, time, before, after);
+}
+
 } // namespace
 
 // |x| * 10^places is formed in double: 10^places is exact up to 10^22, so the product y
@@ -1040,9 +1050,7 @@ int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, do
     if (line.jump_writer == JumpWriter::PLACES_8_COUNT &&
         write_fixed_jump<8, 0>(out, capacity, line, time, before, after, length))
         return length;
-    if (write_jump_in_place(out, capacity, line, time, before, after, length))
-        return length;
-    return write_jump_from_texts(out, capacity, line, time, before, after);
+    return write_general_jump(out, capacity, line, time, before, after);
 }
 
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
@@ -1052,9 +1060,7 @@ int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, do
     if (line.jump_writer == JumpWriter::PLACES_6_REAL &&
         write_fixed_jump<6, 6>(out, capacity, line, time, before, after, length))
         return length;
-    if (write_jump_in_place(out, capacity, line, time, before, after, length))
-        return length;
-    return write_jump_from_texts(out, capacity, line, time, before, after);
+    return write_general_jump(out, capacity, line, time, before, after);
 }
 
 bool read_line_format(const char* format, LineFormat& line)
