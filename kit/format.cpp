@@ -733,35 +733,10 @@ template <typename Size>
     return write_jump_with_places(out, capacity, line, time, before, after, length, time_places, size_places);
 }
 
-// A real of Places (1 to 9) digits after the point whose text never needs padding in its
-// field, where it is not negative, the product route rounds it and its whole part is below
-// 10^9: the whole part's groups, the point, the places' groups, each group one 4-byte
-// store. Returns its end, or nullptr with only scratch written.
-template <int Places>
-[[gnu::always_inline]] inline char* store_fixed_real(char* out, double value)
-{
-    static_assert(Places >= 1 && Places <= SHORT_PLACES, "the places are written in place");
-    constexpr std::uint64_t unit = POWERS_OF_TEN[Places];
-    std::uint64_t rounded;
-    if (std::signbit(value) || !round_scaled_by_product(value, Places, rounded) ||
-        rounded >= SHORT_WHOLE_LIMIT * unit)
-        return nullptr;
-    std::uint64_t whole = rounded / unit;
-    std::uint64_t fraction = rounded - whole * unit;
-    out = whole < GROUP ? store_leading_group(out, whole) : store_whole(out, split_whole(whole));
-    *out = '.';
-    return store_places(out + 1, fraction, Places);
-}
-
-template <int Places>
-[[gnu::always_inline]] inline char* store_fixed_size(char* out, double size, int)
-{
-    return store_fixed_real<Places>(out, size);
-}
-
-// The digits of every number below 10^4, four at a time, for the counts of the fixed
-// writers: with zeros for the leading zeros, and with spaces for them (the first four
-// digits of a count). A count below 10^8 is then at most two stores.
+// The digits of every number below 10^4, four at a time, for the fixed writers: with
+// zeros for the leading zeros (eight places, the last four digits of a count), and with
+// spaces for them (the first four digits of a count). A count below 10^8 and eight places
+// are then two stores.
 constexpr std::uint64_t QUAD = 10000;
 
 constexpr std::array<std::uint32_t, QUAD> digit_quads(char leading_zero)
@@ -782,6 +757,38 @@ constexpr std::array<std::uint32_t, QUAD> digit_quads(char leading_zero)
 
 constexpr std::array<std::uint32_t, QUAD> QUADS = digit_quads('0');
 constexpr std::array<std::uint32_t, QUAD> FIRST_QUADS = digit_quads(' ');
+
+// A real of Places (1 to 9) digits after the point whose text never needs padding in its
+// field, where it is not negative, the product route rounds it and its whole part is below
+// 10^9: the whole part's groups, the point, the places' groups, each group one 4-byte
+// store. Returns its end, or nullptr with only scratch written.
+template <int Places>
+[[gnu::always_inline]] inline char* store_fixed_real(char* out, double value)
+{
+    static_assert(Places >= 1 && Places <= SHORT_PLACES, "the places are written in place");
+    constexpr std::uint64_t unit = POWERS_OF_TEN[Places];
+    std::uint64_t rounded;
+    if (std::signbit(value) || !round_scaled_by_product(value, Places, rounded) ||
+        rounded >= SHORT_WHOLE_LIMIT * unit)
+        return nullptr;
+    std::uint64_t whole = rounded / unit;
+    std::uint64_t fraction = rounded - whole * unit;
+    out = whole < GROUP ? store_leading_group(out, whole) : store_whole(out, split_whole(whole));
+    *out = '.';
+    if constexpr (Places == 8) {
+        std::uint64_t high = fraction / QUAD;
+        std::memcpy(out + 1, &QUADS[high], 4);
+        std::memcpy(out + 5, &QUADS[fraction - high * QUAD], 4);
+        return out + 9;
+    }
+    return store_places(out + 1, fraction, Places);
+}
+
+template <int Places>
+[[gnu::always_inline]] inline char* store_fixed_size(char* out, double size, int)
+{
+    return store_fixed_real<Places>(out, size);
+}
 
 template <int Places>
 [[gnu::always_inline]] inline char* store_fixed_size(char* out, std::int32_t size, int width)
@@ -830,9 +837,15 @@ template <int TimePlaces, int SizePlaces, typename Size>
         return false;
     *end++ = '\n';
     if (repeated <= PREFIX_BLOCK) {
-        char prefix[PREFIX_BLOCK];
-        std::memcpy(prefix, out, PREFIX_BLOCK);
-        std::memcpy(end, prefix, PREFIX_BLOCK);
+        // Two 16-byte words, which stay in registers (a copy through an array went
+        // through the stack).
+        static_assert(PREFIX_BLOCK == 32, "the prefix is two words");
+        unsigned __int128 first_half;
+        unsigned __int128 second_half;
+        std::memcpy(&first_half, out, 16);
+        std::memcpy(&second_half, out + 16, 16);
+        std::memcpy(end, &first_half, 16);
+        std::memcpy(end + 16, &second_half, 16);
     } else {
         std::memmove(end, out, repeated);
     }
