@@ -1053,8 +1053,8 @@ int format_to(char* out, std::size_t capacity, const char* format, ...)
     return length;
 }
 
-int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, std::int32_t before,
-                     std::int32_t after)
+int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time,
+                           std::int32_t before, std::int32_t after)
 {
     int length;
     if (line.jump_writer == JumpWriter::PLACES_3_COUNT &&
@@ -1063,17 +1063,31 @@ int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, do
     if (line.jump_writer == JumpWriter::PLACES_8_COUNT &&
         write_fixed_jump<8, 0>(out, capacity, line, time, before, after, length))
         return length;
-    return write_general_jump(out, capacity, line, time, before, after);
+    return -1;
 }
 
-int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
-                     double after)
+int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
+                           double after)
 {
     int length;
     if (line.jump_writer == JumpWriter::PLACES_6_REAL &&
         write_fixed_jump<6, 6>(out, capacity, line, time, before, after, length))
         return length;
-    return write_general_jump(out, capacity, line, time, before, after);
+    return -1;
+}
+
+int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, std::int32_t before,
+                     std::int32_t after)
+{
+    int length = write_fixed_jump_lines(out, capacity, line, time, before, after);
+    return length >= 0 ? length : write_general_jump(out, capacity, line, time, before, after);
+}
+
+int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
+                     double after)
+{
+    int length = write_fixed_jump_lines(out, capacity, line, time, before, after);
+    return length >= 0 ? length : write_general_jump(out, capacity, line, time, before, after);
 }
 
 bool read_line_format(const char* format, LineFormat& line)

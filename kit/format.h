@@ -103,6 +103,15 @@ int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, do
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
                      double after);
 
+// write_jump_lines by the line's fixed writer alone: -1, with only scratch written, where
+// the line has none (its jump_writer is GENERAL) or a value does not fit it, which leaves
+// the jump to write_jump_lines. Its lines always fit a capacity of twice the line's
+// longest_line and 32 bytes more, and it declines a smaller one.
+int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time,
+                           std::int32_t before, std::int32_t after);
+int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
+                           double after);
+
 // The console item of one sample of a many-sample run, "%8d:%7d" of the sample's number
 // and the size it recorded: there is one per sample, so the format is not read each time.
 // Writes the same bytes as std::snprintf into SAMPLE_ITEM_SIZE bytes, without a

@@ -494,10 +494,15 @@ void compare_jump(Failures& failures, std::size_t capacity, const char* format, 
         ADD_FAILURE() << "\"" << format << "\" has not the shape of a path line";
         return;
     }
+    const LineFormat& line = path != nullptr ? *path : pieces;
     char ours[BUFFER];
     std::memset(ours, SENTINEL, BUFFER);
-    expect_same("write_jump_lines", ours,
-                write_jump_lines(ours, capacity, path != nullptr ? *path : pieces, time, before, after));
+    expect_same("write_jump_lines", ours, write_jump_lines(ours, capacity, line, time, before, after));
+    // The fixed writer alone, where it answers (write_jump_lines tries it first).
+    std::memset(ours, SENTINEL, BUFFER);
+    int fixed_length = write_fixed_jump_lines(ours, capacity, line, time, before, after);
+    if (fixed_length >= 0)
+        expect_same("write_fixed_jump_lines", ours, fixed_length);
 }
 
 TEST(FormatJumpLines, BothLinesMatchPrintfForIntegerAndRealSizes)
@@ -576,15 +581,24 @@ TEST(FormatJumpLines, FixedWritersMatchPrintfForEveryCountAndRoundingEdge)
     for (const char* format : {"%5.3f\t %10d\n", "%10.8lf\t %10d\n", "%5.3f\t %16d\n"}) {
         LineFormat line;
         ASSERT_TRUE(read_line_format(format, line));
+        // Waits as short as the paths of each format have: a path's times at 8 places stay
+        // small, where a product is seldom a midpoint.
+        int places = format[1] == '5' ? 3 : 8;
+        double mean_wait = places == 3 ? 0.1 : 1e-4;
         double t = 0.0;
+        int declined = 0;
+        char scratch[BUFFER];
         for (std::int32_t n = 0; n < (1 << 20); ++n) {
-            t += 1e-4 * static_cast<double>(random() % 1000);
+            t += static_cast<double>(random() >> 11) * 0x1p-53 * mean_wait;
             compare_jump(failures, BUFFER, format, t, n, n + 1, &line);
+            declined += write_fixed_jump_lines(scratch, BUFFER, line, t, n, n + 1) < 0;
         }
+        // Else the fast path would be a slow one that always hands on.
+        EXPECT_LT(declined, 100) << format;
         for (std::size_t i = 0; i < counts.size(); ++i)
             compare_jump(failures, BUFFER, format, 0.001 * static_cast<double>(i), counts[i],
                          counts[(i + 1) % counts.size()], &line);
-        std::vector<double> times = rounding_edges(format[1] == '5' ? 3 : 8, random);
+        std::vector<double> times = rounding_edges(places, random);
         std::vector<double> more = special_values();
         times.insert(times.end(), more.begin(), more.end());
         for (std::size_t i = 0; i < times.size(); ++i)
