@@ -13,9 +13,6 @@
 
 namespace {
 
-// Room for any one line the programs write; a longer item is written unbuffered.
-constexpr std::size_t LINE_ROOM = 512;
-
 void write_all(DataFile& file, const char* bytes, std::size_t count)
 {
     while (count > 0) {
@@ -138,13 +135,13 @@ void jump_lines(DataFile& path, const char* format, double time, Size before, Si
 
 } // namespace
 
-void path_jump_lines(DataFile& path, const char* format, double time, std::int32_t before,
-                     std::int32_t after)
+void path_jump_lines_in_full(DataFile& path, const char* format, double time, std::int32_t before,
+                             std::int32_t after)
 {
     jump_lines(path, format, time, before, after);
 }
 
-void path_jump_lines(DataFile& path, const char* format, double time, double before, double after)
+void path_jump_lines_in_full(DataFile& path, const char* format, double time, double before, double after)
 {
     jump_lines(path, format, time, before, after);
 }

@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "format.h"
 
 constexpr std::size_t FILE_BUFFER_BYTES = 1 << 16;
+// Room for any one line the programs write; a longer item is written unbuffered.
+constexpr std::size_t LINE_ROOM = 512;
 
 // An output file of the run: where its bytes go, the name used in messages, and the
 // bytes formatted but not yet written. It can be moved but not copied: a copy would hold
@@ -49,7 +52,27 @@ void close_file(DataFile& file);
 void path_first_line(DataFile& path, std::int32_t size);
 
 // The two lines of one jump, both at its time: the size before it, then the size after it.
-void path_jump_lines(DataFile& path, const char* format, double time, std::int32_t before,
-                     std::int32_t after);
-// The same for a path whose sizes are real numbers (a normalised path).
-void path_jump_lines(DataFile& path, const char* format, double time, double before, double after);
+// A path program writes millions of them, so the usual jump (its format split already and
+// of a path line's shape, room in the buffer) is written here inline, with one call of the
+// formatter; path_jump_lines_in_full takes every other one.
+template <typename Size>
+inline void path_jump_lines(DataFile& path, const char* format, double time, Size before, Size after)
+{
+    static_assert(std::is_same_v<Size, std::int32_t> || std::is_same_v<Size, double>, "a size is an int or a real");
+    if (path.line_format == format && path.line_split && is_jump_format(path.line, std::is_same_v<Size, double>) &&
+        FILE_BUFFER_BYTES - path.used >= LINE_ROOM) {
+        int length = write_jump_lines(path.buffer + path.used, LINE_ROOM, path.line, time, before, after);
+        if (length >= 0 && static_cast<std::size_t>(length) < LINE_ROOM) {
+            path.used += static_cast<std::size_t>(length);
+            return;
+        }
+    }
+    path_jump_lines_in_full(path, format, time, before, after);
+}
+
+// path_jump_lines for any jump: the format split first where it is new, the buffer written
+// out where it is nearly full, the lines of a format of another shape or too long written
+// a line at a time, a failure reported.
+void path_jump_lines_in_full(DataFile& path, const char* format, double time, std::int32_t before,
+                             std::int32_t after);
+void path_jump_lines_in_full(DataFile& path, const char* format, double time, double before, double after);

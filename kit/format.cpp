@@ -1,14 +1,17 @@
 #include "format.h"
 #include "library_gaps.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
 
-// The digits come from std::to_chars and from exact integer arithmetic, never from the
-// locale: the programs never change it from "C", whose decimal point is '.'.
+// The digits come from exact integer arithmetic (and, for reals beyond 64-bit scaling, from
+// std::to_chars or std::snprintf), never from the locale: the programs never change it
+// from "C", whose decimal point is '.'.
 
 namespace {
 
@@ -21,7 +24,6 @@ constexpr int DEFAULT_PRECISION = 6;
 // The longest fixed-point text of a double: a sign, the 309 integer digits of DBL_MAX, the
 // point and the digits after it.
 constexpr std::size_t REAL_TEXT_SIZE = 1 + 309 + 1 + MAX_PRECISION + 1;
-constexpr std::size_t INTEGER_TEXT_SIZE = 12;
 
 // Padding is copied from here, a block at a time.
 constexpr char SPACES[] = "                                ";
@@ -42,9 +44,9 @@ Output start_output(char* out, std::size_t capacity)
 
 // Fields and pieces of literal text are a few bytes long: they are moved with fixed-size
 // copies, overlapping where the count is not a power of two, rather than a call per piece.
-// Only the bytes [0, count) of the destination are written. This and the two writers in
-// place below are always inlined: a path line is eight such pieces, and a call for each
-// took a sixth of a path program's time.
+// Only the bytes [0, count) of the destination are written. This and the writers in place
+// below are always inlined: a path line is eight such pieces, and a call for each took a
+// sixth of a path program's time.
 [[gnu::always_inline]] inline void copy_bytes(char* to, const char* from, std::size_t count)
 {
     if (count > 16) {
@@ -73,6 +75,15 @@ void put(Output& output, const char* text, std::size_t count)
     output.next += stored;
     output.room -= stored;
     output.length += count;
+}
+
+void put_spaces(Output& output, std::size_t count)
+{
+    for (; count != 0;) {
+        std::size_t block = count < SPACES_BLOCK ? count : SPACES_BLOCK;
+        put(output, SPACES, block);
+        count -= block;
+    }
 }
 
 // The terminating zero and the return value of std::vsnprintf; a text too long for an int
@@ -135,16 +146,15 @@ constexpr char DIGIT_PAIRS[] = "000102030405060708091011121314151617181920212223
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
 
-char* write_pair(char* end, std::uint64_t pair)
+[[gnu::always_inline]] inline char* write_pair(char* end, std::uint64_t pair)
 {
-    end[-2] = DIGIT_PAIRS[2 * pair];
-    end[-1] = DIGIT_PAIRS[2 * pair + 1];
+    std::memcpy(end - 2, DIGIT_PAIRS + 2 * pair, 2);
     return end - 2;
 }
 
 // The digits after the point: exactly `count` low digits of `value`, zeros included,
 // written backwards so that they end at `end`; they leave `value`. Returns the first.
-char* write_places(char* end, std::uint64_t& value, int count)
+[[gnu::always_inline]] inline char* write_places(char* end, std::uint64_t& value, int count)
 {
     for (; count >= 2; count -= 2) {
         end = write_pair(end, value % 100);
@@ -158,8 +168,7 @@ char* write_places(char* end, std::uint64_t& value, int count)
 }
 
 // Every digit of `value`, at least one, written backwards so that they end at `end`.
-template <typename Unsigned>
-char* write_whole(char* end, Unsigned value)
+[[gnu::always_inline]] inline char* write_whole(char* end, std::uint64_t value)
 {
     for (; value >= 100; value /= 100)
         end = write_pair(end, value % 100);
@@ -168,9 +177,6 @@ char* write_whole(char* end, Unsigned value)
     *--end = static_cast<char>('0' + value);
     return end;
 }
-
-#ifdef __SIZEOF_INT128__
-using Wide = unsigned __int128;
 
 constexpr std::uint64_t POWERS_OF_TEN[] = {1ull,
                                            10ull,
@@ -192,102 +198,107 @@ constexpr std::uint64_t POWERS_OF_TEN[] = {1ull,
                                            100000000000000000ull,
                                            1000000000000000000ull,
                                            10000000000000000000ull};
-constexpr int MAX_SCALED_PRECISION = 19;
+constexpr int MAX_EXACT_PLACES = 19;
 
-// The finite x = m * 2^e, m an integer below 2^53, written with p digits after the point
-// through the integer x * 10^p = m * 10^p / 2^-e. For p up to 19 that product is below
-// 2^117, so it is exact in 128 bits, and it is rounded as printf rounds the exact value:
-// to nearest, a tie to the even neighbour. This covers every time and size of a path; it
-// gives up (nullptr) when the rounded integer needs more than 64 bits. The text is written
-// backwards so that it ends at `end`; the return value is its first byte.
-char* scaled_real_text(char* end, double x, int p)
+// The decimal digits of `value`, at least one: the bit length gives the count or one more
+// (1233 / 4096 is just above log10(2)), and one comparison settles which.
+[[gnu::always_inline]] inline int digit_count(std::uint64_t value)
 {
-    if (p > MAX_SCALED_PRECISION)
-        return nullptr;
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bool negative = (bits >> 63) != 0;
-    int biased_exponent = static_cast<int>((bits >> 52) & 0x7ff);
-    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-    int exponent = -1074;
-    if (biased_exponent != 0) {
-        mantissa |= std::uint64_t{1} << 52;
-        exponent = biased_exponent - 1075;
-    }
-    Wide scaled = static_cast<Wide>(mantissa) * POWERS_OF_TEN[p];
-    std::uint64_t rounded;
-    if (exponent >= 0) {
-        if (exponent > 11) // also every inf and nan, whose exponent field is all ones
-            return nullptr;
-        scaled <<= exponent;
-        if ((scaled >> 64) != 0)
-            return nullptr;
-        rounded = static_cast<std::uint64_t>(scaled);
-    } else if (-exponent >= 118) {
-        rounded = 0; // below half a unit of the last digit
-    } else {
-        int shift = -exponent;
-        Wide whole = scaled >> shift;
-        Wide rest = scaled - (whole << shift);
-        Wide half = Wide{1} << (shift - 1);
-        if (rest > half || (rest == half && (whole & 1) != 0))
-            ++whole;
-        if ((whole >> 64) != 0)
-            return nullptr;
-        rounded = static_cast<std::uint64_t>(whole);
-    }
-
-    char* out = write_places(end, rounded, p);
-    if (p != 0)
-        *--out = '.';
-    out = write_whole(out, rounded);
-    if (negative)
-        *--out = '-'; // printf keeps the sign of a negative value that rounds to zero, and of -0
-    return out;
+    int bits = 64 - __builtin_clzll(value | 1);
+    int guess = (bits * 1233) >> 12;
+    return guess + ((value | 1) >= POWERS_OF_TEN[guess]);
 }
-#else
-char* scaled_real_text(char*, double, int)
-{
-    return nullptr;
-}
-#endif
 
-// A field's text before padding, somewhere in a buffer of REAL_TEXT_SIZE bytes.
-struct Text {
-    const char* begin;
-    std::size_t length;
+// Every power of ten up to 10^19 is exact in a double.
+constexpr double REAL_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+// Below 2^52 a double's whole part, its fraction and the midpoint after the whole part are
+// exact.
+constexpr double PRODUCT_LIMIT = 0x1p52;
+
+// A number as its conversion writes it, without padding: the digits before the point and
+// the `places` digits after it as two integers, the sign and the length of the text.
+struct Number {
+    std::uint64_t whole;
+    std::uint64_t fraction; // below 10^places
+    int places;
+    bool negative;
+    int whole_digits;
+    int length;
 };
 
-// The digits two at a time from the end of the buffer, the sign before them.
-Text value_text(char* buffer, int value, const FormatConversion&)
+// A real rounded to `places` digits after the point, as its whole part and the integer of
+// its places, when the rounding fits in 64 bits: the product route first, the exact one
+// where the product cannot tell; false for the rest (huge values, many places, inf, nan).
+[[gnu::always_inline]] inline bool round_split(double value, int places, std::uint64_t& whole,
+                                               std::uint64_t& fraction)
 {
-    char* end = buffer + INTEGER_TEXT_SIZE;
-    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    char* begin = write_whole(end, magnitude);
-    if (value < 0)
-        *--begin = '-';
-    return Text{begin, static_cast<std::size_t>(end - begin)};
-}
-
-// Exact scaling where it applies, std::to_chars (exact too) for the other finite values,
-// printf's own spelling of inf and nan.
-Text value_text(char* buffer, double value, const FormatConversion& conversion)
-{
-    char* end = buffer + REAL_TEXT_SIZE;
-    if (const char* begin = scaled_real_text(end, value, conversion.precision))
-        return Text{begin, static_cast<std::size_t>(end - begin)};
-    if (std::isfinite(value)) {
-        if (char* written = gaps::fixed_text(buffer, end, value, conversion.precision))
-            return Text{buffer, static_cast<std::size_t>(written - buffer)};
+    if (places < 0 || places > MAX_EXACT_PLACES)
+        return false;
+    std::uint64_t unit = POWERS_OF_TEN[places];
+    std::uint64_t rounded;
+    if (round_scaled_by_product(value, places, rounded)) {
+        // The whole part of |x| (exact, below 2^52) is the rounded whole part, or one less
+        // where the rounding carries into it (9.9996 as 10.000).
+        whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::fabs(value)));
+        fraction = rounded - whole * unit;
+        if (fraction == unit) {
+            ++whole;
+            fraction = 0;
+        }
+        return true;
     }
-    int spelled = std::snprintf(buffer, REAL_TEXT_SIZE, "%.*f", conversion.precision, value);
-    return Text{buffer, spelled < 0 ? 0 : static_cast<std::size_t>(spelled)};
+    if (round_scaled_exactly(value, places, rounded)) {
+        whole = rounded / unit;
+        fraction = rounded % unit;
+        return true;
+    }
+    return false;
 }
 
-std::size_t field_length(const Text& text, int width)
+// A real as a Number where it has one. printf keeps the sign of a negative value that
+// rounds to zero, and of -0.
+bool real_as_number(double value, int places, Number& number)
+{
+    std::uint64_t whole;
+    std::uint64_t fraction;
+    if (!round_split(value, places, whole, fraction))
+        return false;
+    bool negative = std::signbit(value);
+    int digits = digit_count(whole);
+    number = Number{whole, fraction, places, negative, digits, digits + (places != 0) + places + negative};
+    return true;
+}
+
+Number integer_number(int value)
+{
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    bool negative = value < 0;
+    int digits = digit_count(magnitude);
+    return Number{magnitude, 0, 0, negative, digits, digits + negative};
+}
+
+// The text of a Number, written backwards so that it ends at `end`, byte by byte; returns
+// its first byte.
+char* write_number_text(char* end, const Number& number)
+{
+    char* first = end;
+    if (number.places != 0) {
+        std::uint64_t fraction = number.fraction;
+        first = write_places(first, fraction, number.places);
+        *--first = '.';
+    }
+    first = write_whole(first, number.whole);
+    if (number.negative)
+        *--first = '-';
+    return first;
+}
+
+std::size_t field_length(std::size_t text_length, int width)
 {
     std::size_t least = static_cast<std::size_t>(width);
-    return text.length < least ? least : text.length;
+    return text_length < least ? least : text_length;
 }
 
 // Writing in place, for text known to fit.
@@ -297,31 +308,300 @@ std::size_t field_length(const Text& text, int width)
     return out + count;
 }
 
-// A field right-justified in its width by leading spaces, as printf pads without flags.
+[[gnu::always_inline]] inline char* write_spaces(char* out, std::size_t count)
+{
+    for (; count != 0;) {
+        std::size_t block = count < SPACES_BLOCK ? count : SPACES_BLOCK;
+        out = write_text(out, SPACES, block);
+        count -= block;
+    }
+    return out;
+}
+
+// The writers of a line in place store whole blocks where a piece is shorter: the bytes
+// past the piece are scratch, overwritten by the next piece, so a line written in place
+// needs this much room past its end.
+constexpr std::size_t SCRATCH = 32;
+// The part of a jump's first line that its second repeats (the time and the literal text
+// around it) is copied as a block of this size where it is shorter.
+constexpr std::size_t PREFIX_BLOCK = 32;
+
+// A literal piece of a split line, as one block where it is short.
+[[gnu::always_inline]] inline char* write_literal(char* out, const LineFormat& line, int piece)
+{
+    std::size_t length = line.literal_length[piece];
+    if (length <= LITERAL_BLOCK)
+        std::memcpy(out, line.literal_block[piece], LITERAL_BLOCK);
+    else
+        copy_bytes(out, line.literal[piece], length);
+    return out + length;
+}
+
+// The digits of every number below 1000, a group of three at a time: entry v holds the
+// three digits of v with its leading zeros ("007") and, in its fourth byte, how many
+// digits v has without them (1). A group is moved as one 4-byte word, its fourth byte
+// landing past the digits as scratch.
+constexpr std::uint64_t GROUP = 1000;
+
+struct DigitGroup {
+    char digits[3];
+    char count;
+};
+
+constexpr std::array<DigitGroup, GROUP> DIGIT_GROUPS = [] {
+    std::array<DigitGroup, GROUP> groups{};
+    for (std::size_t v = 0; v < GROUP; ++v) {
+        groups[v].digits[0] = static_cast<char>('0' + v / 100);
+        groups[v].digits[1] = static_cast<char>('0' + v / 10 % 10);
+        groups[v].digits[2] = static_cast<char>('0' + v % 10);
+        groups[v].count = static_cast<char>(v >= 100 ? 3 : v >= 10 ? 2 : 1);
+    }
+    return groups;
+}();
+
+// The last `count` (1 to 3) digits of a group, from `at` on; returns their end.
+[[gnu::always_inline]] inline char* store_group(char* at, std::uint64_t group, int count = 3)
+{
+    std::uint32_t word;
+    std::memcpy(&word, &DIGIT_GROUPS[group], sizeof word);
+    word >>= 8 * (3 - count);
+    std::memcpy(at, &word, sizeof word);
+    return at + count;
+}
+
+// The first group of a number: its digits without the leading zeros.
+[[gnu::always_inline]] inline char* store_leading_group(char* at, std::uint64_t group)
+{
+    return store_group(at, group, DIGIT_GROUPS[group].count);
+}
+
+// The numbers written in place: whole parts below 10^9 (any int, its tenth digit apart)
+// and up to nine places, which bound a field's text to a sign, ten digits, the point and
+// nine places.
+constexpr std::uint64_t SHORT_WHOLE_LIMIT = GROUP * GROUP * GROUP;
+constexpr int SHORT_PLACES = 9;
+constexpr std::size_t SHORT_TEXT = 1 + 10 + 1 + SHORT_PLACES;
+
+// A whole number below SHORT_WHOLE_LIMIT as up to three groups of three digits, the first
+// written without its leading zeros: split before it is written, as its length sets where
+// the field's padding ends.
+struct WholeGroups {
+    std::uint64_t group[3];
+    int count;
+    int digits;
+};
+
+[[gnu::always_inline]] inline WholeGroups split_whole(std::uint64_t value)
+{
+    if (value < GROUP)
+        return WholeGroups{{value, 0, 0}, 1, DIGIT_GROUPS[value].count};
+    if (value < GROUP * GROUP) {
+        std::uint64_t high = value / GROUP;
+        return WholeGroups{{high, value - high * GROUP, 0}, 2, 3 + DIGIT_GROUPS[high].count};
+    }
+    std::uint64_t high = value / (GROUP * GROUP);
+    std::uint64_t rest = value - high * (GROUP * GROUP);
+    std::uint64_t middle = rest / GROUP;
+    return WholeGroups{{high, middle, rest - middle * GROUP}, 3, 6 + DIGIT_GROUPS[high].count};
+}
+
+[[gnu::always_inline]] inline char* store_whole(char* at, const WholeGroups& whole)
+{
+    at = store_leading_group(at, whole.group[0]);
+    if (whole.count > 1)
+        at = store_group(at, whole.group[1]);
+    if (whole.count > 2)
+        at = store_group(at, whole.group[2]);
+    return at;
+}
+
+// The `places` digits (up to SHORT_PLACES) after the point, zeros included, from `at` on;
+// returns their end.
+[[gnu::always_inline]] inline char* store_places(char* at, std::uint64_t fraction, int places)
+{
+    if (places <= 3)
+        return store_group(at, fraction, places);
+    if (places <= 6) {
+        std::uint64_t high = fraction / GROUP;
+        at = store_group(at, high, places - 3);
+        return store_group(at, fraction - high * GROUP);
+    }
+    std::uint64_t high = fraction / (GROUP * GROUP);
+    std::uint64_t rest = fraction - high * (GROUP * GROUP);
+    std::uint64_t middle = rest / GROUP;
+    at = store_group(at, high, places - 6);
+    at = store_group(at, middle);
+    return store_group(at, rest - middle * GROUP);
+}
+
+// The padding of a field in place, as printf pads without flags: a block of spaces where
+// the field is short (the bytes past it are scratch). Returns where its text of `length`
+// bytes begins.
+[[gnu::always_inline]] inline char* store_padding(char* out, std::size_t length, int width)
+{
+    std::size_t field = field_length(length, width);
+    if (field <= LITERAL_BLOCK)
+        std::memcpy(out, SPACES, LITERAL_BLOCK);
+    else
+        write_spaces(out, field - length);
+    return out + (field - length);
+}
+
+// The groups of every number below 1000 for digits stored from the end of a field back:
+// the group's three digits as the last three bytes of four, so that the first byte lands
+// where the group before it goes (and is overwritten by it) or in the padding (a space).
+// The first group of a number has spaces for its leading zeros, the others zeros.
+struct GroupFromTheEnd {
+    char bytes[4];
+};
+
+constexpr std::array<GroupFromTheEnd, GROUP> groups_from_the_end(char leading_zero)
+{
+    std::array<GroupFromTheEnd, GROUP> groups{};
+    for (std::size_t v = 0; v < GROUP; ++v) {
+        groups[v].bytes[0] = ' ';
+        groups[v].bytes[1] = v >= 100 ? static_cast<char>('0' + v / 100) : leading_zero;
+        groups[v].bytes[2] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : leading_zero;
+        groups[v].bytes[3] = static_cast<char>('0' + v % 10);
+    }
+    return groups;
+}
+
+constexpr std::array<GroupFromTheEnd, GROUP> FIRST_GROUPS_FROM_THE_END = groups_from_the_end(' ');
+constexpr std::array<GroupFromTheEnd, GROUP> GROUPS_FROM_THE_END = groups_from_the_end('0');
+
+// A count below 10^9 in a field from 10 to LITERAL_BLOCK wide (a path's "%10d") never fills
+// its field, which therefore ends where its width says and is written without its length:
+// a block of spaces, then the groups from the end back.
+constexpr int WIDE_FIELD = 10;
+
+[[gnu::always_inline]] inline bool fits_wide_field(int value, int width)
+{
+    return value >= 0 && static_cast<std::uint64_t>(value) < SHORT_WHOLE_LIMIT && width >= WIDE_FIELD &&
+           width <= static_cast<int>(LITERAL_BLOCK);
+}
+
+[[gnu::always_inline]] inline char* store_wide_field(char* out, std::uint64_t value, int width)
+{
+    std::memcpy(out, SPACES, LITERAL_BLOCK);
+    char* end = out + width;
+    char* at = end;
+    for (; value >= GROUP; at -= 3) {
+        std::uint64_t high = value / GROUP;
+        std::memcpy(at - 4, &GROUPS_FROM_THE_END[value - high * GROUP], 4);
+        value = high;
+    }
+    std::memcpy(at - 4, &FIRST_GROUPS_FROM_THE_END[value], 4);
+    return end;
+}
+
+// An integer field in place; returns its end.
+[[gnu::always_inline]] inline char* store_integer_field(char* out, int value, int width)
+{
+    if (fits_wide_field(value, width))
+        return store_wide_field(out, static_cast<std::uint64_t>(value), width);
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    bool negative = value < 0;
+    if (magnitude < SHORT_WHOLE_LIMIT) {
+        WholeGroups groups = split_whole(magnitude);
+        char* at = store_padding(out, static_cast<std::size_t>(groups.digits + negative), width);
+        if (negative)
+            *at++ = '-';
+        return store_whole(at, groups);
+    }
+    // Ten digits: the first, then three full groups.
+    std::uint64_t first = magnitude / SHORT_WHOLE_LIMIT;
+    std::uint64_t rest = magnitude - first * SHORT_WHOLE_LIMIT;
+    std::uint64_t high = rest / (GROUP * GROUP);
+    rest -= high * (GROUP * GROUP);
+    std::uint64_t middle = rest / GROUP;
+    char* at = store_padding(out, static_cast<std::size_t>(10 + negative), width);
+    if (negative)
+        *at++ = '-';
+    *at++ = static_cast<char>('0' + first);
+    at = store_group(at, high);
+    at = store_group(at, middle);
+    return store_group(at, rest - middle * GROUP);
+}
+
+// A real field in place, where its rounding fits in 64 bits and its text is short; returns
+// its end, or nullptr with the field unwritten.
+[[gnu::always_inline]] inline char* store_real_field(char* out, double value, int width, int places)
+{
+    std::uint64_t whole;
+    std::uint64_t fraction;
+    if (!round_split(value, places, whole, fraction) || whole >= SHORT_WHOLE_LIMIT || places > SHORT_PLACES)
+        return nullptr;
+    bool negative = std::signbit(value);
+    WholeGroups groups = split_whole(whole);
+    std::size_t length = static_cast<std::size_t>(negative + groups.digits + (places != 0) + places);
+    char* at = store_padding(out, length, width);
+    if (negative)
+        *at++ = '-';
+    at = store_whole(at, groups);
+    if (places == 0)
+        return at;
+    *at++ = '.';
+    return store_places(at, fraction, places);
+}
+
+// The longest a field written in place can be.
+[[gnu::always_inline]] inline std::size_t longest_field(const FormatConversion& conversion)
+{
+    return field_length(SHORT_TEXT, conversion.width);
+}
+
+// A field's text before padding, somewhere in a buffer of REAL_TEXT_SIZE bytes: the route
+// of what no Number holds and of buffers too short for the whole text.
+struct Text {
+    const char* begin;
+    std::size_t length;
+};
+
+Text number_text(char* buffer, const Number& number)
+{
+    char* end = buffer + REAL_TEXT_SIZE;
+    const char* begin = write_number_text(end, number);
+    return Text{begin, static_cast<std::size_t>(end - begin)};
+}
+
+Text value_text(char* buffer, int value, const FormatConversion&)
+{
+    return number_text(buffer, integer_number(value));
+}
+
+// A Number where the value has one; std::to_chars (exact too) or std::snprintf for the
+// other finite values, printf's own spelling of inf and nan.
+Text value_text(char* buffer, double value, const FormatConversion& conversion)
+{
+    Number number;
+    if (real_as_number(value, conversion.precision, number))
+        return number_text(buffer, number);
+    if (std::isfinite(value)) {
+        if (char* written = gaps::fixed_text(buffer, buffer + REAL_TEXT_SIZE, value, conversion.precision))
+            return Text{buffer, static_cast<std::size_t>(written - buffer)};
+    }
+    int spelled = std::snprintf(buffer, REAL_TEXT_SIZE, "%.*f", conversion.precision, value);
+    return Text{buffer, spelled < 0 ? 0 : static_cast<std::size_t>(spelled)};
+}
+
+// A field right-justified in its width by leading spaces.
 [[gnu::always_inline]] inline char* write_field(char* out, const Text& text, int width)
 {
-    for (std::size_t pad = field_length(text, width) - text.length; pad != 0;) {
-        std::size_t count = pad < SPACES_BLOCK ? pad : SPACES_BLOCK;
-        out = write_text(out, SPACES, count);
-        pad -= count;
-    }
+    out = write_spaces(out, field_length(text.length, width) - text.length);
     return write_text(out, text.begin, text.length);
 }
 
 void put_field(Output& output, const Text& text, int width)
 {
-    std::size_t length = field_length(text, width);
+    std::size_t length = field_length(text.length, width);
     if (length <= output.room) {
         output.next = write_field(output.next, text, width);
         output.room -= length;
         output.length += length;
         return;
     }
-    for (std::size_t pad = length - text.length; pad != 0;) {
-        std::size_t count = pad < SPACES_BLOCK ? pad : SPACES_BLOCK;
-        put(output, SPACES, count);
-        pad -= count;
-    }
+    put_spaces(output, length - text.length);
     put(output, text.begin, text.length);
 }
 
@@ -340,8 +620,124 @@ const char* literal_end(const char* p)
     return p;
 }
 
+// One argument of a split line, read once for whichever route writes the line.
+struct Argument {
+    int integer;
+    double real;
+};
+
+// A line written in place where it surely fits with its terminating zero and the scratch
+// bytes, each field padded by a block of spaces and its digits stored a group at a time.
+// False, with only scratch written, where a value is not written in place or the room may
+// be short.
+bool write_line_in_place(char* out, std::size_t capacity, const LineFormat& line, const Argument* arguments,
+                         int& length)
+{
+    if (line.longest_line + SCRATCH > capacity)
+        return false;
+    char* end = out;
+    for (int i = 0; i < line.conversions; ++i) {
+        const FormatConversion& conversion = line.conversion[i];
+        end = write_literal(end, line, i);
+        if (conversion.kind == ConversionKind::INTEGER)
+            end = store_integer_field(end, arguments[i].integer, conversion.width);
+        else if (!(end = store_real_field(end, arguments[i].real, conversion.width, conversion.precision)))
+            return false;
+    }
+    end = write_literal(end, line, line.conversions);
+    *end = '\0';
+    length = static_cast<int>(end - out);
+    return true;
+}
+
+// Any split line: each value's text in a buffer, stored as far as the capacity allows.
+int write_line_from_texts(char* out, std::size_t capacity, const LineFormat& line, const Argument* arguments)
+{
+    Output output = start_output(out, capacity);
+    for (int i = 0; i < line.conversions; ++i) {
+        put(output, line.literal[i], line.literal_length[i]);
+        if (line.conversion[i].kind == ConversionKind::INTEGER)
+            put_value(output, arguments[i].integer, line.conversion[i]);
+        else
+            put_value(output, arguments[i].real, line.conversion[i]);
+    }
+    put(output, line.literal[line.conversions], line.literal_length[line.conversions]);
+    if (!finish_output(output, capacity))
+        return -1;
+    return static_cast<int>(output.length);
+}
+
 template <typename Size>
-int write_jump(char* out, std::size_t capacity, const LineFormat& line, double time, Size before, Size after)
+[[gnu::always_inline]] inline char* store_size_field(char* out, Size size, int width, int places)
+{
+    if constexpr (std::is_floating_point_v<Size>)
+        return store_real_field(out, size, width, places);
+    else
+        return store_integer_field(out, size, width);
+}
+
+// Both lines of a jump in place where they surely fit: the first line whole, then the
+// second as a copy of the first up to the size, and its own size. (Storing the time's
+// digits a second time instead, which avoids reading back bytes just stored, took more
+// instructions and ran no faster.) The places are
+// arguments, so that a call with the places of a path format in use compiles to a writer
+// of its own, its divisions by constants.
+template <typename Size>
+[[gnu::always_inline]] inline bool write_jump_with_places(char* out, std::size_t capacity, const LineFormat& line,
+                                                          double time, Size before, Size after, int& length,
+                                                          int time_places, int size_places)
+{
+    if (2 * line.longest_line + SCRATCH > capacity)
+        return false;
+    char* end = write_literal(out, line, 0);
+    end = store_real_field(end, time, line.conversion[0].width, time_places);
+    if (end == nullptr)
+        return false;
+    end = write_literal(end, line, 1);
+    std::size_t repeated = static_cast<std::size_t>(end - out);
+    if (!(end = store_size_field(end, before, line.conversion[1].width, size_places)))
+        return false;
+    end = write_literal(end, line, 2);
+    if (repeated <= PREFIX_BLOCK) {
+        char prefix[PREFIX_BLOCK];
+        std::memcpy(prefix, out, PREFIX_BLOCK);
+        std::memcpy(end, prefix, PREFIX_BLOCK);
+    } else {
+        std::memmove(end, out, repeated);
+    }
+    end += repeated;
+    if (!(end = store_size_field(end, after, line.conversion[1].width, size_places)))
+        return false;
+    end = write_literal(end, line, 2);
+    *end = '\0';
+    length = static_cast<int>(end - out);
+    return true;
+}
+
+template <typename Size>
+[[gnu::always_inline]] inline bool write_jump_in_place(char* out, std::size_t capacity, const LineFormat& line,
+                                                       double time, Size before, Size after, int& length)
+{
+    int time_places = line.conversion[0].precision;
+    int size_places = line.conversion[1].precision;
+    // The path formats in use: "%5.3f\t %10d\n", "%10.8lf\t %10d\n" and "%f\t %f\n".
+    if constexpr (std::is_floating_point_v<Size>) {
+        if (time_places == 6 && size_places == 6)
+            return write_jump_with_places(out, capacity, line, time, before, after, length, 6, 6);
+    } else {
+        if (time_places == 3)
+            return write_jump_with_places(out, capacity, line, time, before, after, length, 3, 0);
+        if (time_places == 8)
+            return write_jump_with_places(out, capacity, line, time, before, after, length, 8, 0);
+    }
+    return write_jump_with_places(out, capacity, line, time, before, after, length, time_places, size_places);
+}
+
+// Both lines of a jump from their texts: for a value not written in place, or a buffer too
+// short.
+template <typename Size>
+[[gnu::noinline]] int write_jump_from_texts(char* out, std::size_t capacity, const LineFormat& line, double time, Size before,
+                          Size after)
 {
     const char* head = line.literal[0];
     const char* middle = line.literal[1];
@@ -351,46 +747,100 @@ int write_jump(char* out, std::size_t capacity, const LineFormat& line, double t
     const std::size_t tail_length = line.literal_length[2];
     const FormatConversion& time_conversion = line.conversion[0];
     const FormatConversion& size_conversion = line.conversion[1];
-    // The time's text is the same in both lines.
     char time_buffer[REAL_TEXT_SIZE];
     char before_buffer[REAL_TEXT_SIZE];
     char after_buffer[REAL_TEXT_SIZE];
     Text time_text = value_text(time_buffer, time, time_conversion);
     Text size_texts[] = {value_text(before_buffer, before, size_conversion),
                          value_text(after_buffer, after, size_conversion)};
-    std::size_t length =
-        2 * (head_length + field_length(time_text, time_conversion.width) + middle_length + tail_length) +
-        field_length(size_texts[0], size_conversion.width) + field_length(size_texts[1], size_conversion.width);
-    if (length > static_cast<std::size_t>(INT_MAX))
-        return -1;
-
-    if (length < capacity) { // the common case: both lines and the zero go straight in
-        char* end = write_text(out, head, head_length);
-        end = write_field(end, time_text, time_conversion.width);
-        end = write_text(end, middle, middle_length);
-        // The second line repeats the first up to the size.
-        std::size_t repeated = static_cast<std::size_t>(end - out);
-        end = write_field(end, size_texts[0], size_conversion.width);
-        end = write_text(end, tail, tail_length);
-        end = write_text(end, out, repeated);
-        end = write_field(end, size_texts[1], size_conversion.width);
-        end = write_text(end, tail, tail_length);
-        *end = '\0';
-    } else {
-        Output output = start_output(out, capacity);
-        for (const Text& size : size_texts) {
-            put(output, head, head_length);
-            put_field(output, time_text, time_conversion.width);
-            put(output, middle, middle_length);
-            put_field(output, size, size_conversion.width);
-            put(output, tail, tail_length);
-        }
-        finish_output(output, capacity);
+    Output output = start_output(out, capacity);
+    for (const Text& size : size_texts) {
+        put(output, head, head_length);
+        put_field(output, time_text, time_conversion.width);
+        put(output, middle, middle_length);
+        put_field(output, size, size_conversion.width);
+        put(output, tail, tail_length);
     }
-    return static_cast<int>(length);
+    if (!finish_output(output, capacity))
+        return -1;
+    return static_cast<int>(output.length);
 }
 
 } // namespace
+
+// |x| * 10^places is formed in double: 10^places is exact up to 10^22, so the product y
+// is the exact X = |x| * 10^places rounded to the nearest double. Below 2^52 the whole
+// part w of y, the midpoint m = w + 1/2 and y - m are all exact doubles, and rounding to
+// nearest is monotonic: y < m can only come from X < m, and y > m only from X > m, while
+// X >= w - 1/2 and X <= w + 3/2 likewise (those are doubles too). So X rounds to w where
+// y < m and to w + 1 where y > m, as printf rounds it; only y = m, where X may lie on
+// either side or be the tie itself, is handed to the exact route. (y - w - 1/2 is rounded
+// only for y below 1/4, where it stays negative, and X below 1/2.)
+bool round_scaled_by_product(double x, int places, std::uint64_t& rounded)
+{
+    if (places < 0 || places > MAX_EXACT_PLACES)
+        return false;
+    double y = std::fabs(x) * REAL_POWERS_OF_TEN[places];
+    if (!(y < PRODUCT_LIMIT)) // also inf and nan
+        return false;
+    std::int64_t whole = static_cast<std::int64_t>(y);
+    double past_middle = (y - static_cast<double>(whole)) - 0.5;
+    if (past_middle == 0.0)
+        return false;
+    rounded = static_cast<std::uint64_t>(whole) + (past_middle > 0.0);
+    return true;
+}
+
+#ifdef __SIZEOF_INT128__
+// The finite x = m * 2^e, m an integer below 2^53, scaled through the integer
+// m * 10^places / 2^-e. For places up to 19 that product is below 2^117, so it is exact in
+// 128 bits, and it is rounded as printf rounds the exact value: to nearest, a tie to the
+// even neighbour.
+bool round_scaled_exactly(double x, int places, std::uint64_t& rounded)
+{
+    using Wide = unsigned __int128;
+    if (places < 0 || places > MAX_EXACT_PLACES)
+        return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    int biased_exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int exponent = -1074;
+    if (biased_exponent != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        exponent = biased_exponent - 1075;
+    }
+    Wide scaled = static_cast<Wide>(mantissa) * POWERS_OF_TEN[places];
+    if (exponent >= 0) {
+        if (exponent > 11) // also every inf and nan, whose exponent field is all ones
+            return false;
+        scaled <<= exponent;
+        if ((scaled >> 64) != 0)
+            return false;
+        rounded = static_cast<std::uint64_t>(scaled);
+        return true;
+    }
+    if (-exponent >= 118) {
+        rounded = 0; // below half a unit of the last digit
+        return true;
+    }
+    int shift = -exponent;
+    Wide whole = scaled >> shift;
+    Wide rest = scaled - (whole << shift);
+    Wide half = Wide{1} << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0))
+        ++whole;
+    if ((whole >> 64) != 0)
+        return false;
+    rounded = static_cast<std::uint64_t>(whole);
+    return true;
+}
+#else
+bool round_scaled_exactly(double, int, std::uint64_t&)
+{
+    return false;
+}
+#endif
 
 int format_text(char* out, std::size_t capacity, const char* format, std::va_list args)
 {
@@ -444,74 +894,66 @@ int format_to(char* out, std::size_t capacity, const char* format, ...)
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, std::int32_t before,
                      std::int32_t after)
 {
-    return write_jump(out, capacity, line, time, before, after);
+    int length;
+    if (write_jump_in_place(out, capacity, line, time, before, after, length))
+        return length;
+    return write_jump_from_texts(out, capacity, line, time, before, after);
 }
 
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
                      double after)
 {
-    return write_jump(out, capacity, line, time, before, after);
+    int length;
+    if (write_jump_in_place(out, capacity, line, time, before, after, length))
+        return length;
+    return write_jump_from_texts(out, capacity, line, time, before, after);
 }
 
 bool read_line_format(const char* format, LineFormat& line)
 {
     const char* p = format;
     line.conversions = 0;
+    line.longest_line = 0;
     for (;;) {
         const char* literal = p;
         p = literal_end(p);
         line.literal[line.conversions] = literal;
         line.literal_length[line.conversions] = static_cast<std::size_t>(p - literal);
+        line.longest_line += line.literal_length[line.conversions];
+        char* block = line.literal_block[line.conversions];
+        std::memset(block, 0, LITERAL_BLOCK);
+        std::memcpy(block, literal, std::min(line.literal_length[line.conversions], LITERAL_BLOCK));
         if (*p == '\0')
             return true;
         ++p;
         if (*p == '%' || line.conversions == LINE_CONVERSIONS ||
             !read_conversion(p, line.conversion[line.conversions]))
             return false;
+        line.longest_line += longest_field(line.conversion[line.conversions]);
         ++line.conversions;
     }
 }
 
 int write_line(char* out, std::size_t capacity, const LineFormat& line, std::va_list args)
 {
-    char buffers[LINE_CONVERSIONS][REAL_TEXT_SIZE];
-    Text texts[LINE_CONVERSIONS];
-    std::size_t length = line.literal_length[line.conversions];
+    Argument arguments[LINE_CONVERSIONS];
     for (int i = 0; i < line.conversions; ++i) {
-        const FormatConversion& conversion = line.conversion[i];
-        if (conversion.kind == ConversionKind::INTEGER)
-            texts[i] = value_text(buffers[i], va_arg(args, int), conversion);
+        if (line.conversion[i].kind == ConversionKind::INTEGER)
+            arguments[i].integer = va_arg(args, int);
         else
-            texts[i] = value_text(buffers[i], va_arg(args, double), conversion);
-        length += line.literal_length[i] + field_length(texts[i], conversion.width);
+            arguments[i].real = va_arg(args, double);
     }
-    if (length > static_cast<std::size_t>(INT_MAX))
-        return -1;
-    if (length < capacity) { // the common case: the line and the zero go straight in
-        char* end = out;
-        for (int i = 0; i < line.conversions; ++i) {
-            end = write_text(end, line.literal[i], line.literal_length[i]);
-            end = write_field(end, texts[i], line.conversion[i].width);
-        }
-        end = write_text(end, line.literal[line.conversions], line.literal_length[line.conversions]);
-        *end = '\0';
-    } else {
-        Output output = start_output(out, capacity);
-        for (int i = 0; i < line.conversions; ++i) {
-            put(output, line.literal[i], line.literal_length[i]);
-            put_field(output, texts[i], line.conversion[i].width);
-        }
-        put(output, line.literal[line.conversions], line.literal_length[line.conversions]);
-        finish_output(output, capacity);
-    }
-    return static_cast<int>(length);
+    int length;
+    if (write_line_in_place(out, capacity, line, arguments, length))
+        return length;
+    return write_line_from_texts(out, capacity, line, arguments);
 }
 
 std::size_t write_sample_item(char* out, std::int32_t sample, std::int32_t size)
 {
-    char buffer[INTEGER_TEXT_SIZE];
-    char* end = write_field(out, value_text(buffer, static_cast<int>(sample), FormatConversion{}), 8);
+    char buffer[REAL_TEXT_SIZE];
+    char* end = write_field(out, number_text(buffer, integer_number(sample)), 8);
     *end++ = ':';
-    end = write_field(end, value_text(buffer, static_cast<int>(size), FormatConversion{}), 7);
+    end = write_field(end, number_text(buffer, integer_number(size)), 7);
     return static_cast<std::size_t>(end - out);
 }

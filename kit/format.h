@@ -21,6 +21,19 @@
 
 int format_text(char* out, std::size_t capacity, const char* format, std::va_list args);
 
+// A real with p digits after the point is the integer |x| * 10^p rounded as printf rounds
+// the exact value: to nearest, a tie to the even integer. Two routes find it, with the same
+// answer wherever both give one; each returns false where it gives none.
+//
+// By product: |x| * 10^p formed in double, taken where that product is provably on the
+// same side of every midpoint as the exact one: it declines products that are a midpoint
+// themselves (exact ties among them), products of 2^52 or more, inf and nan. This is the
+// route of nearly every time and size a run writes.
+bool round_scaled_by_product(double x, int places, std::uint64_t& rounded);
+// Exactly: in 128-bit integer arithmetic, for p up to 19; it declines only where the
+// rounded integer needs more than 64 bits, and inf and nan.
+bool round_scaled_exactly(double x, int places, std::uint64_t& rounded);
+
 // format_text on the arguments that follow the format.
 int format_to(char* out, std::size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -36,12 +49,16 @@ struct FormatConversion {
 };
 
 constexpr int LINE_CONVERSIONS = 4;
+constexpr std::size_t LITERAL_BLOCK = 16;
 
 struct LineFormat {
     int conversions;
     // literal[i] comes before conversion[i]; literal[conversions] ends the line.
     const char* literal[LINE_CONVERSIONS + 1];
     std::size_t literal_length[LINE_CONVERSIONS + 1];
+    // The first LITERAL_BLOCK bytes of each literal, zeros after its end, copied as one block.
+    char literal_block[LINE_CONVERSIONS + 1][LITERAL_BLOCK];
+    std::size_t longest_line; // the most a line written in place can take
     FormatConversion conversion[LINE_CONVERSIONS];
 };
 
@@ -50,7 +67,9 @@ struct LineFormat {
 bool read_line_format(const char* format, LineFormat& line);
 
 // format_text for a format split by read_line_format, on the arguments the format takes:
-// the same bytes and return value.
+// the same bytes and return value. Unlike format_text, the line writers (write_line, the
+// jump writers) may use the bytes after the terminating zero, up to the capacity, as
+// scratch: a line written in place stores whole blocks past its pieces.
 int write_line(char* out, std::size_t capacity, const LineFormat& line, std::va_list args);
 
 // A path writes millions of jumps with one format, which its file splits once. A split
@@ -69,7 +88,8 @@ inline bool is_jump_format(const LineFormat& line, bool real_sizes)
 // read_line_format that has the shape of a path line: the line for the size before the
 // jump followed by the line for the size after it, the time formatted once for both.
 // Bytes and return value are those of std::snprintf on the format written twice, with the
-// arguments time, before, time, after.
+// arguments time, before, time, after; the bytes after the terminating zero are scratch
+// as for write_line.
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, std::int32_t before,
                      std::int32_t after);
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,

@@ -56,6 +56,21 @@ std::string shown(const char* text, int length)
     return s;
 }
 
+// Whether our output is theirs: the same return value and the same bytes in the whole
+// buffer, except that a line writer may use the bytes after the terminating zero, up to
+// the capacity, as scratch.
+bool same_output(const char* ours, int our_length, const char* theirs, int their_length, std::size_t capacity,
+                 bool scratch)
+{
+    if (our_length != their_length)
+        return false;
+    if (!scratch || capacity == 0)
+        return std::memcmp(ours, theirs, BUFFER) == 0;
+    std::size_t stored = std::min<std::size_t>(static_cast<std::size_t>(their_length), capacity - 1) + 1;
+    return std::memcmp(ours, theirs, stored) == 0 &&
+           std::memcmp(ours + capacity, theirs + capacity, BUFFER - capacity) == 0;
+}
+
 // Runs format_text, write_line (where the format splits) and std::vsnprintf on the same
 // format and arguments into buffers of the given capacity (inside larger ones filled with
 // a sentinel) and reports a mismatch, naming the format and the arguments as `arguments`
@@ -82,7 +97,7 @@ void compare_with(Failures& failures, const std::string& arguments, std::size_t 
         va_copy(again, args);
         int our_length = by_line ? write_line(ours, capacity, line, again) : format_text(ours, capacity, format, again);
         va_end(again);
-        if (our_length == their_length && std::memcmp(ours, theirs, BUFFER) == 0)
+        if (same_output(ours, our_length, theirs, their_length, capacity, by_line))
             continue;
         if (++failures.count <= SHOWN_FAILURES) {
             int shown_length = static_cast<int>(std::min<std::size_t>(BUFFER, capacity + 2));
@@ -450,9 +465,10 @@ TEST(FormatText, ShortBuffersHoldThePrefixAndReturnTheWholeLength)
 
 // The two lines of a jump against std::snprintf on the format written twice, from the
 // pieces of a format with the shape of a path line, split once.
+// `path`, where given, is the format split once for a whole path, as a file keeps it.
 template <typename Size>
 void compare_jump(Failures& failures, std::size_t capacity, const char* format, double time, Size before,
-                  Size after)
+                  Size after, LineFormat* path = nullptr)
 {
     char theirs[BUFFER];
     std::memset(theirs, SENTINEL, BUFFER);
@@ -462,7 +478,7 @@ void compare_jump(Failures& failures, std::size_t capacity, const char* format, 
     int their_length = std::snprintf(theirs, capacity, twice.c_str(), time, before, time, after);
 #pragma GCC diagnostic pop
     auto expect_same = [&](const char* how, const char* ours, int our_length) {
-        if (our_length == their_length && std::memcmp(ours, theirs, BUFFER) == 0)
+        if (same_output(ours, our_length, theirs, their_length, capacity, true))
             return;
         if (++failures.count > SHOWN_FAILURES)
             return;
@@ -474,13 +490,14 @@ void compare_jump(Failures& failures, std::size_t capacity, const char* format, 
                       << "\"";
     };
     LineFormat pieces;
-    if (!read_line_format(format, pieces) || !is_jump_format(pieces, std::is_floating_point_v<Size>)) {
+    if (path == nullptr && (!read_line_format(format, pieces) || !is_jump_format(pieces, std::is_floating_point_v<Size>))) {
         ADD_FAILURE() << "\"" << format << "\" has not the shape of a path line";
         return;
     }
     char ours[BUFFER];
     std::memset(ours, SENTINEL, BUFFER);
-    expect_same("write_jump_lines", ours, write_jump_lines(ours, capacity, pieces, time, before, after));
+    expect_same("write_jump_lines", ours,
+                write_jump_lines(ours, capacity, path != nullptr ? *path : pieces, time, before, after));
 }
 
 TEST(FormatJumpLines, BothLinesMatchPrintfForIntegerAndRealSizes)
@@ -524,6 +541,99 @@ TEST(FormatJumpLines, ShortBuffersMatchPrintf)
         compare_jump(failures, capacity, "%f\t %f\n", 7.25, 1.5, QNAN);
     }
     EXPECT_EQ(failures.count, 0);
+}
+
+// Paths as the programs write them, with the format split once for the whole path: the
+// time grows by exponential waits through every length of its whole part, each jump
+// starts at the size the last one ended with, now and then elsewhere, and sizes cross the
+// group boundaries and the widths of their fields.
+TEST(FormatJumpLines, WholePathsMatchPrintfJumpByJump)
+{
+    std::mt19937_64 random(SEED + 6);
+    std::exponential_distribution<double> wait(1.0);
+    Failures failures;
+    struct Path {
+        const char* format;
+        double mean_wait;
+        std::int32_t first_size;
+    };
+    for (const Path& shape : {Path{"%5.3f\t %10d\n", 1e-4, 10}, Path{"%10.8lf\t %10d\n", 1e-5, 1000000},
+                              Path{"%5.3f\t %10d\n", 3e-3, 99999990}, Path{"%8.3f\t %d\n", 1e-2, -20},
+                              Path{"%5.3f\t %20d\n", 1e-3, 5}}) {
+        LineFormat path;
+        ASSERT_TRUE(read_line_format(shape.format, path)) << shape.format;
+        double t = 0.0;
+        std::int32_t n = shape.first_size;
+        for (int jump = 0; jump < 300000; ++jump) {
+            t += shape.mean_wait * wait(random);
+            std::int32_t before = jump % 1000 == 999 ? n + 7 : n;
+            n = before + static_cast<std::int32_t>(random() % 3) - 1 + (jump % 50000 == 0 ? 999999 : 0);
+            compare_jump(failures, BUFFER, shape.format, t, before, n, &path);
+        }
+    }
+    // A normalised path: sizes near 1, a new normalisation at every jump.
+    LineFormat scaled;
+    ASSERT_TRUE(read_line_format("%f\t %f\n", scaled));
+    double t = 0.0;
+    for (int jump = 0; jump < 200000; ++jump) {
+        t += 1e-4 * wait(random);
+        double growth = std::exp(t);
+        double n = static_cast<double>(1000 + jump % 977);
+        compare_jump(failures, BUFFER, "%f\t %f\n", t, n / growth, (n + 1.0) / growth, &scaled);
+    }
+    EXPECT_EQ(failures.count, 0);
+}
+
+// The product route's answers against the exact route's, over millions of values: the
+// midpoints of every precision and the doubles beside them, exact ties, grid times, sums
+// of waits, huge, tiny and subnormal values, both zeros. Wherever the product route
+// answers, it must answer as the exact one; and it must answer for nearly all the times
+// and sizes of a run, or the fast path would be a slow one that always hands on.
+TEST(ScaledRounding, TheProductRouteAnswersAsTheExactOne)
+{
+    std::mt19937_64 random(SEED + 7);
+    const std::vector<double> common = [&] {
+        std::vector<double> v = special_values();
+        std::vector<double> grid = grid_times();
+        std::vector<double> any = random_values(random, 400000);
+        v.insert(v.end(), grid.begin(), grid.end());
+        v.insert(v.end(), any.begin(), any.end());
+        return v;
+    }();
+    long compared = 0;
+    int failures = 0;
+    for (int places = 0; places <= 19; ++places) {
+        std::vector<double> values = rounding_edges(places, random);
+        values.insert(values.end(), common.begin(), common.end());
+        for (double x : values) {
+            for (double v : {x, -x}) {
+                std::uint64_t by_product = 0;
+                std::uint64_t exactly = 0;
+                if (!round_scaled_by_product(v, places, by_product))
+                    continue;
+                ++compared;
+                if ((!round_scaled_exactly(v, places, exactly) || exactly != by_product) && ++failures <= SHOWN_FAILURES)
+                    ADD_FAILURE() << real_name(v) << " at " << places << " places: the product route gives "
+                                  << by_product << ", the exact route " << exactly;
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << "of " << compared << " values both routes answered";
+    EXPECT_GT(compared, 4000000);
+
+    // Times of a run and the sizes of a normalised path, in the precisions in use.
+    std::exponential_distribution<double> wait(1.0);
+    for (int places : {3, 6, 8}) {
+        int declined = 0;
+        double t = 0.0;
+        for (int i = 0; i < 1000000; ++i) {
+            t += 2e-5 * wait(random);
+            std::uint64_t rounded;
+            declined += !round_scaled_by_product(t, places, rounded);
+            declined += !round_scaled_by_product(1.0 / (1.0 + t), places, rounded);
+        }
+        EXPECT_LT(declined, 100) << "of 2000000 values at " << places << " places";
+    }
 }
 
 } // namespace
