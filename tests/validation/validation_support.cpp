@@ -81,14 +81,6 @@ int spawn(const std::string& binary, const fs::path& folder, const std::string& 
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
 
-std::string whole_file(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 } // namespace
 
 RunResult run_dialogue(const std::string& program, const std::string& answers)
@@ -98,8 +90,8 @@ RunResult run_dialogue(const std::string& program, const std::string& answers)
     fs::create_directory(folder);
     RunResult run;
     run.status = spawn(program_path(program), folder, answers, root / "console", root / "errors");
-    run.console = whole_file(root / "console");
-    run.errors = whole_file(root / "errors");
+    run.console = read_file(root / "console");
+    run.errors = read_file(root / "errors");
     run.folder = folder;
     EXPECT_EQ(run.status, 0) << program << " " << answers << ": " << run.errors;
     EXPECT_EQ(run.errors, "") << program << " " << answers;
@@ -132,8 +124,8 @@ std::vector<double> read_column(const fs::path& file, std::size_t column)
 
 Pairs read_pairs(const fs::path& file)
 {
-    std::string text = whole_file(file);
-    EXPECT_FALSE(text.empty()) << "cannot read " << file;
+    std::string text = read_file(file);
+    EXPECT_FALSE(text.empty() || text.starts_with("<missing ")) << "cannot read " << file;
     Pairs pairs;
     const char* p = text.c_str();
     const char* end = p + text.size();
@@ -155,7 +147,7 @@ Pairs read_pairs(const fs::path& file)
 
 long count_lines(const fs::path& file)
 {
-    std::string text = whole_file(file);
+    std::string text = read_file(file);
     return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
 }
 
