@@ -52,17 +52,18 @@ void close_file(DataFile& file);
 void path_first_line(DataFile& path, std::int32_t size);
 
 // The two lines of one jump, both at its time: the size before it, then the size after it.
-// A path program writes millions of them, so the usual jump (its format split already and
-// of a path line's shape, room in the buffer) is written here inline, with one call of the
-// formatter; path_jump_lines_in_full takes every other one.
+// A path program writes millions of them, so the usual jump (its format split already,
+// one of the path formats with a fixed writer, room in the buffer) is written here inline,
+// with one call of that writer; path_jump_lines_in_full takes every other one. (A split
+// that failed leaves jump_writer GENERAL, whose writer declines every jump.)
 template <typename Size>
 inline void path_jump_lines(DataFile& path, const char* format, double time, Size before, Size after)
 {
     static_assert(std::is_same_v<Size, std::int32_t> || std::is_same_v<Size, double>, "a size is an int or a real");
-    if (path.line_format == format && path.line_split && is_jump_format(path.line, std::is_same_v<Size, double>) &&
-        FILE_BUFFER_BYTES - path.used >= LINE_ROOM) {
-        int length = write_jump_lines(path.buffer + path.used, LINE_ROOM, path.line, time, before, after);
-        if (length >= 0 && static_cast<std::size_t>(length) < LINE_ROOM) {
+    static_assert(LINE_ROOM <= FILE_BUFFER_BYTES, "a line fits the buffer");
+    if (path.line_format == format && FILE_BUFFER_BYTES - path.used >= LINE_ROOM) {
+        int length = write_fixed_jump_lines(path.buffer + path.used, LINE_ROOM, path.line, time, before, after);
+        if (length >= 0) {
             path.used += static_cast<std::size_t>(length);
             return;
         }

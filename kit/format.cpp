@@ -733,6 +733,156 @@ template <typename Size>
     return write_jump_with_places(out, capacity, line, time, before, after, length, time_places, size_places);
 }
 
+// The digits of every number below 10^4, four at a time, for the fixed writers: with
+// zeros for the leading zeros (eight places, the last four digits of a count), and with
+// spaces for them (the first four digits of a count). A count below 10^8 and eight places
+// are then two stores.
+constexpr std::uint64_t QUAD = 10000;
+
+constexpr std::array<std::uint32_t, QUAD> digit_quads(char leading_zero)
+{
+    std::array<std::uint32_t, QUAD> quads{};
+    for (std::uint64_t v = 0; v < QUAD; ++v) {
+        std::uint32_t word = 0;
+        std::uint64_t rest = v;
+        for (int i = 3; i >= 0; --i) {
+            char c = i < 3 && v < POWERS_OF_TEN[3 - i] ? leading_zero : static_cast<char>('0' + rest % 10);
+            rest /= 10;
+            word |= static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << (8 * i);
+        }
+        quads[v] = word;
+    }
+    return quads;
+}
+
+constexpr std::array<std::uint32_t, QUAD> QUADS = digit_quads('0');
+constexpr std::array<std::uint32_t, QUAD> FIRST_QUADS = digit_quads(' ');
+
+// A real of Places (1 to 9) digits after the point whose text never needs padding in its
+// field, where it is not negative, the product route rounds it and its whole part is below
+// 10^9: the whole part's groups, the point, the places' groups, each group one 4-byte
+// store. Returns its end, or nullptr with only scratch written.
+template <int Places>
+[[gnu::always_inline]] inline char* store_fixed_real(char* out, double value)
+{
+    static_assert(Places >= 1 && Places <= SHORT_PLACES, "the places are written in place");
+    constexpr std::uint64_t unit = POWERS_OF_TEN[Places];
+    std::uint64_t rounded;
+    if (std::signbit(value) || !round_scaled_by_product(value, Places, rounded) ||
+        rounded >= SHORT_WHOLE_LIMIT * unit)
+        return nullptr;
+    std::uint64_t whole = rounded / unit;
+    std::uint64_t fraction = rounded - whole * unit;
+    out = whole < GROUP ? store_leading_group(out, whole) : store_whole(out, split_whole(whole));
+    *out = '.';
+    if constexpr (Places == 8) {
+        std::uint64_t high = fraction / QUAD;
+        std::memcpy(out + 1, &QUADS[high], 4);
+        std::memcpy(out + 5, &QUADS[fraction - high * QUAD], 4);
+        return out + 9;
+    }
+    return store_places(out + 1, fraction, Places);
+}
+
+template <int Places>
+[[gnu::always_inline]] inline char* store_fixed_size(char* out, double size, int)
+{
+    return store_fixed_real<Places>(out, size);
+}
+
+template <int Places>
+[[gnu::always_inline]] inline char* store_fixed_size(char* out, std::int32_t size, int width)
+{
+    if (size < 0 || static_cast<std::uint64_t>(size) >= SHORT_WHOLE_LIMIT)
+        return nullptr;
+    std::uint64_t value = static_cast<std::uint64_t>(size);
+    if (value >= QUAD * QUAD)
+        return store_wide_field(out, value, width);
+    std::memcpy(out, SPACES, LITERAL_BLOCK);
+    char* end = out + width;
+    if (value < QUAD) {
+        std::memcpy(end - 4, &FIRST_QUADS[value], 4);
+    } else {
+        std::uint64_t high = value / QUAD;
+        std::memcpy(end - 8, &FIRST_QUADS[high], 4);
+        std::memcpy(end - 4, &QUADS[value - high * QUAD], 4);
+    }
+    return end;
+}
+
+// The literal text of the path formats in use: nothing before the time, a tab and a
+// space between the fields, the end of the line.
+constexpr char PATH_MIDDLE[] = "\t ";
+constexpr char PATH_TAIL[] = "\n";
+
+// Both lines of a jump by a writer fixed to its places (SizePlaces 0 for a count) and to
+// the literal text of the path formats, for the formats read_line_format finds it fits:
+// as write_jump_with_places, the time stored once and copied into the second line, but
+// neither field padded nor its length counted. False, with only scratch written, where a
+// value does not fit it.
+template <int TimePlaces, int SizePlaces, typename Size>
+[[gnu::always_inline]] inline bool write_fixed_jump(char* out, std::size_t capacity, const LineFormat& line,
+                                                    double time, Size before, Size after, int& length)
+{
+    if (2 * line.longest_line + SCRATCH > capacity)
+        return false;
+    int size_width = line.conversion[1].width;
+    char* end = store_fixed_real<TimePlaces>(out, time);
+    if (end == nullptr)
+        return false;
+    std::memcpy(end, PATH_MIDDLE, 2);
+    end += 2;
+    std::size_t repeated = static_cast<std::size_t>(end - out);
+    if (!(end = store_fixed_size<SizePlaces>(end, before, size_width)))
+        return false;
+    *end++ = '\n';
+    if (repeated <= PREFIX_BLOCK) {
+        // Two 16-byte words, which stay in registers (a copy through an array went
+        // through the stack).
+        static_assert(PREFIX_BLOCK == 32, "the prefix is two words");
+        unsigned __int128 first_half;
+        unsigned __int128 second_half;
+        std::memcpy(&first_half, out, 16);
+        std::memcpy(&second_half, out + 16, 16);
+        std::memcpy(end, &first_half, 16);
+        std::memcpy(end + 16, &second_half, 16);
+    } else {
+        std::memmove(end, out, repeated);
+    }
+    end += repeated;
+    if (!(end = store_fixed_size<SizePlaces>(end, after, size_width)))
+        return false;
+    *end++ = '\n';
+    *end = '\0';
+    length = static_cast<int>(end - out);
+    return true;
+}
+
+// The fixed writer a split path format fits, if any: the literal text of PATH_MIDDLE and
+// PATH_TAIL alone, a time of 3, 6 or 8 places in a field
+// no wider than its shortest text (so never padded), and a count in a field WIDE_FIELD to
+// LITERAL_BLOCK wide or a real of 6 places likewise never padded.
+JumpWriter fixed_jump_writer(const LineFormat& line)
+{
+    if (line.conversions != 2 || line.conversion[0].kind != ConversionKind::REAL || line.literal_length[0] != 0 ||
+        line.literal_length[1] != 2 || std::memcmp(line.literal[1], PATH_MIDDLE, 2) != 0 ||
+        line.literal_length[2] != 1 || line.literal[2][0] != PATH_TAIL[0])
+        return JumpWriter::GENERAL;
+    auto never_padded = [](const FormatConversion& real, int places) {
+        return real.kind == ConversionKind::REAL && real.precision == places && real.width <= places + 2;
+    };
+    const FormatConversion& size = line.conversion[1];
+    bool wide_count =
+        size.kind == ConversionKind::INTEGER && size.width >= WIDE_FIELD && size.width <= static_cast<int>(LITERAL_BLOCK);
+    if (never_padded(line.conversion[0], 3) && wide_count)
+        return JumpWriter::PLACES_3_COUNT;
+    if (never_padded(line.conversion[0], 8) && wide_count)
+        return JumpWriter::PLACES_8_COUNT;
+    if (never_padded(line.conversion[0], 6) && never_padded(size, 6))
+        return JumpWriter::PLACES_6_REAL;
+    return JumpWriter::GENERAL;
+}
+
 // Both lines of a jump from their texts: for a value not written in place, or a buffer too
 // short.
 template <typename Size>
@@ -764,6 +914,18 @@ template <typename Size>
     if (!finish_output(output, capacity))
         return -1;
     return static_cast<int>(output.length);
+}
+
+// Both lines of a jump by the general writers: out of line, so that the fixed writers
+// that come first keep their few registers.
+template <typename Size>
+[[gnu::noinline]] int write_general_jump(char* out, std::size_t capacity, const LineFormat& line, double time,
+                                         Size before, Size after)
+{
+    int length;
+    if (write_jump_in_place(out, capacity, line, time, before, after, length))
+        return length;
+    return write_jump_from_texts(out, capacity, line, time, before, after);
 }
 
 } // namespace
@@ -891,22 +1053,41 @@ int format_to(char* out, std::size_t capacity, const char* format, ...)
     return length;
 }
 
+int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time,
+                           std::int32_t before, std::int32_t after)
+{
+    int length;
+    if (line.jump_writer == JumpWriter::PLACES_3_COUNT &&
+        write_fixed_jump<3, 0>(out, capacity, line, time, before, after, length))
+        return length;
+    if (line.jump_writer == JumpWriter::PLACES_8_COUNT &&
+        write_fixed_jump<8, 0>(out, capacity, line, time, before, after, length))
+        return length;
+    return -1;
+}
+
+int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
+                           double after)
+{
+    int length;
+    if (line.jump_writer == JumpWriter::PLACES_6_REAL &&
+        write_fixed_jump<6, 6>(out, capacity, line, time, before, after, length))
+        return length;
+    return -1;
+}
+
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, std::int32_t before,
                      std::int32_t after)
 {
-    int length;
-    if (write_jump_in_place(out, capacity, line, time, before, after, length))
-        return length;
-    return write_jump_from_texts(out, capacity, line, time, before, after);
+    int length = write_fixed_jump_lines(out, capacity, line, time, before, after);
+    return length >= 0 ? length : write_general_jump(out, capacity, line, time, before, after);
 }
 
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
                      double after)
 {
-    int length;
-    if (write_jump_in_place(out, capacity, line, time, before, after, length))
-        return length;
-    return write_jump_from_texts(out, capacity, line, time, before, after);
+    int length = write_fixed_jump_lines(out, capacity, line, time, before, after);
+    return length >= 0 ? length : write_general_jump(out, capacity, line, time, before, after);
 }
 
 bool read_line_format(const char* format, LineFormat& line)
@@ -914,6 +1095,7 @@ bool read_line_format(const char* format, LineFormat& line)
     const char* p = format;
     line.conversions = 0;
     line.longest_line = 0;
+    line.jump_writer = JumpWriter::GENERAL;
     for (;;) {
         const char* literal = p;
         p = literal_end(p);
@@ -923,8 +1105,10 @@ bool read_line_format(const char* format, LineFormat& line)
         char* block = line.literal_block[line.conversions];
         std::memset(block, 0, LITERAL_BLOCK);
         std::memcpy(block, literal, std::min(line.literal_length[line.conversions], LITERAL_BLOCK));
-        if (*p == '\0')
+        if (*p == '\0') {
+            line.jump_writer = fixed_jump_writer(line);
             return true;
+        }
         ++p;
         if (*p == '%' || line.conversions == LINE_CONVERSIONS ||
             !read_conversion(p, line.conversion[line.conversions]))

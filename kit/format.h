@@ -48,6 +48,11 @@ struct FormatConversion {
     int precision; // digits after the point of a real
 };
 
+// The jump writers fixed to one path format: "%5.3f\t %10d\n" (and any time of 1 to 8
+// places that never needs padding with a count in a field 10 to 16 wide), likewise with 8
+// places ("%10.8lf\t %10d\n"), and "%f\t %f\n" (6 places, no padding, real sizes).
+enum class JumpWriter { GENERAL, PLACES_3_COUNT, PLACES_8_COUNT, PLACES_6_REAL };
+
 constexpr int LINE_CONVERSIONS = 4;
 constexpr std::size_t LITERAL_BLOCK = 16;
 
@@ -60,6 +65,9 @@ struct LineFormat {
     char literal_block[LINE_CONVERSIONS + 1][LITERAL_BLOCK];
     std::size_t longest_line; // the most a line written in place can take
     FormatConversion conversion[LINE_CONVERSIONS];
+    // The path formats in use have writers of their own, fixed to their widths and places;
+    // which one (if any) writes this format's jumps is chosen when it is split.
+    JumpWriter jump_writer;
 };
 
 // Splits a format into those pieces; false for a format that holds a "%%", more than
@@ -94,6 +102,15 @@ int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, do
                      std::int32_t after);
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
                      double after);
+
+// write_jump_lines by the line's fixed writer alone: -1, with only scratch written, where
+// the line has none (its jump_writer is GENERAL) or a value does not fit it, which leaves
+// the jump to write_jump_lines. Its lines always fit a capacity of twice the line's
+// longest_line and 32 bytes more, and it declines a smaller one.
+int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time,
+                           std::int32_t before, std::int32_t after);
+int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
+                           double after);
 
 // The console item of one sample of a many-sample run, "%8d:%7d" of the sample's number
 // and the size it recorded: there is one per sample, so the format is not read each time.

@@ -494,10 +494,15 @@ void compare_jump(Failures& failures, std::size_t capacity, const char* format, 
         ADD_FAILURE() << "\"" << format << "\" has not the shape of a path line";
         return;
     }
+    const LineFormat& line = path != nullptr ? *path : pieces;
     char ours[BUFFER];
     std::memset(ours, SENTINEL, BUFFER);
-    expect_same("write_jump_lines", ours,
-                write_jump_lines(ours, capacity, path != nullptr ? *path : pieces, time, before, after));
+    expect_same("write_jump_lines", ours, write_jump_lines(ours, capacity, line, time, before, after));
+    // The fixed writer alone, where it answers (write_jump_lines tries it first).
+    std::memset(ours, SENTINEL, BUFFER);
+    int fixed_length = write_fixed_jump_lines(ours, capacity, line, time, before, after);
+    if (fixed_length >= 0)
+        expect_same("write_fixed_jump_lines", ours, fixed_length);
 }
 
 TEST(FormatJumpLines, BothLinesMatchPrintfForIntegerAndRealSizes)
@@ -539,6 +544,77 @@ TEST(FormatJumpLines, ShortBuffersMatchPrintf)
     for (std::size_t capacity = 0; capacity <= 40; ++capacity) {
         compare_jump<std::int32_t>(failures, capacity, "%5.3f\t %10d\n", 7.25, 99, 100);
         compare_jump(failures, capacity, "%f\t %f\n", 7.25, 1.5, QNAN);
+    }
+    EXPECT_EQ(failures.count, 0);
+}
+
+// The path formats in use have writers fixed to their places and literal text, chosen
+// when the format is split; a format that differs from them in a width, a place or a
+// byte of literal text keeps the general writer. Each fixed writer against snprintf:
+// every count below 2^20 and those at and beside every change of digit count up to the
+// int limits, times at the rounding edges of its places, and (for real sizes) sizes
+// there too.
+TEST(FormatJumpLines, FixedWritersMatchPrintfForEveryCountAndRoundingEdge)
+{
+    struct Case {
+        const char* format;
+        JumpWriter writer;
+    };
+    for (const Case& c : {Case{"%5.3f\t %10d\n", JumpWriter::PLACES_3_COUNT},
+                          Case{"%10.8lf\t %10d\n", JumpWriter::PLACES_8_COUNT}, Case{"%f\t %f\n", JumpWriter::PLACES_6_REAL},
+                          Case{"%5.3f\t %16d\n", JumpWriter::PLACES_3_COUNT}, Case{"%6.3f\t %10d\n", JumpWriter::GENERAL},
+                          Case{"%5.3f\t %9d\n", JumpWriter::GENERAL}, Case{"%5.3f\t %17d\n", JumpWriter::GENERAL},
+                          Case{"%5.3f %10d\n", JumpWriter::GENERAL}, Case{"%5.3f\t %10d", JumpWriter::GENERAL},
+                          Case{"t%5.3f\t %10d\n", JumpWriter::GENERAL}, Case{"%5.4f\t %10d\n", JumpWriter::GENERAL},
+                          Case{"%f\t %9f\n", JumpWriter::GENERAL}, Case{"%f\t %.5f\n", JumpWriter::GENERAL}}) {
+        LineFormat line;
+        ASSERT_TRUE(read_line_format(c.format, line)) << c.format;
+        EXPECT_EQ(line.jump_writer, c.writer) << c.format;
+    }
+
+    std::mt19937_64 random(SEED + 8);
+    Failures failures;
+    std::vector<std::int32_t> counts = sizes(random, 20000);
+    for (std::int64_t p = 1; p <= 1000000000; p *= 10)
+        for (std::int64_t v = p - 3; v <= p + 3; ++v)
+            counts.push_back(static_cast<std::int32_t>(v));
+    for (const char* format : {"%5.3f\t %10d\n", "%10.8lf\t %10d\n", "%5.3f\t %16d\n"}) {
+        LineFormat line;
+        ASSERT_TRUE(read_line_format(format, line));
+        // Waits as short as the paths of each format have: a path's times at 8 places stay
+        // small, where a product is seldom a midpoint.
+        int places = format[1] == '5' ? 3 : 8;
+        double mean_wait = places == 3 ? 0.1 : 1e-4;
+        double t = 0.0;
+        int declined = 0;
+        char scratch[BUFFER];
+        for (std::int32_t n = 0; n < (1 << 20); ++n) {
+            t += static_cast<double>(random() >> 11) * 0x1p-53 * mean_wait;
+            compare_jump(failures, BUFFER, format, t, n, n + 1, &line);
+            declined += write_fixed_jump_lines(scratch, BUFFER, line, t, n, n + 1) < 0;
+        }
+        // Else the fast path would be a slow one that always hands on.
+        EXPECT_LT(declined, 100) << format;
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            compare_jump(failures, BUFFER, format, 0.001 * static_cast<double>(i), counts[i],
+                         counts[(i + 1) % counts.size()], &line);
+        std::vector<double> times = rounding_edges(places, random);
+        std::vector<double> more = special_values();
+        times.insert(times.end(), more.begin(), more.end());
+        for (std::size_t i = 0; i < times.size(); ++i)
+            for (double time : {times[i], -times[i], times[i] * 1e6})
+                compare_jump(failures, BUFFER, format, time, counts[i % counts.size()], 5, &line);
+    }
+    LineFormat scaled;
+    ASSERT_TRUE(read_line_format("%f\t %f\n", scaled));
+    std::vector<double> reals = rounding_edges(6, random);
+    std::vector<double> more = special_values();
+    reals.insert(reals.end(), more.begin(), more.end());
+    for (std::size_t i = 0; i < reals.size(); ++i) {
+        double x = reals[i];
+        double y = reals[reals.size() - 1 - i];
+        for (double scale : {1.0, -1.0, 1e3, 1e8, 1e9})
+            compare_jump(failures, BUFFER, "%f\t %f\n", x * scale, y * scale, x, &scaled);
     }
     EXPECT_EQ(failures.count, 0);
 }
