@@ -90,10 +90,10 @@ std::string job_script(const std::string& program, const std::string& runsweep, 
 std::string sbatch_command(const std::string& script, const std::string& output, const std::string& array,
                            std::int64_t max_running)
 {
-    std::string spec = array;
+    std::string tasks = array;
     if (max_running > 0) {
-        spec += '%';
-        spec += std::to_string(max_running);
+        tasks += '%';
+        tasks += std::to_string(max_running);
     }
-    return "sbatch --array=" + spec + " --output=" + shell_quote(output) + " " + shell_quote(script);
+    return "sbatch --array=" + tasks + " --output=" + shell_quote(output) + " " + shell_quote(script);
 }
