@@ -33,11 +33,15 @@ void flush_buffer(DataFile& file)
     file.used = 0;
 }
 
-// Makes room for one line, writing out what is buffered when the buffer is nearly full.
+// Makes room for one line: once a whole block is buffered it is written out, and the
+// start of the next block that ran past it moves to the front.
 char* line_room(DataFile& file)
 {
-    if (FILE_BUFFER_BYTES - file.used < LINE_ROOM)
-        flush_buffer(file);
+    if (file.used >= FILE_BUFFER_BYTES) {
+        write_all(file, file.buffer, FILE_BUFFER_BYTES);
+        file.used -= FILE_BUFFER_BYTES;
+        std::memmove(file.buffer, file.buffer + FILE_BUFFER_BYTES, file.used);
+    }
     return file.buffer + file.used;
 }
 
@@ -59,6 +63,7 @@ void use_format(DataFile& file, const char* format)
     if (file.line_format != format) {
         file.line_format = format;
         file.line_split = read_line_format(format, file.line);
+        forget_jumps(file.memory);
     }
 }
 
@@ -81,13 +86,14 @@ void write_args(DataFile& file, const char* format, std::va_list args)
 } // namespace
 
 DataFile::DataFile(const char* name, int descriptor)
-    : name(name), descriptor(descriptor), used(0), line_format(nullptr), line_split(false), line{}
+    : name(name), descriptor(descriptor), used(0), line_format(nullptr), line_split(false), line{}, memory{}
 {
+    forget_jumps(memory);
 }
 
 DataFile::DataFile(DataFile&& from) noexcept
     : name(from.name), descriptor(from.descriptor), used(from.used), line_format(from.line_format),
-      line_split(from.line_split), line(from.line)
+      line_split(from.line_split), line(from.line), memory(from.memory)
 {
     std::memcpy(buffer, from.buffer, from.used);
     from.descriptor = -1;

@@ -12,18 +12,22 @@
 
 #include "format.h"
 
+// A file is written in whole blocks of this size, each at an offset that is a multiple of
+// it, so that every write but the last fills whole pages of the page cache.
 constexpr std::size_t FILE_BUFFER_BYTES = 1 << 16;
-// Room for any one line the programs write; a longer item is written unbuffered.
+// Room for any one line the programs write; a longer item is written unbuffered. A line
+// starts anywhere in the block and may run past its end by this much, which the next
+// block begins with.
 constexpr std::size_t LINE_ROOM = 512;
 
 // An output file of the run: where its bytes go, the name used in messages, and the
-// bytes formatted but not yet written. It can be moved but not copied: a copy would hold
+// bytes formatted but not yet written (a block, and the start of the next past it). It can be moved but not copied: a copy would hold
 // the same buffered bytes and write them a second time.
 struct DataFile {
     const char* name;
     int descriptor; // -1 once closed
     std::size_t used;
-    char buffer[FILE_BUFFER_BYTES];
+    char buffer[FILE_BUFFER_BYTES + LINE_ROOM];
     // The format of the last line or jump, split once: `line_format` is the format it was
     // split from (nullptr before the first line), `line_split` false when format_text
     // writes it whole. Every format in use is a string that stays as it is for the whole
@@ -31,6 +35,8 @@ struct DataFile {
     const char* line_format;
     bool line_split;
     LineFormat line;
+    // What the path's last jump left for the next, forgotten when the format is split.
+    JumpMemory memory;
 
     // A file open on `descriptor`, nothing buffered yet.
     DataFile(const char* name, int descriptor);
@@ -53,16 +59,22 @@ void path_first_line(DataFile& path, std::int32_t size);
 
 // The two lines of one jump, both at its time: the size before it, then the size after it.
 // A path program writes millions of them, so the usual jump (its format split already,
-// one of the path formats with a fixed writer, room in the buffer) is written here inline,
-// with one call of that writer; path_jump_lines_in_full takes every other one. (A split
-// that failed leaves jump_writer GENERAL, whose writer declines every jump.)
+// room in the buffer) is written here inline: from the file's memory of the last jump
+// where that holds it (a path of counts), else with one call of the format's fixed
+// writer; path_jump_lines_in_full takes every other one. (A split that failed leaves
+// jump_writer GENERAL, whose writer declines every jump.)
 template <typename Size>
 inline void path_jump_lines(DataFile& path, const char* format, double time, Size before, Size after)
 {
     static_assert(std::is_same_v<Size, std::int32_t> || std::is_same_v<Size, double>, "a size is an int or a real");
-    static_assert(LINE_ROOM <= FILE_BUFFER_BYTES, "a line fits the buffer");
-    if (path.line_format == format && FILE_BUFFER_BYTES - path.used >= LINE_ROOM) {
-        int length = write_fixed_jump_lines(path.buffer + path.used, LINE_ROOM, path.line, time, before, after);
+    static_assert(JUMP_MEMORY_ROOM <= LINE_ROOM, "a jump from the memory fits the room of a line");
+    if (path.line_format == format && path.used < FILE_BUFFER_BYTES) {
+        char* out = path.buffer + path.used;
+        int length = -1;
+        if constexpr (std::is_same_v<Size, std::int32_t>)
+            length = write_remembered_jump(out, path.memory, time, before, after);
+        if (length < 0)
+            length = write_fixed_jump_lines(out, LINE_ROOM, path.line, path.memory, time, before, after);
         if (length >= 0) {
             path.used += static_cast<std::size_t>(length);
             return;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 // The digits come from exact integer arithmetic (and, for reals beyond 64-bit scaling, from
@@ -858,6 +859,188 @@ template <int TimePlaces, int SizePlaces, typename Size>
     return true;
 }
 
+// The memory of a path's last line (JumpMemory), for the fixed writers of counts: the
+// places of the time and its whole part's text, the range of times that round alike,
+// the count's field.
+
+// The widest count field whose literal text, field and end of line fit the memory's
+// 16-byte block.
+constexpr int REMEMBERED_FIELD = 13;
+
+// The double after a positive finite x, and the one before it.
+double next_up(double x)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    ++bits;
+    std::memcpy(&x, &bits, sizeof bits);
+    return x;
+}
+
+double next_down(double x)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    --bits;
+    std::memcpy(&x, &bits, sizeof bits);
+    return x;
+}
+
+// The positive times whose product with 10^Places the product route rounds to `rounded`:
+// the product rises with the time (rounding to nearest is monotonic), so they run from
+// the first time whose product lies above the midpoint below `rounded` to the last whose
+// product lies below the midpoint above it, and every time between rounds as they do.
+// Both ends start from the midpoint over 10^Places, a unit or so away, and are moved a
+// double at a time. False (nothing worked out) should they not settle within a few.
+template <int Places>
+bool rounding_range(std::uint64_t rounded, double& earliest, double& latest)
+{
+    constexpr double unit = REAL_POWERS_OF_TEN[Places];
+    constexpr int MOST_STEPS = 8;
+    double below = static_cast<double>(rounded) - 0.5;
+    double above = static_cast<double>(rounded) + 0.5;
+    double last = above / unit;
+    int steps = 0;
+    for (; last * unit < above && steps < MOST_STEPS; ++steps)
+        last = next_up(last);
+    for (; !(last * unit < above) && steps < MOST_STEPS; ++steps)
+        last = next_down(last);
+    double first = std::numeric_limits<double>::denorm_min();
+    if (rounded != 0) {
+        first = below / unit;
+        for (; first * unit > below && steps < MOST_STEPS; ++steps)
+            first = next_down(first);
+        for (; !(first * unit > below) && steps < MOST_STEPS; ++steps)
+            first = next_up(first);
+    }
+    if (steps >= MOST_STEPS)
+        return false;
+    earliest = first;
+    latest = last;
+    return true;
+}
+
+// The last two bytes of a count field, for the counts below 100 (padded by a space below
+// 10) and for the last two digits of the larger ones.
+constexpr std::array<std::uint16_t, 100> count_tails(char leading_zero)
+{
+    std::array<std::uint16_t, 100> pairs{};
+    for (int v = 0; v < 100; ++v) {
+        char tens = v < 10 ? leading_zero : static_cast<char>('0' + v / 10);
+        char ones = static_cast<char>('0' + v % 10);
+        pairs[static_cast<std::size_t>(v)] = static_cast<std::uint16_t>(
+            static_cast<unsigned char>(tens) | static_cast<unsigned>(static_cast<unsigned char>(ones)) << 8);
+    }
+    return pairs;
+}
+
+constexpr std::array<std::uint16_t, 100> PADDED_TAILS = count_tails(' ');
+constexpr std::array<std::uint16_t, 100> DIGIT_TAILS = count_tails('0');
+
+// The time's rounding into the memory, where the fixed writers take the time: its places,
+// its whole part's text (kept where the whole part is the one held) and, at 3 places,
+// the range of times that round alike. False, with the range left empty, where they
+// decline it.
+template <int Places>
+bool remember_time(JumpMemory& memory, double time)
+{
+    static_assert(Places == 3 || Places == 8, "the places of the fixed writers of counts");
+    constexpr std::uint64_t unit = POWERS_OF_TEN[Places];
+    memory.earliest = std::numeric_limits<double>::infinity();
+    memory.latest = -std::numeric_limits<double>::infinity();
+    std::uint64_t rounded;
+    if (std::signbit(time) || !round_scaled_by_product(time, Places, rounded) || rounded >= SHORT_WHOLE_LIMIT * unit)
+        return false;
+    std::uint64_t whole = rounded / unit;
+    std::uint64_t fraction = rounded - whole * unit;
+    if (whole != memory.whole) {
+        char* end = whole < GROUP ? store_leading_group(memory.whole_text, whole)
+                                  : store_whole(memory.whole_text, split_whole(whole));
+        *end++ = '.';
+        memory.whole = whole;
+        memory.whole_length = static_cast<std::size_t>(end - memory.whole_text);
+    }
+    if constexpr (Places == 8) {
+        std::uint64_t high = fraction / QUAD;
+        memory.places = QUADS[high] | static_cast<std::uint64_t>(QUADS[fraction - high * QUAD]) << 32;
+    } else {
+        std::uint32_t group;
+        std::memcpy(&group, &DIGIT_GROUPS[fraction], sizeof group);
+        memory.places = group;
+    }
+    memory.time_length = memory.whole_length + Places;
+    if constexpr (Places == 3)
+        rounding_range<Places>(rounded, memory.earliest, memory.latest);
+    return true;
+}
+
+// The count's field into the memory, with the literal text around it; false, with none
+// held, for a count the fixed writers decline.
+bool remember_count(JumpMemory& memory, std::int64_t count, int width)
+{
+    if (count < 0 || static_cast<std::uint64_t>(count) >= SHORT_WHOLE_LIMIT) {
+        memory.count = NO_COUNT;
+        return false;
+    }
+    std::memcpy(memory.count_text, PATH_MIDDLE, 2);
+    char* end = store_wide_field(memory.count_text + 2, static_cast<std::uint64_t>(count), width);
+    *end++ = PATH_TAIL[0];
+    memory.count = count;
+    memory.base = count < 100 ? 0 : count - count % 100;
+    memory.pairs = count < 100 ? PADDED_TAILS.data() : DIGIT_TAILS.data();
+    memory.tail = memory.pairs[count - memory.base];
+    memory.count_length = static_cast<std::size_t>(end - memory.count_text);
+    return true;
+}
+
+// A line from the memory's pieces (the time held, the count field) with `tail` as the
+// count's last two bytes; returns its end.
+char* store_line_from_pieces(char* out, const JumpMemory& memory, std::uint16_t tail)
+{
+    char* count = out + memory.time_length;
+    std::memcpy(out, memory.whole_text, 16);
+    std::memcpy(out + memory.whole_length, &memory.places, 8);
+    std::memcpy(count, memory.count_text, 16);
+    char* end = count + memory.count_length;
+    std::memcpy(end - 3, &tail, 2);
+    return end;
+}
+
+// Both lines of a jump through the memory, filling it where it holds other values than
+// the jump's: the first line with the count before, the second with the count after,
+// which is the count held for the next jump, and, for a time with a range, the whole
+// line for the jumps after. False, with only scratch written, where a value does not
+// fit the fixed writers.
+template <int Places>
+bool write_jump_by_memory(char* out, std::size_t capacity, const LineFormat& line, JumpMemory& memory,
+                          double time, std::int32_t before, std::int32_t after, int& length)
+{
+    if (2 * line.longest_line + SCRATCH > capacity)
+        return false;
+    int width = line.conversion[1].width;
+    if (!(time >= memory.earliest && time <= memory.latest) && !remember_time<Places>(memory, time))
+        return false;
+    if (before != memory.count && !remember_count(memory, before, width))
+        return false;
+    char* end = store_line_from_pieces(out, memory, memory.tail);
+    std::uint64_t low = static_cast<std::uint64_t>(after - memory.base);
+    if (low > 99) {
+        if (!remember_count(memory, after, width))
+            return false;
+    } else {
+        memory.count = after;
+        memory.tail = memory.pairs[low];
+    }
+    end = store_line_from_pieces(end, memory, memory.tail);
+    *end = '\0';
+    length = static_cast<int>(end - out);
+    // Only 3 places have a range, and such a line's pieces (a whole part of at most nine
+    // digits, its point, the places and a 16-byte count block) fit the memory's line.
+    if (memory.earliest <= memory.latest)
+        memory.line_length = static_cast<std::size_t>(store_line_from_pieces(memory.line, memory, memory.tail) - memory.line);
+    return true;
+}
+
 // The fixed writer a split path format fits, if any: the literal text of PATH_MIDDLE and
 // PATH_TAIL alone, a time of 3, 6 or 8 places in a field
 // no wider than its shortest text (so never padded), and a count in a field WIDE_FIELD to
@@ -1053,21 +1236,43 @@ int format_to(char* out, std::size_t capacity, const char* format, ...)
     return length;
 }
 
-int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time,
-                           std::int32_t before, std::int32_t after)
+void forget_jumps(JumpMemory& memory)
+{
+    memory.whole = NO_WHOLE;
+    memory.whole_length = 0;
+    memory.places = 0;
+    memory.time_length = 0;
+    memory.earliest = std::numeric_limits<double>::infinity();
+    memory.latest = -std::numeric_limits<double>::infinity();
+    memory.count = NO_COUNT;
+    memory.base = 0;
+    memory.pairs = PADDED_TAILS.data();
+    memory.tail = 0;
+    std::memset(memory.whole_text, 0, sizeof memory.whole_text);
+    std::memset(memory.count_text, 0, sizeof memory.count_text);
+    memory.count_length = 0;
+    std::memset(memory.line, 0, sizeof memory.line);
+    memory.line_length = 0;
+}
+
+int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, JumpMemory& memory,
+                           double time, std::int32_t before, std::int32_t after)
 {
     int length;
+    bool remembered = line.conversion[1].width <= REMEMBERED_FIELD;
     if (line.jump_writer == JumpWriter::PLACES_3_COUNT &&
-        write_fixed_jump<3, 0>(out, capacity, line, time, before, after, length))
+        (remembered ? write_jump_by_memory<3>(out, capacity, line, memory, time, before, after, length)
+                    : write_fixed_jump<3, 0>(out, capacity, line, time, before, after, length)))
         return length;
     if (line.jump_writer == JumpWriter::PLACES_8_COUNT &&
-        write_fixed_jump<8, 0>(out, capacity, line, time, before, after, length))
+        (remembered ? write_jump_by_memory<8>(out, capacity, line, memory, time, before, after, length)
+                    : write_fixed_jump<8, 0>(out, capacity, line, time, before, after, length)))
         return length;
     return -1;
 }
 
-int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
-                           double after)
+int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, JumpMemory&, double time,
+                           double before, double after)
 {
     int length;
     if (line.jump_writer == JumpWriter::PLACES_6_REAL &&
@@ -1079,14 +1284,20 @@ int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& li
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, std::int32_t before,
                      std::int32_t after)
 {
-    int length = write_fixed_jump_lines(out, capacity, line, time, before, after);
-    return length >= 0 ? length : write_general_jump(out, capacity, line, time, before, after);
+    int length;
+    if ((line.jump_writer == JumpWriter::PLACES_3_COUNT &&
+         write_fixed_jump<3, 0>(out, capacity, line, time, before, after, length)) ||
+        (line.jump_writer == JumpWriter::PLACES_8_COUNT &&
+         write_fixed_jump<8, 0>(out, capacity, line, time, before, after, length)))
+        return length;
+    return write_general_jump(out, capacity, line, time, before, after);
 }
 
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
                      double after)
 {
-    int length = write_fixed_jump_lines(out, capacity, line, time, before, after);
+    JumpMemory unused;
+    int length = write_fixed_jump_lines(out, capacity, line, unused, time, before, after);
     return length >= 0 ? length : write_general_jump(out, capacity, line, time, before, after);
 }
 

@@ -18,6 +18,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 int format_text(char* out, std::size_t capacity, const char* format, std::va_list args);
 
@@ -103,14 +104,92 @@ int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, do
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
                      double after);
 
+// What a path file keeps of the last line it wrote with a fixed writer of counts, so that
+// the next jump is written from it. A jump starts at the count the last one ended with,
+// which usually moves by a few (its field's last two digits alone change), and at 3
+// places hundreds of jumps in a row share the text of their time. Each piece is kept
+// beside the value it was made from and used only for that same value, so a jump of any
+// other values is merely written the longer way.
+struct JumpMemory {
+    // The time's whole part (NO_WHOLE when none) and its digits followed by the point,
+    // then scratch; the places of the rounded time, stored as one word; the bytes of the
+    // time's text.
+    std::uint64_t whole;
+    char whole_text[16];
+    std::size_t whole_length;
+    std::uint64_t places;
+    std::size_t time_length;
+    // The times whose text is the one held, [earliest, latest]: worked out at 3 places,
+    // where many jumps share it, and empty (earliest > latest) otherwise.
+    double earliest;
+    double latest;
+    // The count whose field is held (NO_COUNT when none). Its last two bytes are `tail`,
+    // taken from `pairs` at the count less `base`: the counts from base to base + 99 differ
+    // from it in those bytes alone (base 0 with pairs padded by a space below 10, or a
+    // multiple of 100 from 100 on with pairs of digits).
+    std::int64_t count;
+    std::int64_t base;
+    const std::uint16_t* pairs;
+    std::uint16_t tail;
+    // The literal text before the field, the field and the end of the line, then
+    // scratch. Its last two digits are those of the count it was made for: every line
+    // stores the tail over them.
+    char count_text[32];
+    std::size_t count_length;
+    // The whole line of the time held and the count field, where the time has a range
+    // (its last two digits stored over likewise), and its length.
+    alignas(16) char line[32];
+    std::size_t line_length;
+};
+
+constexpr std::uint64_t NO_WHOLE = UINT64_MAX;
+constexpr std::int64_t NO_COUNT = INT64_MIN;
+// The most a jump written from the memory stores: two lines of a whole part of nine
+// digits and its point, eight places and a count block, and a block of scratch.
+constexpr std::size_t JUMP_MEMORY_ROOM = 2 * (10 + 8 + 16) + 16;
+
+// Nothing held: every jump is written the longer way until the memory is filled.
+void forget_jumps(JumpMemory& memory);
+
+// The usual jump of a path of counts, from the memory alone: its time within the range
+// held, its first count the one held, its second within a hundred of it that only
+// changes the last two bytes. Returns the length of the two lines, or -1 (nothing
+// written) for a jump that must take write_fixed_jump_lines. Needs JUMP_MEMORY_ROOM
+// bytes of room, which path files always give it.
+[[gnu::always_inline]] inline int write_remembered_jump(char* out, JumpMemory& memory, double time,
+                                                        std::int32_t before, std::int32_t after)
+{
+    if (!(time >= memory.earliest && time <= memory.latest) || before != memory.count)
+        return -1;
+    std::uint64_t low = static_cast<std::uint64_t>(after - memory.base);
+    if (low > 99)
+        return -1;
+    // Read into locals first: the stores into the lines could otherwise alias the memory.
+    std::uint64_t text[4];
+    std::memcpy(text, memory.line, sizeof text);
+    std::size_t length = memory.line_length;
+    std::uint16_t first_tail = memory.tail;
+    std::uint16_t second_tail = memory.pairs[low];
+    std::memcpy(out, text, sizeof text);
+    std::memcpy(out + length - 3, &first_tail, 2);
+    std::memcpy(out + length, text, sizeof text);
+    std::memcpy(out + 2 * length - 3, &second_tail, 2);
+    out[2 * length] = '\0';
+    memory.count = after;
+    memory.tail = second_tail;
+    return static_cast<int>(2 * length);
+}
+
 // write_jump_lines by the line's fixed writer alone: -1, with only scratch written, where
 // the line has none (its jump_writer is GENERAL) or a value does not fit it, which leaves
 // the jump to write_jump_lines. Its lines always fit a capacity of twice the line's
-// longest_line and 32 bytes more, and it declines a smaller one.
-int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time,
-                           std::int32_t before, std::int32_t after);
-int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
-                           double after);
+// longest_line and 32 bytes more, and it declines a smaller one. The writers of counts
+// in fields up to 13 wide write from the memory and fill it for the jumps after; the
+// memory must have been forgotten when the line was split.
+int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, JumpMemory& memory,
+                           double time, std::int32_t before, std::int32_t after);
+int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, JumpMemory& memory,
+                           double time, double before, double after);
 
 // The console item of one sample of a many-sample run, "%8d:%7d" of the sample's number
 // and the size it recorded: there is one per sample, so the format is not read each time.

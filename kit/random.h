@@ -68,7 +68,10 @@ inline double minus_log_of_raw(std::int32_t r)
 // The division stays at each event: R changes from one event to the next.
 inline double waiting_time(double R)
 {
-    return MINUS_LOG_UNIFORM.value[random_draw()] / R;
+    double wait = MINUS_LOG_UNIFORM.value[random_draw()] / R;
+    std::uint32_t next = random_source::state * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+    __builtin_prefetch(&MINUS_LOG_UNIFORM.value[(next >> 16) & static_cast<std::uint32_t>(RANDOM_RAW_MAX)]);
+    return wait;
 }
 
 // Power-law lifetime U^(1/a), the power formed in double and narrowed to float.

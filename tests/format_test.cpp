@@ -465,10 +465,14 @@ TEST(FormatText, ShortBuffersHoldThePrefixAndReturnTheWholeLength)
 
 // The two lines of a jump against std::snprintf on the format written twice, from the
 // pieces of a format with the shape of a path line, split once.
-// `path`, where given, is the format split once for a whole path, as a file keeps it.
+// `path`, where given, is the format split once for a whole path, and `memory` what the
+// path's last jumps left, as a file keeps them: the jump is then written as a file writes
+// it, from the memory where that answers, else by the fixed writer, which fills the
+// memory. Without them the fixed writer starts from a memory that holds nothing.
+// Returns the writer that answered: 2 the memory alone, 1 the fixed writer, 0 neither.
 template <typename Size>
-void compare_jump(Failures& failures, std::size_t capacity, const char* format, double time, Size before,
-                  Size after, LineFormat* path = nullptr)
+int compare_jump(Failures& failures, std::size_t capacity, const char* format, double time, Size before,
+                 Size after, LineFormat* path = nullptr, JumpMemory* memory = nullptr)
 {
     char theirs[BUFFER];
     std::memset(theirs, SENTINEL, BUFFER);
@@ -492,17 +496,32 @@ void compare_jump(Failures& failures, std::size_t capacity, const char* format, 
     LineFormat pieces;
     if (path == nullptr && (!read_line_format(format, pieces) || !is_jump_format(pieces, std::is_floating_point_v<Size>))) {
         ADD_FAILURE() << "\"" << format << "\" has not the shape of a path line";
-        return;
+        return 0;
     }
     const LineFormat& line = path != nullptr ? *path : pieces;
     char ours[BUFFER];
     std::memset(ours, SENTINEL, BUFFER);
     expect_same("write_jump_lines", ours, write_jump_lines(ours, capacity, line, time, before, after));
+    JumpMemory fresh;
+    forget_jumps(fresh);
+    JumpMemory& kept = memory != nullptr ? *memory : fresh;
+    if constexpr (std::is_same_v<Size, std::int32_t>) {
+        if (capacity >= JUMP_MEMORY_ROOM) {
+            std::memset(ours, SENTINEL, BUFFER);
+            int remembered_length = write_remembered_jump(ours, kept, time, before, after);
+            if (remembered_length >= 0) {
+                expect_same("write_remembered_jump", ours, remembered_length);
+                return 2;
+            }
+        }
+    }
     // The fixed writer alone, where it answers (write_jump_lines tries it first).
     std::memset(ours, SENTINEL, BUFFER);
-    int fixed_length = write_fixed_jump_lines(ours, capacity, line, time, before, after);
-    if (fixed_length >= 0)
-        expect_same("write_fixed_jump_lines", ours, fixed_length);
+    int fixed_length = write_fixed_jump_lines(ours, capacity, line, kept, time, before, after);
+    if (fixed_length < 0)
+        return 0;
+    expect_same("write_fixed_jump_lines", ours, fixed_length);
+    return 1;
 }
 
 TEST(FormatJumpLines, BothLinesMatchPrintfForIntegerAndRealSizes)
@@ -587,11 +606,11 @@ TEST(FormatJumpLines, FixedWritersMatchPrintfForEveryCountAndRoundingEdge)
         double mean_wait = places == 3 ? 0.1 : 1e-4;
         double t = 0.0;
         int declined = 0;
-        char scratch[BUFFER];
+        JumpMemory memory;
+        forget_jumps(memory);
         for (std::int32_t n = 0; n < (1 << 20); ++n) {
             t += static_cast<double>(random() >> 11) * 0x1p-53 * mean_wait;
-            compare_jump(failures, BUFFER, format, t, n, n + 1, &line);
-            declined += write_fixed_jump_lines(scratch, BUFFER, line, t, n, n + 1) < 0;
+            declined += compare_jump(failures, BUFFER, format, t, n, n + 1, &line, &memory) == 0;
         }
         // Else the fast path would be a slow one that always hands on.
         EXPECT_LT(declined, 100) << format;
@@ -638,14 +657,21 @@ TEST(FormatJumpLines, WholePathsMatchPrintfJumpByJump)
                               Path{"%5.3f\t %20d\n", 1e-3, 5}}) {
         LineFormat path;
         ASSERT_TRUE(read_line_format(shape.format, path)) << shape.format;
+        JumpMemory memory;
+        forget_jumps(memory);
         double t = 0.0;
         std::int32_t n = shape.first_size;
+        int remembered = 0;
         for (int jump = 0; jump < 300000; ++jump) {
             t += shape.mean_wait * wait(random);
             std::int32_t before = jump % 1000 == 999 ? n + 7 : n;
             n = before + static_cast<std::int32_t>(random() % 3) - 1 + (jump % 50000 == 0 ? 999999 : 0);
-            compare_jump(failures, BUFFER, shape.format, t, before, n, &path);
+            remembered += compare_jump(failures, BUFFER, shape.format, t, before, n, &path, &memory) == 2;
         }
+        // Ten jumps to a time's text at 3 places: the memory alone writes nearly all of
+        // them, or the fast path would be a slow one that always hands on.
+        if (shape.mean_wait == 1e-4)
+            EXPECT_GT(remembered, 250000) << shape.format;
     }
     // A normalised path: sizes near 1, a new normalisation at every jump.
     LineFormat scaled;
@@ -656,6 +682,55 @@ TEST(FormatJumpLines, WholePathsMatchPrintfJumpByJump)
         double growth = std::exp(t);
         double n = static_cast<double>(1000 + jump % 977);
         compare_jump(failures, BUFFER, "%f\t %f\n", t, n / growth, (n + 1.0) / growth, &scaled);
+    }
+    EXPECT_EQ(failures.count, 0);
+}
+
+// A path's memory of its last jump answers only for the values it holds: times on both
+// sides of every rounding edge at 3 places, in rising and then falling order (so that
+// the range of a time's text is left at either end), zeros, infinities, nan and times
+// the fixed writers decline among them; counts through every change of their last two
+// digits' meaning (9 to 10, 99 to 100 and back, steps of 99 to 101, a count that is not
+// the last one's) and out to the int limits and below zero.
+TEST(FormatJumpLines, AJumpMemoryAnswersOnlyForTheValuesItHolds)
+{
+    std::mt19937_64 random(SEED + 9);
+    std::vector<double> times = rounding_edges(3, random);
+    std::sort(times.begin(), times.end());
+    std::vector<double> falling(times.rbegin(), times.rend());
+    times.insert(times.end(), falling.begin(), falling.end());
+    std::vector<double> special = special_values();
+    for (std::size_t i = 0; i < special.size(); ++i)
+        times.insert(times.begin() + static_cast<std::ptrdiff_t>((i * 7919) % times.size()), special[i]);
+    std::vector<std::int32_t> counts;
+    for (std::int32_t edge : {0, 10, 100, 1000, 100000, 1000000000, INT32_MAX - 3}) {
+        for (std::int32_t d = -3; d <= 3; ++d)
+            counts.push_back(edge + d);
+        for (std::int32_t d = 3; d >= -3; --d)
+            counts.push_back(edge + d);
+    }
+    for (std::int32_t step : {99, 100, 101, -99, -100, -101, 0, 50})
+        for (std::int32_t from : {5, 99, 150, 199, 200, 12345})
+            counts.insert(counts.end(), {from, from + step, from});
+    Failures failures;
+    for (const char* format : {"%5.3f\t %10d\n", "%10.8lf\t %10d\n", "%5.3f\t %13d\n"}) {
+        LineFormat line;
+        ASSERT_TRUE(read_line_format(format, line));
+        JumpMemory memory;
+        forget_jumps(memory);
+        int remembered = 0;
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            std::int32_t before = counts[i % counts.size()];
+            // Now and then a jump that does not start where the last one ended.
+            if (i % 61 == 60)
+                before = counts[(i * 31) % counts.size()];
+            std::int32_t after = counts[(i + 1) % counts.size()];
+            remembered += compare_jump(failures, BUFFER, format, times[i], before, after, &line, &memory) == 2;
+        }
+        if (format[1] == '5')
+            EXPECT_GT(remembered, 1000) << format;
+        else
+            EXPECT_EQ(remembered, 0) << format << ": only 3 places keep a range of times";
     }
     EXPECT_EQ(failures.count, 0);
 }
