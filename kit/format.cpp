@@ -859,9 +859,81 @@ template <int TimePlaces, int SizePlaces, typename Size>
     return true;
 }
 
-// The memory of a path's last line (JumpMemory), for the fixed writers of counts: the
-// places of the time and its whole part's text, the range of times that round alike,
-// the count's field.
+// The writers that remember a path's last jump (JumpMemory). A time or a real size is
+// written as two words: its whole part's text, kept from the last jump where the whole
+// part is the same (as it nearly always is), and its places, each from a table of digit
+// groups; a count's field comes from the memory and only its last two bytes change.
+
+// Whole parts below 10^7, whose digits and point fit one word.
+constexpr std::uint64_t WORD_WHOLE_LIMIT = 10000000;
+
+// The text of a whole part below WORD_WHOLE_LIMIT into `held`, unless it holds it already.
+[[gnu::always_inline]] inline void hold_whole_text(WholeText& held, std::uint64_t whole)
+{
+    if (whole == held.whole)
+        return;
+    char text[16];
+    char* end = whole < GROUP ? store_leading_group(text, whole) : store_whole(text, split_whole(whole));
+    *end++ = '.';
+    held.whole = whole;
+    held.length = static_cast<std::size_t>(end - text);
+    std::memcpy(&held.text, text, sizeof held.text);
+}
+
+// The three digits of every number below 1000 as the low three bytes of a word, and as
+// the next three (bytes 3 to 5): six places are then two loads and an or.
+constexpr std::array<std::uint64_t, GROUP> place_groups(int shift)
+{
+    std::array<std::uint64_t, GROUP> groups{};
+    for (std::size_t v = 0; v < GROUP; ++v)
+        for (int i = 0; i < 3; ++i)
+            groups[v] |= static_cast<std::uint64_t>(static_cast<unsigned char>(DIGIT_GROUPS[v].digits[i]))
+                         << (8 * (shift + i));
+    return groups;
+}
+
+constexpr std::array<std::uint64_t, GROUP> FIRST_PLACES = place_groups(0);
+constexpr std::array<std::uint64_t, GROUP> SECOND_PLACES = place_groups(3);
+
+// A value's rounding at Places (3, 6 or 8) places, where it is not negative, the product
+// route rounds it and its whole part is below WORD_WHOLE_LIMIT: the rounded value, its
+// whole part, and its places as the first bytes of a word (at 6 places the last two
+// bytes are `after`, the literal text that follows them). The product route inline, its
+// checks folded into one: a product below 10^(7 + Places) - 1 is also below 2^52 and
+// its rounding's whole part below WORD_WHOLE_LIMIT.
+template <int Places>
+[[gnu::always_inline]] inline bool split_places(double x, std::uint64_t after, std::uint64_t& rounded,
+                                                std::uint64_t& whole, std::uint64_t& places)
+{
+    static_assert(Places == 3 || Places == 6 || Places == 8, "the places of the fixed writers");
+    constexpr std::uint64_t unit = POWERS_OF_TEN[Places];
+    constexpr double LIMIT = static_cast<double>(WORD_WHOLE_LIMIT * unit) - 1.0;
+    static_assert(LIMIT < PRODUCT_LIMIT, "the product route's range");
+    double y = x * REAL_POWERS_OF_TEN[Places];
+    if (std::signbit(x) || !(y < LIMIT)) // also nan
+        return false;
+    // round_scaled_by_product's rounding, as it explains.
+    double shifted = y + PRODUCT_LIMIT;
+    if (std::fabs(y - (shifted - PRODUCT_LIMIT)) == 0.5)
+        return false;
+    std::uint64_t bits;
+    std::uint64_t limit_bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    std::memcpy(&limit_bits, &PRODUCT_LIMIT, sizeof limit_bits);
+    rounded = bits - limit_bits;
+    whole = rounded / unit;
+    std::uint64_t fraction = rounded - whole * unit;
+    if constexpr (Places == 3) {
+        places = FIRST_PLACES[fraction];
+    } else if constexpr (Places == 6) {
+        std::uint64_t high = fraction / GROUP;
+        places = FIRST_PLACES[high] | SECOND_PLACES[fraction - high * GROUP] | after << 48;
+    } else {
+        std::uint64_t high = fraction / QUAD;
+        places = QUADS[high] | static_cast<std::uint64_t>(QUADS[fraction - high * QUAD]) << 32;
+    }
+    return true;
+}
 
 // The widest count field whose literal text, field and end of line fit the memory's
 // 16-byte block.
@@ -937,38 +1009,21 @@ constexpr std::array<std::uint16_t, 100> count_tails(char leading_zero)
 constexpr std::array<std::uint16_t, 100> PADDED_TAILS = count_tails(' ');
 constexpr std::array<std::uint16_t, 100> DIGIT_TAILS = count_tails('0');
 
-// The time's rounding into the memory, where the fixed writers take the time: its places,
-// its whole part's text (kept where the whole part is the one held) and, at 3 places,
-// the range of times that round alike. False, with the range left empty, where they
-// decline it.
+// The time's rounding into the memory, where the fixed writers take the time: its whole
+// part's text, its places and, at 3 places, the range of times that round alike. False,
+// with the range left empty, where they decline it.
 template <int Places>
 bool remember_time(JumpMemory& memory, double time)
 {
     static_assert(Places == 3 || Places == 8, "the places of the fixed writers of counts");
-    constexpr std::uint64_t unit = POWERS_OF_TEN[Places];
     memory.earliest = std::numeric_limits<double>::infinity();
     memory.latest = -std::numeric_limits<double>::infinity();
     std::uint64_t rounded;
-    if (std::signbit(time) || !round_scaled_by_product(time, Places, rounded) || rounded >= SHORT_WHOLE_LIMIT * unit)
+    std::uint64_t whole;
+    if (!split_places<Places>(time, 0, rounded, whole, memory.places))
         return false;
-    std::uint64_t whole = rounded / unit;
-    std::uint64_t fraction = rounded - whole * unit;
-    if (whole != memory.whole) {
-        char* end = whole < GROUP ? store_leading_group(memory.whole_text, whole)
-                                  : store_whole(memory.whole_text, split_whole(whole));
-        *end++ = '.';
-        memory.whole = whole;
-        memory.whole_length = static_cast<std::size_t>(end - memory.whole_text);
-    }
-    if constexpr (Places == 8) {
-        std::uint64_t high = fraction / QUAD;
-        memory.places = QUADS[high] | static_cast<std::uint64_t>(QUADS[fraction - high * QUAD]) << 32;
-    } else {
-        std::uint32_t group;
-        std::memcpy(&group, &DIGIT_GROUPS[fraction], sizeof group);
-        memory.places = group;
-    }
-    memory.time_length = memory.whole_length + Places;
+    hold_whole_text(memory.time, whole);
+    memory.time_length = memory.time.length + Places;
     if constexpr (Places == 3)
         rounding_range<Places>(rounded, memory.earliest, memory.latest);
     return true;
@@ -995,11 +1050,11 @@ bool remember_count(JumpMemory& memory, std::int64_t count, int width)
 
 // A line from the memory's pieces (the time held, the count field) with `tail` as the
 // count's last two bytes; returns its end.
-char* store_line_from_pieces(char* out, const JumpMemory& memory, std::uint16_t tail)
+[[gnu::always_inline]] inline char* store_line_from_pieces(char* out, const JumpMemory& memory, std::uint16_t tail)
 {
     char* count = out + memory.time_length;
-    std::memcpy(out, memory.whole_text, 16);
-    std::memcpy(out + memory.whole_length, &memory.places, 8);
+    std::memcpy(out, &memory.time.text, 8);
+    std::memcpy(out + memory.time.length, &memory.places, 8);
     std::memcpy(count, memory.count_text, 16);
     char* end = count + memory.count_length;
     std::memcpy(end - 3, &tail, 2);
@@ -1034,10 +1089,61 @@ bool write_jump_by_memory(char* out, std::size_t capacity, const LineFormat& lin
     end = store_line_from_pieces(end, memory, memory.tail);
     *end = '\0';
     length = static_cast<int>(end - out);
-    // Only 3 places have a range, and such a line's pieces (a whole part of at most nine
+    // Only 3 places have a range, and such a line's pieces (a whole part of at most seven
     // digits, its point, the places and a 16-byte count block) fit the memory's line.
     if (memory.earliest <= memory.latest)
         memory.line_length = static_cast<std::size_t>(store_line_from_pieces(memory.line, memory, memory.tail) - memory.line);
+    return true;
+}
+
+// The fixed writer of real sizes, "%f\t %f\n": three reals of 6 places, each written as
+// its two words, the places with the literal text after them, so that a jump is eight
+// stores.
+
+// One line of the real writer: the time's two words, then the size's; returns its end.
+[[gnu::always_inline]] inline char* store_real_line(char* out, const WholeText& time_whole, std::uint64_t time_places,
+                                                    const WholeText& size_whole, std::uint64_t size_places)
+{
+    std::memcpy(out, &time_whole.text, 8);
+    out += time_whole.length;
+    std::memcpy(out, &time_places, 8);
+    out += 8;
+    std::memcpy(out, &size_whole.text, 8);
+    out += size_whole.length;
+    std::memcpy(out, &size_places, 8);
+    return out + 7;
+}
+
+bool write_real_jump(char* out, std::size_t capacity, const LineFormat& line, JumpMemory& memory, double time,
+                     double before, double after, int& length)
+{
+    // Two lines of at most 8 + 8 + 8 + 7 bytes and a word of scratch.
+    if (2 * line.longest_line + SCRATCH > capacity)
+        return false;
+    constexpr std::uint64_t MIDDLE =
+        static_cast<unsigned char>(PATH_MIDDLE[0]) | static_cast<unsigned char>(PATH_MIDDLE[1]) << 8;
+    constexpr std::uint64_t TAIL = static_cast<unsigned char>(PATH_TAIL[0]);
+    std::uint64_t rounded;
+    std::uint64_t time_whole;
+    std::uint64_t time_places;
+    std::uint64_t before_whole;
+    std::uint64_t before_places;
+    std::uint64_t after_whole;
+    std::uint64_t after_places;
+    if (!split_places<6>(time, MIDDLE, rounded, time_whole, time_places) ||
+        !split_places<6>(before, TAIL, rounded, before_whole, before_places) ||
+        !split_places<6>(after, TAIL, rounded, after_whole, after_places))
+        return false;
+    hold_whole_text(memory.real_time, time_whole);
+    WholeText time_text = memory.real_time;
+    hold_whole_text(memory.real_size, before_whole);
+    WholeText before_text = memory.real_size;
+    hold_whole_text(memory.real_size, after_whole);
+    WholeText after_text = memory.real_size;
+    char* end = store_real_line(out, time_text, time_places, before_text, before_places);
+    end = store_real_line(end, time_text, time_places, after_text, after_places);
+    *end = '\0';
+    length = static_cast<int>(end - out);
     return true;
 }
 
@@ -1119,8 +1225,13 @@ template <typename Size>
 // nearest is monotonic: y < m can only come from X < m, and y > m only from X > m, while
 // X >= w - 1/2 and X <= w + 3/2 likewise (those are doubles too). So X rounds to w where
 // y < m and to w + 1 where y > m, as printf rounds it; only y = m, where X may lie on
-// either side or be the tie itself, is handed to the exact route. (y - w - 1/2 is rounded
-// only for y below 1/4, where it stays negative, and X below 1/2.)
+// either side or be the tie itself, is handed to the exact route.
+// The nearest whole number comes from adding 2^52, where the doubles are the whole
+// numbers: the sum is 2^52 + y rounded to the nearest whole number, its bits less those
+// of 2^52 are that number (2^53 included), and the sum less 2^52 is it as a double,
+// exactly. y less that number is exact too (within a half of y, or y itself below 1/2),
+// and a half exactly where y is a midpoint. This takes two additions and a move of the
+// bits, where converting y to an integer and back took longer.
 bool round_scaled_by_product(double x, int places, std::uint64_t& rounded)
 {
     if (places < 0 || places > MAX_EXACT_PLACES)
@@ -1128,11 +1239,14 @@ bool round_scaled_by_product(double x, int places, std::uint64_t& rounded)
     double y = std::fabs(x) * REAL_POWERS_OF_TEN[places];
     if (!(y < PRODUCT_LIMIT)) // also inf and nan
         return false;
-    std::int64_t whole = static_cast<std::int64_t>(y);
-    double past_middle = (y - static_cast<double>(whole)) - 0.5;
-    if (past_middle == 0.0)
+    double shifted = y + PRODUCT_LIMIT;
+    if (std::fabs(y - (shifted - PRODUCT_LIMIT)) == 0.5)
         return false;
-    rounded = static_cast<std::uint64_t>(whole) + (past_middle > 0.0);
+    std::uint64_t bits;
+    std::uint64_t limit_bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    std::memcpy(&limit_bits, &PRODUCT_LIMIT, sizeof limit_bits);
+    rounded = bits - limit_bits;
     return true;
 }
 
@@ -1238,8 +1352,7 @@ int format_to(char* out, std::size_t capacity, const char* format, ...)
 
 void forget_jumps(JumpMemory& memory)
 {
-    memory.whole = NO_WHOLE;
-    memory.whole_length = 0;
+    memory.time = WholeText{NO_WHOLE, 0, 0};
     memory.places = 0;
     memory.time_length = 0;
     memory.earliest = std::numeric_limits<double>::infinity();
@@ -1248,11 +1361,12 @@ void forget_jumps(JumpMemory& memory)
     memory.base = 0;
     memory.pairs = PADDED_TAILS.data();
     memory.tail = 0;
-    std::memset(memory.whole_text, 0, sizeof memory.whole_text);
     std::memset(memory.count_text, 0, sizeof memory.count_text);
     memory.count_length = 0;
     std::memset(memory.line, 0, sizeof memory.line);
     memory.line_length = 0;
+    memory.real_time = WholeText{NO_WHOLE, 0, 0};
+    memory.real_size = WholeText{NO_WHOLE, 0, 0};
 }
 
 int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, JumpMemory& memory,
@@ -1271,12 +1385,12 @@ int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& li
     return -1;
 }
 
-int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, JumpMemory&, double time,
-                           double before, double after)
+int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& line, JumpMemory& memory,
+                           double time, double before, double after)
 {
     int length;
     if (line.jump_writer == JumpWriter::PLACES_6_REAL &&
-        write_fixed_jump<6, 6>(out, capacity, line, time, before, after, length))
+        write_real_jump(out, capacity, line, memory, time, before, after, length))
         return length;
     return -1;
 }
@@ -1297,6 +1411,7 @@ int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, do
                      double after)
 {
     JumpMemory unused;
+    forget_jumps(unused);
     int length = write_fixed_jump_lines(out, capacity, line, unused, time, before, after);
     return length >= 0 ? length : write_general_jump(out, capacity, line, time, before, after);
 }

@@ -110,13 +110,18 @@ int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, do
 // places hundreds of jumps in a row share the text of their time. Each piece is kept
 // beside the value it was made from and used only for that same value, so a jump of any
 // other values is merely written the longer way.
-struct JumpMemory {
-    // The time's whole part (NO_WHOLE when none) and its digits followed by the point,
-    // then scratch; the places of the rounded time, stored as one word; the bytes of the
-    // time's text.
+// A whole part (NO_WHOLE when none) and its text: up to seven digits and the point,
+// in the bytes of one word from the first on, and their count.
+struct WholeText {
     std::uint64_t whole;
-    char whole_text[16];
-    std::size_t whole_length;
+    std::uint64_t text;
+    std::size_t length;
+};
+
+struct JumpMemory {
+    // The time's whole part and its text, the places of the rounded time as one word, and
+    // the bytes of the time's text.
+    WholeText time;
     std::uint64_t places;
     std::size_t time_length;
     // The times whose text is the one held, [earliest, latest]: worked out at 3 places,
@@ -140,13 +145,17 @@ struct JumpMemory {
     // (its last two digits stored over likewise), and its length.
     alignas(16) char line[32];
     std::size_t line_length;
+    // For a path of real sizes, the whole parts last written of its time and of its sizes,
+    // each with its digits and the point as one word.
+    WholeText real_time;
+    WholeText real_size;
 };
 
 constexpr std::uint64_t NO_WHOLE = UINT64_MAX;
 constexpr std::int64_t NO_COUNT = INT64_MIN;
-// The most a jump written from the memory stores: two lines of a whole part of nine
+// The most a jump written from the memory stores: two lines of a whole part of seven
 // digits and its point, eight places and a count block, and a block of scratch.
-constexpr std::size_t JUMP_MEMORY_ROOM = 2 * (10 + 8 + 16) + 16;
+constexpr std::size_t JUMP_MEMORY_ROOM = 2 * (8 + 8 + 16) + 16;
 
 // Nothing held: every jump is written the longer way until the memory is filled.
 void forget_jumps(JumpMemory& memory);

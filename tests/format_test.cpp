@@ -670,8 +670,9 @@ TEST(FormatJumpLines, WholePathsMatchPrintfJumpByJump)
         }
         // Ten jumps to a time's text at 3 places: the memory alone writes nearly all of
         // them, or the fast path would be a slow one that always hands on.
-        if (shape.mean_wait == 1e-4)
+        if (shape.mean_wait == 1e-4) {
             EXPECT_GT(remembered, 250000) << shape.format;
+        }
     }
     // A normalised path: sizes near 1, a new normalisation at every jump.
     LineFormat scaled;
@@ -727,10 +728,11 @@ TEST(FormatJumpLines, AJumpMemoryAnswersOnlyForTheValuesItHolds)
             std::int32_t after = counts[(i + 1) % counts.size()];
             remembered += compare_jump(failures, BUFFER, format, times[i], before, after, &line, &memory) == 2;
         }
-        if (format[1] == '5')
+        if (format[1] == '5') {
             EXPECT_GT(remembered, 1000) << format;
-        else
+        } else {
             EXPECT_EQ(remembered, 0) << format << ": only 3 places keep a range of times";
+        }
     }
     EXPECT_EQ(failures.count, 0);
 }
