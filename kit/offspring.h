@@ -47,7 +47,9 @@ OffspringTable offspring_table(const OffspringLaw& law);
 // uniform_variate()) for the law the table was filled with.
 inline std::int32_t offspring_variate(const OffspringTable& table)
 {
-    return table.count[random_draw()];
+    std::int32_t count = table.count[random_draw()];
+    prefetch_next_entries(table.count);
+    return count;
 }
 
 // " Offspring distribution:", one item per count on one line, a blank line, the mean line.

@@ -39,6 +39,19 @@ inline std::int32_t random_draw()
     return static_cast<std::int32_t>((random_source::state >> 16) & static_cast<std::uint32_t>(RANDOM_RAW_MAX));
 }
 
+// Asks the processor to fetch the entries of a table indexed by raw value for the next
+// two raw values, without advancing the generator. A path program's writes push its
+// tables out of the processor's caches between its events, and an event draws one or two
+// values: the next event's entries are then on their way while this one is written.
+template <typename Entry>
+inline void prefetch_next_entries(const Entry* table)
+{
+    std::uint32_t next = random_source::state * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+    __builtin_prefetch(&table[(next >> 16) & static_cast<std::uint32_t>(RANDOM_RAW_MAX)]);
+    next = next * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+    __builtin_prefetch(&table[(next >> 16) & static_cast<std::uint32_t>(RANDOM_RAW_MAX)]);
+}
+
 // The uniform variate of the raw value r: 1 - r/32768, exact, in (0, 1].
 inline double uniform_of_raw(std::int32_t r)
 {
@@ -69,8 +82,7 @@ inline double minus_log_of_raw(std::int32_t r)
 inline double waiting_time(double R)
 {
     double wait = MINUS_LOG_UNIFORM.value[random_draw()] / R;
-    std::uint32_t next = random_source::state * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
-    __builtin_prefetch(&MINUS_LOG_UNIFORM.value[(next >> 16) & static_cast<std::uint32_t>(RANDOM_RAW_MAX)]);
+    prefetch_next_entries(MINUS_LOG_UNIFORM.value);
     return wait;
 }
 
