@@ -922,15 +922,16 @@ template <int Places>
     std::memcpy(&limit_bits, &PRODUCT_LIMIT, sizeof limit_bits);
     rounded = bits - limit_bits;
     whole = rounded / unit;
-    std::uint64_t fraction = rounded - whole * unit;
+    // Below 10^8, the places divide in 32 bits.
+    std::uint32_t fraction = static_cast<std::uint32_t>(rounded - whole * unit);
     if constexpr (Places == 3) {
         places = FIRST_PLACES[fraction];
     } else if constexpr (Places == 6) {
-        std::uint64_t high = fraction / GROUP;
-        places = FIRST_PLACES[high] | SECOND_PLACES[fraction - high * GROUP] | after << 48;
+        std::uint32_t high = fraction / static_cast<std::uint32_t>(GROUP);
+        places = FIRST_PLACES[high] | SECOND_PLACES[fraction - high * static_cast<std::uint32_t>(GROUP)] | after << 48;
     } else {
-        std::uint64_t high = fraction / QUAD;
-        places = QUADS[high] | static_cast<std::uint64_t>(QUADS[fraction - high * QUAD]) << 32;
+        std::uint32_t high = fraction / static_cast<std::uint32_t>(QUAD);
+        places = QUADS[high] | static_cast<std::uint64_t>(QUADS[fraction - high * static_cast<std::uint32_t>(QUAD)]) << 32;
     }
     return true;
 }
