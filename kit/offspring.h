@@ -47,9 +47,7 @@ OffspringTable offspring_table(const OffspringLaw& law);
 // uniform_variate()) for the law the table was filled with.
 inline std::int32_t offspring_variate(const OffspringTable& table)
 {
-    std::int32_t count = table.count[random_draw()];
-    prefetch_next_entries(table.count);
-    return count;
+    return table.count[random_draw()];
 }
 
 // " Offspring distribution:", one item per count on one line, a blank line, the mean line.

@@ -40,9 +40,11 @@ inline std::int32_t random_draw()
 }
 
 // Asks the processor to fetch the entries of a table indexed by raw value for the next
-// two raw values, without advancing the generator. A path program's writes push its
-// tables out of the processor's caches between its events, and an event draws one or two
-// values: the next event's entries are then on their way while this one is written.
+// two raw values, without advancing the generator. A path program's writes push the
+// waiting-time table out of the processor's caches between its events, and an event
+// draws one or two values: the file writer asks for the next event's entries while it
+// writes this one (see path_jump_lines). The many-sample programs, whose tables stay in
+// the caches, would only pay for the asking.
 template <typename Entry>
 inline void prefetch_next_entries(const Entry* table)
 {
@@ -81,9 +83,7 @@ inline double minus_log_of_raw(std::int32_t r)
 // The division stays at each event: R changes from one event to the next.
 inline double waiting_time(double R)
 {
-    double wait = MINUS_LOG_UNIFORM.value[random_draw()] / R;
-    prefetch_next_entries(MINUS_LOG_UNIFORM.value);
-    return wait;
+    return MINUS_LOG_UNIFORM.value[random_draw()] / R;
 }
 
 // Power-law lifetime U^(1/a), the power formed in double and narrowed to float.
