@@ -756,7 +756,6 @@ constexpr std::array<std::uint32_t, QUAD> digit_quads(char leading_zero)
     return quads;
 }
 
-constexpr std::array<std::uint32_t, QUAD> QUADS = digit_quads('0');
 constexpr std::array<std::uint32_t, QUAD> FIRST_QUADS = digit_quads(' ');
 
 // A real of Places (1 to 9) digits after the point whose text never needs padding in its
@@ -778,8 +777,8 @@ template <int Places>
     *out = '.';
     if constexpr (Places == 8) {
         std::uint64_t high = fraction / QUAD;
-        std::memcpy(out + 1, &QUADS[high], 4);
-        std::memcpy(out + 5, &QUADS[fraction - high * QUAD], 4);
+        std::memcpy(out + 1, &DIGIT_QUADS[high], 4);
+        std::memcpy(out + 5, &DIGIT_QUADS[fraction - high * QUAD], 4);
         return out + 9;
     }
     return store_places(out + 1, fraction, Places);
@@ -806,7 +805,7 @@ template <int Places>
     } else {
         std::uint64_t high = value / QUAD;
         std::memcpy(end - 8, &FIRST_QUADS[high], 4);
-        std::memcpy(end - 4, &QUADS[value - high * QUAD], 4);
+        std::memcpy(end - 4, &DIGIT_QUADS[value - high * QUAD], 4);
     }
     return end;
 }
@@ -864,9 +863,6 @@ template <int TimePlaces, int SizePlaces, typename Size>
 // part is the same (as it nearly always is), and its places, each from a table of digit
 // groups; a count's field comes from the memory and only its last two bytes change.
 
-// Whole parts below 10^7, whose digits and point fit one word.
-constexpr std::uint64_t WORD_WHOLE_LIMIT = 10000000;
-
 // The text of a whole part below WORD_WHOLE_LIMIT into `held`, unless it holds it already.
 [[gnu::always_inline]] inline void hold_whole_text(WholeText& held, std::uint64_t whole)
 {
@@ -880,8 +876,7 @@ constexpr std::uint64_t WORD_WHOLE_LIMIT = 10000000;
     std::memcpy(&held.text, text, sizeof held.text);
 }
 
-// The three digits of every number below 1000 as the low three bytes of a word, and as
-// the next three (bytes 3 to 5): six places are then two loads and an or.
+// FIRST_PLACE_GROUPS and SECOND_PLACE_GROUPS, from the digit groups.
 constexpr std::array<std::uint64_t, GROUP> place_groups(int shift)
 {
     std::array<std::uint64_t, GROUP> groups{};
@@ -892,49 +887,6 @@ constexpr std::array<std::uint64_t, GROUP> place_groups(int shift)
     return groups;
 }
 
-constexpr std::array<std::uint64_t, GROUP> FIRST_PLACES = place_groups(0);
-constexpr std::array<std::uint64_t, GROUP> SECOND_PLACES = place_groups(3);
-
-// A value's rounding at Places (3, 6 or 8) places, where it is not negative, the product
-// route rounds it and its whole part is below WORD_WHOLE_LIMIT: the rounded value, its
-// whole part, and its places as the first bytes of a word (at 6 places the last two
-// bytes are `after`, the literal text that follows them). The product route inline, its
-// checks folded into one: a product below 10^(7 + Places) - 1 is also below 2^52 and
-// its rounding's whole part below WORD_WHOLE_LIMIT.
-template <int Places>
-[[gnu::always_inline]] inline bool split_places(double x, std::uint64_t after, std::uint64_t& rounded,
-                                                std::uint64_t& whole, std::uint64_t& places)
-{
-    static_assert(Places == 3 || Places == 6 || Places == 8, "the places of the fixed writers");
-    constexpr std::uint64_t unit = POWERS_OF_TEN[Places];
-    constexpr double LIMIT = static_cast<double>(WORD_WHOLE_LIMIT * unit) - 1.0;
-    static_assert(LIMIT < PRODUCT_LIMIT, "the product route's range");
-    double y = x * REAL_POWERS_OF_TEN[Places];
-    if (std::signbit(x) || !(y < LIMIT)) // also nan
-        return false;
-    // round_scaled_by_product's rounding, as it explains.
-    double shifted = y + PRODUCT_LIMIT;
-    if (std::fabs(y - (shifted - PRODUCT_LIMIT)) == 0.5)
-        return false;
-    std::uint64_t bits;
-    std::uint64_t limit_bits;
-    std::memcpy(&bits, &shifted, sizeof bits);
-    std::memcpy(&limit_bits, &PRODUCT_LIMIT, sizeof limit_bits);
-    rounded = bits - limit_bits;
-    whole = rounded / unit;
-    // Below 10^8, the places divide in 32 bits.
-    std::uint32_t fraction = static_cast<std::uint32_t>(rounded - whole * unit);
-    if constexpr (Places == 3) {
-        places = FIRST_PLACES[fraction];
-    } else if constexpr (Places == 6) {
-        std::uint32_t high = fraction / static_cast<std::uint32_t>(GROUP);
-        places = FIRST_PLACES[high] | SECOND_PLACES[fraction - high * static_cast<std::uint32_t>(GROUP)] | after << 48;
-    } else {
-        std::uint32_t high = fraction / static_cast<std::uint32_t>(QUAD);
-        places = QUADS[high] | static_cast<std::uint64_t>(QUADS[fraction - high * static_cast<std::uint32_t>(QUAD)]) << 32;
-    }
-    return true;
-}
 
 // The widest count field whose literal text, field and end of line fit the memory's
 // 16-byte block.
@@ -1094,6 +1046,7 @@ bool write_jump_by_memory(char* out, std::size_t capacity, const LineFormat& lin
     // digits, its point, the places and a 16-byte count block) fit the memory's line.
     if (memory.earliest <= memory.latest)
         memory.line_length = static_cast<std::size_t>(store_line_from_pieces(memory.line, memory, memory.tail) - memory.line);
+    memory.time_places = Places;
     return true;
 }
 
@@ -1219,6 +1172,10 @@ template <typename Size>
 }
 
 } // namespace
+
+const std::array<std::uint32_t, DIGIT_QUAD_COUNT> DIGIT_QUADS = digit_quads('0');
+const std::array<std::uint64_t, PLACE_GROUP_COUNT> FIRST_PLACE_GROUPS = place_groups(0);
+const std::array<std::uint64_t, PLACE_GROUP_COUNT> SECOND_PLACE_GROUPS = place_groups(3);
 
 // |x| * 10^places is formed in double: 10^places is exact up to 10^22, so the product y
 // is the exact X = |x| * 10^places rounded to the nearest double. Below 2^52 the whole
@@ -1366,6 +1323,7 @@ void forget_jumps(JumpMemory& memory)
     memory.count_length = 0;
     std::memset(memory.line, 0, sizeof memory.line);
     memory.line_length = 0;
+    memory.time_places = 0;
     memory.real_time = WholeText{NO_WHOLE, 0, 0};
     memory.real_size = WholeText{NO_WHOLE, 0, 0};
 }

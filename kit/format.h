@@ -15,6 +15,8 @@
 // zero when capacity is not 0, and the return value is the length the whole text has,
 // whether it fitted or not (negative on an error of std::vsnprintf's own).
 
+#include <array>
+#include <cmath>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -110,6 +112,63 @@ int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, do
 // places hundreds of jumps in a row share the text of their time. Each piece is kept
 // beside the value it was made from and used only for that same value, so a jump of any
 // other values is merely written the longer way.
+// The digit tables of the fixed writers, for the writers inline here: the four digits of
+// every number below 10^4 with its leading zeros, and the three of every number below
+// 1000 as bytes 0 to 2 of a word and as bytes 3 to 5.
+constexpr std::size_t DIGIT_QUAD_COUNT = 10000;
+constexpr std::size_t PLACE_GROUP_COUNT = 1000;
+extern const std::array<std::uint32_t, DIGIT_QUAD_COUNT> DIGIT_QUADS;
+extern const std::array<std::uint64_t, PLACE_GROUP_COUNT> FIRST_PLACE_GROUPS;
+extern const std::array<std::uint64_t, PLACE_GROUP_COUNT> SECOND_PLACE_GROUPS;
+
+// Whole parts below 10^7, whose digits and point fit one word.
+constexpr std::uint64_t WORD_WHOLE_LIMIT = 10000000;
+
+// A value's rounding at Places (3, 6 or 8) places, where it is not negative, the product
+// route rounds it and its whole part is below WORD_WHOLE_LIMIT: the rounded value, its
+// whole part, and its places as the first bytes of a word (at 6 places the last two
+// bytes are `after`, the literal text that follows them). False where it does not fit.
+// This is round_scaled_by_product, whose proof it shares, inline and with its checks
+// folded into one: a product below 10^(7 + Places) - 1 is also below 2^52 and its
+// rounding's whole part below WORD_WHOLE_LIMIT. The product plus 2^52 is rounded to a
+// whole number, which its bits less those of 2^52 are; the value is a midpoint (handed
+// to the exact route) where it differs from that number by a half.
+template <int Places>
+[[gnu::always_inline]] inline bool split_places(double x, std::uint64_t after, std::uint64_t& rounded,
+                                                std::uint64_t& whole, std::uint64_t& places)
+{
+    static_assert(Places == 3 || Places == 6 || Places == 8, "the places of the fixed writers");
+    constexpr std::uint64_t unit = Places == 3 ? 1000 : Places == 6 ? 1000000 : 100000000;
+    constexpr double real_unit = static_cast<double>(unit);
+    constexpr double limit = static_cast<double>(WORD_WHOLE_LIMIT * unit) - 1.0;
+    constexpr double two_to_52 = 0x1p52;
+    static_assert(limit < two_to_52, "the product route's range");
+    double y = x * real_unit;
+    if (std::signbit(x) || !(y < limit)) // also nan
+        return false;
+    double shifted = y + two_to_52;
+    if (std::fabs(y - (shifted - two_to_52)) == 0.5)
+        return false;
+    std::uint64_t bits;
+    std::uint64_t limit_bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    std::memcpy(&limit_bits, &two_to_52, sizeof limit_bits);
+    rounded = bits - limit_bits;
+    whole = rounded / unit;
+    // Below 10^8, the places divide in 32 bits.
+    std::uint32_t fraction = static_cast<std::uint32_t>(rounded - whole * unit);
+    if constexpr (Places == 3) {
+        places = FIRST_PLACE_GROUPS[fraction];
+    } else if constexpr (Places == 6) {
+        std::uint32_t high = fraction / 1000u;
+        places = FIRST_PLACE_GROUPS[high] | SECOND_PLACE_GROUPS[fraction - high * 1000u] | after << 48;
+    } else {
+        std::uint32_t high = fraction / 10000u;
+        places = DIGIT_QUADS[high] | static_cast<std::uint64_t>(DIGIT_QUADS[fraction - high * 10000u]) << 32;
+    }
+    return true;
+}
+
 // A whole part (NO_WHOLE when none) and its text: up to seven digits and the point,
 // in the bytes of one word from the first on, and their count.
 struct WholeText {
@@ -145,6 +204,8 @@ struct JumpMemory {
     // (its last two digits stored over likewise), and its length.
     alignas(16) char line[32];
     std::size_t line_length;
+    // The places of the writer that filled the memory (3 or 8; 0 when none).
+    int time_places;
     // For a path of real sizes, the whole parts last written of its time and of its sizes,
     // each with its digits and the point as one word.
     WholeText real_time;
@@ -160,28 +221,51 @@ constexpr std::size_t JUMP_MEMORY_ROOM = 2 * (8 + 8 + 16) + 16;
 // Nothing held: every jump is written the longer way until the memory is filled.
 void forget_jumps(JumpMemory& memory);
 
-// The usual jump of a path of counts, from the memory alone: its time within the range
-// held, its first count the one held, its second within a hundred of it that only
-// changes the last two bytes. Returns the length of the two lines, or -1 (nothing
-// written) for a jump that must take write_fixed_jump_lines. Needs JUMP_MEMORY_ROOM
-// bytes of room, which path files always give it.
+// The usual jump of a path of counts, from the memory alone: its first count the one
+// held, its second within a hundred of it so that only the last two bytes change, and
+// its time either within the range held (3 places: the memory holds the whole line) or
+// (8 places) rounded here to a whole part the same as the last one's. Returns the
+// length of the two lines, or -1 (nothing written) for a jump that must take
+// write_fixed_jump_lines. Needs JUMP_MEMORY_ROOM bytes of room, which path files always
+// give it.
 [[gnu::always_inline]] inline int write_remembered_jump(char* out, JumpMemory& memory, double time,
                                                         std::int32_t before, std::int32_t after)
 {
-    if (!(time >= memory.earliest && time <= memory.latest) || before != memory.count)
+    if (before != memory.count)
         return -1;
     std::uint64_t low = static_cast<std::uint64_t>(after - memory.base);
     if (low > 99)
         return -1;
     // Read into locals first: the stores into the lines could otherwise alias the memory.
-    std::uint64_t text[4];
-    std::memcpy(text, memory.line, sizeof text);
-    std::size_t length = memory.line_length;
     std::uint16_t first_tail = memory.tail;
     std::uint16_t second_tail = memory.pairs[low];
-    std::memcpy(out, text, sizeof text);
+    std::size_t length;
+    if (time >= memory.earliest && time <= memory.latest) {
+        std::uint64_t text[4];
+        std::memcpy(text, memory.line, sizeof text);
+        length = memory.line_length;
+        std::memcpy(out, text, sizeof text);
+        std::memcpy(out + length, text, sizeof text);
+    } else if (memory.time_places == 8) {
+        std::uint64_t rounded;
+        std::uint64_t whole;
+        std::uint64_t places;
+        if (!split_places<8>(time, 0, rounded, whole, places) || whole != memory.time.whole)
+            return -1;
+        std::uint64_t whole_text = memory.time.text;
+        std::size_t whole_length = memory.time.length;
+        std::uint64_t count_text[2];
+        std::memcpy(count_text, memory.count_text, sizeof count_text);
+        length = whole_length + 8 + memory.count_length;
+        for (char* line : {out, out + length}) {
+            std::memcpy(line, &whole_text, 8);
+            std::memcpy(line + whole_length, &places, 8);
+            std::memcpy(line + whole_length + 8, count_text, sizeof count_text);
+        }
+    } else {
+        return -1;
+    }
     std::memcpy(out + length - 3, &first_tail, 2);
-    std::memcpy(out + length, text, sizeof text);
     std::memcpy(out + 2 * length - 3, &second_tail, 2);
     out[2 * length] = '\0';
     memory.count = after;

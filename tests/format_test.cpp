@@ -651,10 +651,12 @@ TEST(FormatJumpLines, WholePathsMatchPrintfJumpByJump)
         const char* format;
         double mean_wait;
         std::int32_t first_size;
+        bool mostly_remembered; // the memory alone writes nearly every jump
     };
-    for (const Path& shape : {Path{"%5.3f\t %10d\n", 1e-4, 10}, Path{"%10.8lf\t %10d\n", 1e-5, 1000000},
-                              Path{"%5.3f\t %10d\n", 3e-3, 99999990}, Path{"%8.3f\t %d\n", 1e-2, -20},
-                              Path{"%5.3f\t %20d\n", 1e-3, 5}}) {
+    for (const Path& shape :
+         {Path{"%5.3f\t %10d\n", 1e-4, 10, true}, Path{"%10.8lf\t %10d\n", 1e-5, 1000000, true},
+          Path{"%5.3f\t %10d\n", 3e-3, 99999990, false}, Path{"%8.3f\t %d\n", 1e-2, -20, false},
+          Path{"%5.3f\t %20d\n", 1e-3, 5, false}}) {
         LineFormat path;
         ASSERT_TRUE(read_line_format(shape.format, path)) << shape.format;
         JumpMemory memory;
@@ -668,9 +670,10 @@ TEST(FormatJumpLines, WholePathsMatchPrintfJumpByJump)
             n = before + static_cast<std::int32_t>(random() % 3) - 1 + (jump % 50000 == 0 ? 999999 : 0);
             remembered += compare_jump(failures, BUFFER, shape.format, t, before, n, &path, &memory) == 2;
         }
-        // Ten jumps to a time's text at 3 places: the memory alone writes nearly all of
-        // them, or the fast path would be a slow one that always hands on.
-        if (shape.mean_wait == 1e-4) {
+        // Ten jumps to a time's text at 3 places, and whole parts that change seldom at
+        // 8: the memory alone writes nearly all of them, or the fast path would be a slow
+        // one that always hands on.
+        if (shape.mostly_remembered) {
             EXPECT_GT(remembered, 250000) << shape.format;
         }
     }
@@ -728,11 +731,7 @@ TEST(FormatJumpLines, AJumpMemoryAnswersOnlyForTheValuesItHolds)
             std::int32_t after = counts[(i + 1) % counts.size()];
             remembered += compare_jump(failures, BUFFER, format, times[i], before, after, &line, &memory) == 2;
         }
-        if (format[1] == '5') {
-            EXPECT_GT(remembered, 1000) << format;
-        } else {
-            EXPECT_EQ(remembered, 0) << format << ": only 3 places keep a range of times";
-        }
+        EXPECT_GT(remembered, 1000) << format;
     }
     EXPECT_EQ(failures.count, 0);
 }
