@@ -1183,29 +1183,15 @@ const std::array<std::uint64_t, PLACE_GROUP_COUNT> SECOND_PLACE_GROUPS = place_g
 // nearest is monotonic: y < m can only come from X < m, and y > m only from X > m, while
 // X >= w - 1/2 and X <= w + 3/2 likewise (those are doubles too). So X rounds to w where
 // y < m and to w + 1 where y > m, as printf rounds it; only y = m, where X may lie on
-// either side or be the tie itself, is handed to the exact route.
-// The nearest whole number comes from adding 2^52, where the doubles are the whole
-// numbers: the sum is 2^52 + y rounded to the nearest whole number, its bits less those
-// of 2^52 are that number (2^53 included), and the sum less 2^52 is it as a double,
-// exactly. y less that number is exact too (within a half of y, or y itself below 1/2),
-// and a half exactly where y is a midpoint. This takes two additions and a move of the
-// bits, where converting y to an integer and back took longer.
+// either side or be the tie itself, is handed to the exact route. The nearest whole
+// number to y comes from round_to_whole, two additions and a move of bits (converting y
+// to an integer and back took longer).
 bool round_scaled_by_product(double x, int places, std::uint64_t& rounded)
 {
     if (places < 0 || places > MAX_EXACT_PLACES)
         return false;
     double y = std::fabs(x) * REAL_POWERS_OF_TEN[places];
-    if (!(y < PRODUCT_LIMIT)) // also inf and nan
-        return false;
-    double shifted = y + PRODUCT_LIMIT;
-    if (std::fabs(y - (shifted - PRODUCT_LIMIT)) == 0.5)
-        return false;
-    std::uint64_t bits;
-    std::uint64_t limit_bits;
-    std::memcpy(&bits, &shifted, sizeof bits);
-    std::memcpy(&limit_bits, &PRODUCT_LIMIT, sizeof limit_bits);
-    rounded = bits - limit_bits;
-    return true;
+    return y < PRODUCT_LIMIT && round_to_whole(y, rounded); // also inf and nan
 }
 
 #ifdef __SIZEOF_INT128__

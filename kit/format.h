@@ -130,22 +130,14 @@ constexpr std::uint64_t WORD_WHOLE_LIMIT = 10000000;
 // bytes are `after`, the literal text that follows them). False where it does not fit.
 // This is round_scaled_by_product, whose proof it shares, inline and with its checks
 // folded into one: a product below 10^(7 + Places) - 1 is also below 2^52 and its
-// rounding's whole part below WORD_WHOLE_LIMIT. The product plus 2^52 is rounded to a
-// whole number, which its bits less those of 2^52 are; the value is a midpoint (handed
-// to the exact route) where it differs from that number by a half.
-template <int Places>
-[[gnu::always_inline]] inline bool split_places(double x, std::uint64_t after, std::uint64_t& rounded,
-                                                std::uint64_t& whole, std::uint64_t& places)
+// rounding's whole part below WORD_WHOLE_LIMIT.
+// y (0 <= y < 2^52) rounded to the nearest whole number: y + 2^52 is rounded to one, as
+// the doubles there are the whole numbers, and its bits less those of 2^52 are that
+// number (2^53 included). False where y is a midpoint, a half from that number (the
+// difference is exact: within a half of y, or y itself below one half).
+[[gnu::always_inline]] inline bool round_to_whole(double y, std::uint64_t& rounded)
 {
-    static_assert(Places == 3 || Places == 6 || Places == 8, "the places of the fixed writers");
-    constexpr std::uint64_t unit = Places == 3 ? 1000 : Places == 6 ? 1000000 : 100000000;
-    constexpr double real_unit = static_cast<double>(unit);
-    constexpr double limit = static_cast<double>(WORD_WHOLE_LIMIT * unit) - 1.0;
     constexpr double two_to_52 = 0x1p52;
-    static_assert(limit < two_to_52, "the product route's range");
-    double y = x * real_unit;
-    if (std::signbit(x) || !(y < limit)) // also nan
-        return false;
     double shifted = y + two_to_52;
     if (std::fabs(y - (shifted - two_to_52)) == 0.5)
         return false;
@@ -154,6 +146,21 @@ template <int Places>
     std::memcpy(&bits, &shifted, sizeof bits);
     std::memcpy(&limit_bits, &two_to_52, sizeof limit_bits);
     rounded = bits - limit_bits;
+    return true;
+}
+
+template <int Places>
+[[gnu::always_inline]] inline bool split_places(double x, std::uint64_t after, std::uint64_t& rounded,
+                                                std::uint64_t& whole, std::uint64_t& places)
+{
+    static_assert(Places == 3 || Places == 6 || Places == 8, "the places of the fixed writers");
+    constexpr std::uint64_t unit = Places == 3 ? 1000 : Places == 6 ? 1000000 : 100000000;
+    constexpr double real_unit = static_cast<double>(unit);
+    constexpr double limit = static_cast<double>(WORD_WHOLE_LIMIT * unit) - 1.0;
+    static_assert(limit < 0x1p52, "the product route's range");
+    double y = x * real_unit;
+    if (std::signbit(x) || !(y < limit) || !round_to_whole(y, rounded)) // also nan
+        return false;
     whole = rounded / unit;
     // Below 10^8, the places divide in 32 bits.
     std::uint32_t fraction = static_cast<std::uint32_t>(rounded - whole * unit);
