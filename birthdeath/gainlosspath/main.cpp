@@ -55,13 +55,14 @@ int main(int argc, char** argv)
     path_first_line(path, n);
     double s = lambda + mu;
     double p = lambda / s;
+    const BirthOrDeathTable choice = birth_or_death_table(p);
     random_seed(seed);
     double t = 0.0;
     Progress progress = progress_start(ProgressOf::clock, T, PROGRAM.console_items);
     while (t < T && n != 0) {
         t = advance_clock(t, waiting_time(static_cast<double>(n) * s));
         std::int32_t before = n;
-        n = uniform_variate() < p ? grow_size(n, 1) : n - 1;
+        n = grow_size(n, birth_or_death(choice));
         path_jump_lines(path, "%5.3f\t %10d\n", t, before, n);
         progress_step(progress, t);
     }
