@@ -124,7 +124,7 @@ extern const std::array<std::uint64_t, PLACE_GROUP_COUNT> SECOND_PLACE_GROUPS;
 // Whole parts below 10^7, whose digits and point fit one word.
 constexpr std::uint64_t WORD_WHOLE_LIMIT = 10000000;
 
-// A value's rounding at Places (3, 6 or 8) places, where it is not negative, the product
+// A value's rounding at Places (3, 6 or 8) places, where it is positive, the product
 // route rounds it and its whole part is below WORD_WHOLE_LIMIT: the rounded value, its
 // whole part, and its places as the first bytes of a word (at 6 places the last two
 // bytes are `after`, the literal text that follows them). False where it does not fit.
@@ -159,7 +159,9 @@ template <int Places>
     constexpr double limit = static_cast<double>(WORD_WHOLE_LIMIT * unit) - 1.0;
     static_assert(limit < 0x1p52, "the product route's range");
     double y = x * real_unit;
-    if (std::signbit(x) || !(y < limit) || !round_to_whole(y, rounded)) // also nan
+    // Zeros (+0 is left to the other writers with -0) and negative values, nan and values
+    // too large fail the one test.
+    if (!(y > 0.0 && y < limit) || !round_to_whole(y, rounded))
         return false;
     whole = rounded / unit;
     // Below 10^8, the places divide in 32 bits.
