@@ -106,12 +106,6 @@ int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, do
 int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, double time, double before,
                      double after);
 
-// What a path file keeps of the last line it wrote with a fixed writer of counts, so that
-// the next jump is written from it. A jump starts at the count the last one ended with,
-// which usually moves by a few (its field's last two digits alone change), and at 3
-// places hundreds of jumps in a row share the text of their time. Each piece is kept
-// beside the value it was made from and used only for that same value, so a jump of any
-// other values is merely written the longer way.
 // The digit tables of the fixed writers, for the writers inline here: the four digits of
 // every number below 10^4 with its leading zeros, and the three of every number below
 // 1000 as bytes 0 to 2 of a word and as bytes 3 to 5.
@@ -124,13 +118,6 @@ extern const std::array<std::uint64_t, PLACE_GROUP_COUNT> SECOND_PLACE_GROUPS;
 // Whole parts below 10^7, whose digits and point fit one word.
 constexpr std::uint64_t WORD_WHOLE_LIMIT = 10000000;
 
-// A value's rounding at Places (3, 6 or 8) places, where it is positive, the product
-// route rounds it and its whole part is below WORD_WHOLE_LIMIT: the rounded value, its
-// whole part, and its places as the first bytes of a word (at 6 places the last two
-// bytes are `after`, the literal text that follows them). False where it does not fit.
-// This is round_scaled_by_product, whose proof it shares, inline and with its checks
-// folded into one: a product below 10^(7 + Places) - 1 is also below 2^52 and its
-// rounding's whole part below WORD_WHOLE_LIMIT.
 // y (0 <= y < 2^52) rounded to the nearest whole number: y + 2^52 is rounded to one, as
 // the doubles there are the whole numbers, and its bits less those of 2^52 are that
 // number (2^53 included). False where y is a midpoint, a half from that number (the
@@ -149,6 +136,13 @@ constexpr std::uint64_t WORD_WHOLE_LIMIT = 10000000;
     return true;
 }
 
+// A value's rounding at Places (3, 6 or 8) places, where it is positive, the product
+// route rounds it and its whole part is below WORD_WHOLE_LIMIT: the rounded value, its
+// whole part, and its places as the first bytes of a word (at 6 places the last two
+// bytes are `after`, the literal text that follows them). False where it does not fit.
+// This is round_scaled_by_product, whose proof it shares, inline and with its checks
+// folded into one: a product below 10^(7 + Places) - 1 is also below 2^52 and its
+// rounding's whole part below WORD_WHOLE_LIMIT.
 template <int Places>
 [[gnu::always_inline]] inline bool split_places(double x, std::uint64_t after, std::uint64_t& rounded,
                                                 std::uint64_t& whole, std::uint64_t& places)
@@ -186,6 +180,12 @@ struct WholeText {
     std::size_t length;
 };
 
+// What a path file keeps of the last line it wrote with a fixed writer of counts, so that
+// the next jump is written from it. A jump starts at the count the last one ended with,
+// which usually moves by a few (its field's last two digits alone change), and at 3
+// places hundreds of jumps in a row share the text of their time. Each piece is kept
+// beside the value it was made from and used only for that same value, so a jump of any
+// other values is merely written the longer way.
 struct JumpMemory {
     // The time's whole part and its text, the places of the rounded time as one word, and
     // the bytes of the time's text.
