@@ -22,8 +22,9 @@ constexpr std::size_t FILE_BUFFER_BYTES = 1 << 16;
 constexpr std::size_t LINE_ROOM = 512;
 
 // An output file of the run: where its bytes go, the name used in messages, and the
-// bytes formatted but not yet written (a block, and the start of the next past it). It can be moved but not copied: a copy would hold
-// the same buffered bytes and write them a second time.
+// bytes formatted but not yet written (a block, and the start of the next past it). It
+// can be moved but not copied: a copy would hold the same buffered bytes and write them a
+// second time.
 struct DataFile {
     const char* name;
     int descriptor; // -1 once closed

@@ -887,7 +887,6 @@ constexpr std::array<std::uint64_t, GROUP> place_groups(int shift)
     return groups;
 }
 
-
 // The widest count field whose literal text, field and end of line fit the memory's
 // 16-byte block.
 constexpr int REMEMBERED_FIELD = 13;
@@ -1045,7 +1044,8 @@ bool write_jump_by_memory(char* out, std::size_t capacity, const LineFormat& lin
     // Only 3 places have a range, and such a line's pieces (a whole part of at most seven
     // digits, its point, the places and a 16-byte count block) fit the memory's line.
     if (memory.earliest <= memory.latest)
-        memory.line_length = static_cast<std::size_t>(store_line_from_pieces(memory.line, memory, memory.tail) - memory.line);
+        memory.line_length =
+            static_cast<std::size_t>(store_line_from_pieces(memory.line, memory, memory.tail) - memory.line);
     memory.time_places = Places;
     return true;
 }
