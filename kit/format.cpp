@@ -784,14 +784,10 @@ template <int Places>
     return store_places(out + 1, fraction, Places);
 }
 
-template <int Places>
-[[gnu::always_inline]] inline char* store_fixed_size(char* out, double size, int)
-{
-    return store_fixed_real<Places>(out, size);
-}
-
-template <int Places>
-[[gnu::always_inline]] inline char* store_fixed_size(char* out, std::int32_t size, int width)
+// A count in a field 10 to 16 wide, where it is not negative and below 10^9: a block of
+// spaces and at most two 4-digit stores (or the groups from the end). Returns its end,
+// or nullptr with only scratch written.
+[[gnu::always_inline]] inline char* store_fixed_count(char* out, std::int32_t size, int width)
 {
     if (size < 0 || static_cast<std::uint64_t>(size) >= SHORT_WHOLE_LIMIT)
         return nullptr;
@@ -815,14 +811,15 @@ template <int Places>
 constexpr char PATH_MIDDLE[] = "\t ";
 constexpr char PATH_TAIL[] = "\n";
 
-// Both lines of a jump by a writer fixed to its places (SizePlaces 0 for a count) and to
-// the literal text of the path formats, for the formats read_line_format finds it fits:
-// as write_jump_with_places, the time stored once and copied into the second line, but
-// neither field padded nor its length counted. False, with only scratch written, where a
-// value does not fit it.
-template <int TimePlaces, int SizePlaces, typename Size>
+// Both lines of a jump of counts by a writer fixed to its time's places and to the
+// literal text of the path formats, without a memory (a single jump, or a count field 14
+// to 16 wide): as write_jump_with_places, the time stored once and copied into the second
+// line, but neither field padded nor its length counted. False, with only scratch
+// written, where a value does not fit it.
+template <int TimePlaces>
 [[gnu::always_inline]] inline bool write_fixed_jump(char* out, std::size_t capacity, const LineFormat& line,
-                                                    double time, Size before, Size after, int& length)
+                                                    double time, std::int32_t before, std::int32_t after,
+                                                    int& length)
 {
     if (2 * line.longest_line + SCRATCH > capacity)
         return false;
@@ -833,7 +830,7 @@ template <int TimePlaces, int SizePlaces, typename Size>
     std::memcpy(end, PATH_MIDDLE, 2);
     end += 2;
     std::size_t repeated = static_cast<std::size_t>(end - out);
-    if (!(end = store_fixed_size<SizePlaces>(end, before, size_width)))
+    if (!(end = store_fixed_count(end, before, size_width)))
         return false;
     *end++ = '\n';
     if (repeated <= PREFIX_BLOCK) {
@@ -850,7 +847,7 @@ template <int TimePlaces, int SizePlaces, typename Size>
         std::memmove(end, out, repeated);
     }
     end += repeated;
-    if (!(end = store_fixed_size<SizePlaces>(end, after, size_width)))
+    if (!(end = store_fixed_count(end, after, size_width)))
         return false;
     *end++ = '\n';
     *end = '\0';
@@ -1321,11 +1318,11 @@ int write_fixed_jump_lines(char* out, std::size_t capacity, const LineFormat& li
     bool remembered = line.conversion[1].width <= REMEMBERED_FIELD;
     if (line.jump_writer == JumpWriter::PLACES_3_COUNT &&
         (remembered ? write_jump_by_memory<3>(out, capacity, line, memory, time, before, after, length)
-                    : write_fixed_jump<3, 0>(out, capacity, line, time, before, after, length)))
+                    : write_fixed_jump<3>(out, capacity, line, time, before, after, length)))
         return length;
     if (line.jump_writer == JumpWriter::PLACES_8_COUNT &&
         (remembered ? write_jump_by_memory<8>(out, capacity, line, memory, time, before, after, length)
-                    : write_fixed_jump<8, 0>(out, capacity, line, time, before, after, length)))
+                    : write_fixed_jump<8>(out, capacity, line, time, before, after, length)))
         return length;
     return -1;
 }
@@ -1345,9 +1342,9 @@ int write_jump_lines(char* out, std::size_t capacity, const LineFormat& line, do
 {
     int length;
     if ((line.jump_writer == JumpWriter::PLACES_3_COUNT &&
-         write_fixed_jump<3, 0>(out, capacity, line, time, before, after, length)) ||
+         write_fixed_jump<3>(out, capacity, line, time, before, after, length)) ||
         (line.jump_writer == JumpWriter::PLACES_8_COUNT &&
-         write_fixed_jump<8, 0>(out, capacity, line, time, before, after, length)))
+         write_fixed_jump<8>(out, capacity, line, time, before, after, length)))
         return length;
     return write_general_jump(out, capacity, line, time, before, after);
 }

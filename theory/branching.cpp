@@ -60,36 +60,40 @@ double branching_variance(const BranchingLaw& law, double lambda, int N0, double
     return N0 * (growth_minus_one + 1.0) * growth_minus_one * (sigma2 / (m - 1.0) + m - 1.0);
 }
 
+namespace {
+
+// One classical Runge-Kutta step of length h of F' = lambda * (f(F) - F), the equation of
+// a line's extinction probability F by the time t.
+double extinction_step(const BranchingLaw& law, double lambda, double F, double h)
+{
+    auto slope = [&](double G) { return lambda * (branching_generating_function(law, G) - G); };
+    double k1 = slope(F);
+    double k2 = slope(F + 0.5 * h * k1);
+    double k3 = slope(F + 0.5 * h * k2);
+    double k4 = slope(F + h * k3);
+    return F + h / 6.0 * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
+}
+
+} // namespace
+
 double branching_line_extinct_by(const BranchingLaw& law, double lambda, double t, int steps)
 {
-    auto slope = [&](double F) { return lambda * (branching_generating_function(law, F) - F); };
     double h = t / steps;
     double F = 0.0;
-    for (int i = 0; i < steps; ++i) {
-        double k1 = slope(F);
-        double k2 = slope(F + 0.5 * h * k1);
-        double k3 = slope(F + 0.5 * h * k2);
-        double k4 = slope(F + h * k3);
-        F += h / 6.0 * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
-    }
+    for (int i = 0; i < steps; ++i)
+        F = extinction_step(law, lambda, F, h);
     return F;
 }
 
 std::vector<double> branching_line_extinct_on_grid(const BranchingLaw& law, double lambda, double h, int count,
                                                    int substeps)
 {
-    auto slope = [&](double F) { return lambda * (branching_generating_function(law, F) - F); };
     const double step = h / substeps;
     std::vector<double> values(static_cast<std::size_t>(count) + 1, 0.0);
     double F = 0.0;
     for (int k = 1; k <= count; ++k) {
-        for (int i = 0; i < substeps; ++i) {
-            double k1 = slope(F);
-            double k2 = slope(F + 0.5 * step * k1);
-            double k3 = slope(F + 0.5 * step * k2);
-            double k4 = slope(F + step * k3);
-            F += step / 6.0 * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
-        }
+        for (int i = 0; i < substeps; ++i)
+            F = extinction_step(law, lambda, F, step);
         values[k] = F;
     }
     return values;
