@@ -81,6 +81,18 @@ void handled_signals(sigset_t& set)
         sigaddset(&set, s);
 }
 
+// Does away with the run's pending files by `settle` (removing or renaming them) with the
+// handled signals held, so that no handler sees them half settled, and then forgets them.
+void settle_run_files(void (*settle)())
+{
+    sigset_t handled, previous;
+    handled_signals(handled);
+    sigprocmask(SIG_BLOCK, &handled, &previous);
+    settle();
+    pending_count = 0;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void install_signal_cleanup()
 {
     struct sigaction action {};
@@ -153,12 +165,7 @@ void lock_folder()
 // A run that cannot complete removes its temporary files; the failure exits call this.
 void discard_run_files()
 {
-    sigset_t handled, previous;
-    handled_signals(handled);
-    sigprocmask(SIG_BLOCK, &handled, &previous);
-    remove_temporaries();
-    pending_count = 0;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    settle_run_files(remove_temporaries);
 }
 
 void start_run_files()
@@ -418,12 +425,7 @@ int end_run()
         file_failed("write", "standard output", errno);
     write_record_file();
     // From the first rename to the last an interruption would leave a mixed folder.
-    sigset_t handled, previous;
-    handled_signals(handled);
-    sigprocmask(SIG_BLOCK, &handled, &previous);
-    rename_all_into_place();
-    pending_count = 0;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    settle_run_files(rename_all_into_place);
     if (folder_lock >= 0) {
         close(folder_lock);
         folder_lock = -1;
