@@ -379,6 +379,8 @@ Picture path_picture(const Run& run, const DataTable& table)
     else if (!expected.none.empty())
         picture.notes.push_back(expected.none);
     if (scaled) {
+        picture.notes.push_back("the file's first line, the initial size " + exact_text(table.second.front()) +
+                                " at time 0, is not normalised and is left out");
         BranchingLaw law = run.law();
         double m = branching_law_mean(law);
         // markovscaled normalises by lambda sigma^2 t / 2 when m is exactly 1; the report
