@@ -79,6 +79,8 @@ inline void path_jump_lines(DataFile& path, const char* format, double time, Siz
         int length = -1;
         if constexpr (std::is_same_v<Size, std::int32_t>)
             length = write_remembered_jump(out, path.memory, time, before, after);
+        else
+            length = write_remembered_real_jump(out, path.memory, time, before, after);
         if (length < 0)
             length = write_fixed_jump_lines(out, LINE_ROOM, path.line, path.memory, time, before, after);
         if (length >= 0) {

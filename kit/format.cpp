@@ -806,11 +806,6 @@ template <int Places>
     return end;
 }
 
-// The literal text of the path formats in use: nothing before the time, a tab and a
-// space between the fields, the end of the line.
-constexpr char PATH_MIDDLE[] = "\t ";
-constexpr char PATH_TAIL[] = "\n";
-
 // Both lines of a jump of counts by a writer fixed to its time's places and to the
 // literal text of the path formats, without a memory (a single jump, or a count field 14
 // to 16 wide): as write_jump_with_places, the time stored once and copied into the second
@@ -1049,31 +1044,14 @@ bool write_jump_by_memory(char* out, std::size_t capacity, const LineFormat& lin
 
 // The fixed writer of real sizes, "%f\t %f\n": three reals of 6 places, each written as
 // its two words, the places with the literal text after them, so that a jump is eight
-// stores.
-
-// One line of the real writer: the time's two words, then the size's; returns its end.
-[[gnu::always_inline]] inline char* store_real_line(char* out, const WholeText& time_whole, std::uint64_t time_places,
-                                                    const WholeText& size_whole, std::uint64_t size_places)
-{
-    std::memcpy(out, &time_whole.text, 8);
-    out += time_whole.length;
-    std::memcpy(out, &time_places, 8);
-    out += 8;
-    std::memcpy(out, &size_whole.text, 8);
-    out += size_whole.length;
-    std::memcpy(out, &size_places, 8);
-    return out + 7;
-}
-
+// stores. It fills the memory for write_remembered_real_jump, which writes the jumps
+// after it whose whole parts are those held.
 bool write_real_jump(char* out, std::size_t capacity, const LineFormat& line, JumpMemory& memory, double time,
                      double before, double after, int& length)
 {
     // Two lines of at most 8 + 8 + 8 + 7 bytes and a word of scratch.
     if (2 * line.longest_line + SCRATCH > capacity)
         return false;
-    constexpr std::uint64_t MIDDLE =
-        static_cast<unsigned char>(PATH_MIDDLE[0]) | static_cast<unsigned char>(PATH_MIDDLE[1]) << 8;
-    constexpr std::uint64_t TAIL = static_cast<unsigned char>(PATH_TAIL[0]);
     std::uint64_t rounded;
     std::uint64_t time_whole;
     std::uint64_t time_places;
@@ -1081,9 +1059,9 @@ bool write_real_jump(char* out, std::size_t capacity, const LineFormat& line, Ju
     std::uint64_t before_places;
     std::uint64_t after_whole;
     std::uint64_t after_places;
-    if (!split_places<6>(time, MIDDLE, rounded, time_whole, time_places) ||
-        !split_places<6>(before, TAIL, rounded, before_whole, before_places) ||
-        !split_places<6>(after, TAIL, rounded, after_whole, after_places))
+    if (!split_places<6>(time, PATH_MIDDLE_AFTER_PLACES, rounded, time_whole, time_places) ||
+        !split_places<6>(before, PATH_TAIL_AFTER_PLACES, rounded, before_whole, before_places) ||
+        !split_places<6>(after, PATH_TAIL_AFTER_PLACES, rounded, after_whole, after_places))
         return false;
     hold_whole_text(memory.real_time, time_whole);
     WholeText time_text = memory.real_time;

@@ -115,6 +115,17 @@ extern const std::array<std::uint32_t, DIGIT_QUAD_COUNT> DIGIT_QUADS;
 extern const std::array<std::uint64_t, PLACE_GROUP_COUNT> FIRST_PLACE_GROUPS;
 extern const std::array<std::uint64_t, PLACE_GROUP_COUNT> SECOND_PLACE_GROUPS;
 
+// The literal text of the path formats in use: nothing before the time, a tab and a
+// space between the fields, the end of the line.
+constexpr char PATH_MIDDLE[] = "\t ";
+constexpr char PATH_TAIL[] = "\n";
+// The same as the last two bytes of a word of six places, the text after a time and
+// after a real size.
+constexpr std::uint64_t PATH_MIDDLE_AFTER_PLACES =
+    static_cast<std::uint64_t>(static_cast<unsigned char>(PATH_MIDDLE[0]) |
+                               static_cast<unsigned char>(PATH_MIDDLE[1]) << 8);
+constexpr std::uint64_t PATH_TAIL_AFTER_PLACES = static_cast<unsigned char>(PATH_TAIL[0]);
+
 // Whole parts below 10^7, whose digits and point fit one word.
 constexpr std::uint64_t WORD_WHOLE_LIMIT = 10000000;
 
@@ -224,7 +235,9 @@ struct JumpMemory {
 constexpr std::uint64_t NO_WHOLE = UINT64_MAX;
 constexpr std::int64_t NO_COUNT = INT64_MIN;
 // The most a jump written from the memory stores: two lines of a whole part of seven
-// digits and its point, eight places and a count block, and a block of scratch.
+// digits and its point, eight places and a count block, and a block of scratch. (Two
+// lines of real sizes, four words each less the scratch byte after the first, store
+// less.)
 constexpr std::size_t JUMP_MEMORY_ROOM = 2 * (8 + 8 + 16) + 16;
 
 // Nothing held: every jump is written the longer way until the memory is filled.
@@ -280,6 +293,51 @@ void forget_jumps(JumpMemory& memory);
     memory.count = after;
     memory.tail = second_tail;
     return static_cast<int>(2 * length);
+}
+
+// One line of a path of real sizes: the time's two words, its whole part's text and its
+// places with the text after them, then the size's likewise; returns the line's end.
+[[gnu::always_inline]] inline char* store_real_line(char* out, const WholeText& time_whole, std::uint64_t time_places,
+                                                    const WholeText& size_whole, std::uint64_t size_places)
+{
+    std::memcpy(out, &time_whole.text, 8);
+    out += time_whole.length;
+    std::memcpy(out, &time_places, 8);
+    out += 8;
+    std::memcpy(out, &size_whole.text, 8);
+    out += size_whole.length;
+    std::memcpy(out, &size_places, 8);
+    return out + 7;
+}
+
+// The usual jump of a path of real sizes ("%f\t %f\n"), from the memory alone: its time,
+// and both its sizes, rounded here at 6 places, to the whole parts held (the time's, and
+// one for both sizes). Returns the length of the two lines, or -1 (only scratch written)
+// for a jump that must take write_fixed_jump_lines, which fills the memory. Needs
+// JUMP_MEMORY_ROOM bytes of room, which path files always give it.
+[[gnu::always_inline]] inline int write_remembered_real_jump(char* out, JumpMemory& memory, double time,
+                                                             double before, double after)
+{
+    std::uint64_t rounded;
+    std::uint64_t time_whole;
+    std::uint64_t time_places;
+    std::uint64_t before_whole;
+    std::uint64_t before_places;
+    std::uint64_t after_whole;
+    std::uint64_t after_places;
+    if (!split_places<6>(time, PATH_MIDDLE_AFTER_PLACES, rounded, time_whole, time_places) ||
+        !split_places<6>(before, PATH_TAIL_AFTER_PLACES, rounded, before_whole, before_places) ||
+        !split_places<6>(after, PATH_TAIL_AFTER_PLACES, rounded, after_whole, after_places))
+        return -1;
+    // Read into locals first: the stores into the lines could otherwise alias the memory.
+    WholeText time_text = memory.real_time;
+    WholeText size_text = memory.real_size;
+    if (time_whole != time_text.whole || before_whole != size_text.whole || after_whole != size_text.whole)
+        return -1;
+    char* end = store_real_line(out, time_text, time_places, size_text, before_places);
+    end = store_real_line(end, time_text, time_places, size_text, after_places);
+    *end = '\0';
+    return static_cast<int>(end - out);
 }
 
 // write_jump_lines by the line's fixed writer alone: -1, with only scratch written, where

@@ -505,14 +505,16 @@ int compare_jump(Failures& failures, std::size_t capacity, const char* format, d
     JumpMemory fresh;
     forget_jumps(fresh);
     JumpMemory& kept = memory != nullptr ? *memory : fresh;
-    if constexpr (std::is_same_v<Size, std::int32_t>) {
-        if (capacity >= JUMP_MEMORY_ROOM) {
-            std::memset(ours, SENTINEL, BUFFER);
-            int remembered_length = write_remembered_jump(ours, kept, time, before, after);
-            if (remembered_length >= 0) {
-                expect_same("write_remembered_jump", ours, remembered_length);
-                return 2;
-            }
+    if (capacity >= JUMP_MEMORY_ROOM) {
+        std::memset(ours, SENTINEL, BUFFER);
+        int remembered_length;
+        if constexpr (std::is_same_v<Size, std::int32_t>)
+            remembered_length = write_remembered_jump(ours, kept, time, before, after);
+        else
+            remembered_length = write_remembered_real_jump(ours, kept, time, before, after);
+        if (remembered_length >= 0) {
+            expect_same("the memory's writer", ours, remembered_length);
+            return 2;
         }
     }
     // The fixed writer alone, where it answers (write_jump_lines tries it first).
@@ -635,6 +637,19 @@ TEST(FormatJumpLines, FixedWritersMatchPrintfForEveryCountAndRoundingEdge)
         for (double scale : {1.0, -1.0, 1e3, 1e8, 1e9})
             compare_jump(failures, BUFFER, "%f\t %f\n", x * scale, y * scale, x, &scaled);
     }
+    // The same edges in rising order with a path's memory, three neighbours to a jump:
+    // those below 10^7 mostly share their whole parts, so the memory alone writes
+    // thousands of them, right beside the rounding edges of their places; the specials
+    // now and then in between.
+    std::sort(reals.begin(), reals.end(), [](double a, double b) { return a < b || (a == b && !std::signbit(a)); });
+    JumpMemory memory;
+    forget_jumps(memory);
+    int remembered = 0;
+    for (std::size_t i = 0; i + 2 < reals.size(); ++i) {
+        double time = i % 997 == 996 ? more[i % more.size()] : reals[i];
+        remembered += compare_jump(failures, BUFFER, "%f\t %f\n", time, reals[i + 1], reals[i + 2], &scaled, &memory) == 2;
+    }
+    EXPECT_GT(remembered, 5000);
     EXPECT_EQ(failures.count, 0);
 }
 
@@ -677,16 +692,22 @@ TEST(FormatJumpLines, WholePathsMatchPrintfJumpByJump)
             EXPECT_GT(remembered, 250000) << shape.format;
         }
     }
-    // A normalised path: sizes near 1, a new normalisation at every jump.
+    // A normalised path: sizes near 1, a new normalisation at every jump, now and then a
+    // size that crosses a whole number within the jump.
     LineFormat scaled;
     ASSERT_TRUE(read_line_format("%f\t %f\n", scaled));
+    JumpMemory memory;
+    forget_jumps(memory);
     double t = 0.0;
+    int remembered = 0;
     for (int jump = 0; jump < 200000; ++jump) {
         t += 1e-4 * wait(random);
         double growth = std::exp(t);
         double n = static_cast<double>(1000 + jump % 977);
-        compare_jump(failures, BUFFER, "%f\t %f\n", t, n / growth, (n + 1.0) / growth, &scaled);
+        remembered += compare_jump(failures, BUFFER, "%f\t %f\n", t, n / growth, (n + 1.0) / growth, &scaled,
+                                   &memory) == 2;
     }
+    EXPECT_GT(remembered, 150000);
     EXPECT_EQ(failures.count, 0);
 }
 
