@@ -75,20 +75,32 @@ int main(int argc, char** argv)
     random_seed(seed);
     double t = 0.0;
     Progress progress = progress_start(ProgressOf::events, 0.0, PROGRAM.console_items);
+    // The rate of one infected individual, x, and the share of removals, q, in the state
+    // the path is in.
+    double x = infection_and_removal(n, K, lambda, mu);
+    double q = mu / x;
     while (n > 0) {
-        double R = static_cast<double>(n) * infection_and_removal(n, K, lambda, mu);
+        double R = static_cast<double>(n) * x;
         t = advance_clock(t, waiting_time(R));
         double U2 = uniform_variate();
-        double q = mu / infection_and_removal(n, K, lambda, mu);
+        // x and q of the two states the jump can lead to, after an infection [0] and after
+        // a removal [1], worked out before the choice: the next jump's choice then waits on
+        // none of their divisions.
+        const double next_x[2] = {infection_and_removal(n + 1, K, lambda, mu),
+                                  infection_and_removal(n - 1, K - 1, lambda, mu)};
+        const double next_q[2] = {mu / next_x[0], mu / next_x[1]};
         std::int32_t before = n;
         // With everybody left infected there is nobody to infect: the jump is a removal
         // even for the variate 1, which the strict test would count as an infection.
-        if (n == K || U2 < q) {
+        bool removal = n == K || U2 < q;
+        if (removal) {
             n = n - 1;
             K = K - 1;
         } else {
             n = n + 1;
         }
+        x = next_x[removal];
+        q = next_q[removal];
         path_jump_lines(path, "%10.8lf\t %10d\n", t, before, n);
         progress_step(progress, t);
     }
