@@ -83,22 +83,22 @@ int main(int argc, char** argv)
         double R = static_cast<double>(n) * x;
         t = advance_clock(t, waiting_time(R));
         double U2 = uniform_variate();
-        // x and q of the two states the jump can lead to, after an infection [0] and after
-        // a removal [1], worked out before the choice: the next jump's choice then waits on
-        // none of their divisions.
-        const double next_x[2] = {infection_and_removal(n + 1, K, lambda, mu),
+        // x and q of both states the jump can lead to, after an infection [0] and after a
+        // removal [1], formed as for the state itself before the choice, and the choice
+        // made without a branch: a branch, mispredicted at every few jumps, would make the
+        // jumps after it wait on the divisions from their state. (With everybody infected
+        // no infection can follow, and `infected` stays n so that n + 1 cannot pass the
+        // int range; after the last removal the second state's values are never used.)
+        std::int32_t infected = n < K ? n + 1 : n;
+        const double next_x[2] = {infection_and_removal(infected, K, lambda, mu),
                                   infection_and_removal(n - 1, K - 1, lambda, mu)};
         const double next_q[2] = {mu / next_x[0], mu / next_x[1]};
         std::int32_t before = n;
         // With everybody left infected there is nobody to infect: the jump is a removal
         // even for the variate 1, which the strict test would count as an infection.
-        bool removal = n == K || U2 < q;
-        if (removal) {
-            n = n - 1;
-            K = K - 1;
-        } else {
-            n = n + 1;
-        }
+        const bool removal = (n == K) | (U2 < q);
+        n = removal ? n - 1 : infected;
+        K = removal ? K - 1 : K;
         x = next_x[removal];
         q = next_q[removal];
         path_jump_lines(path, "%10.8lf\t %10d\n", t, before, n);
