@@ -637,11 +637,13 @@ TEST(FormatJumpLines, FixedWritersMatchPrintfForEveryCountAndRoundingEdge)
         for (double scale : {1.0, -1.0, 1e3, 1e8, 1e9})
             compare_jump(failures, BUFFER, "%f\t %f\n", x * scale, y * scale, x, &scaled);
     }
-    // The same edges in rising order with a path's memory, three neighbours to a jump:
-    // those below 10^7 mostly share their whole parts, so the memory alone writes
-    // thousands of them, right beside the rounding edges of their places; the specials
-    // now and then in between.
-    std::sort(reals.begin(), reals.end(), [](double a, double b) { return a < b || (a == b && !std::signbit(a)); });
+    // The same edges in rising order (nan, which has no place in it, left out) with a
+    // path's memory, three neighbours to a jump: those below 10^7 mostly share their
+    // whole parts, so the memory alone writes thousands of them, right beside the
+    // rounding edges of their places; the specials, nan among them, now and then as the
+    // time in between.
+    reals.erase(std::remove_if(reals.begin(), reals.end(), [](double v) { return std::isnan(v); }), reals.end());
+    std::sort(reals.begin(), reals.end());
     JumpMemory memory;
     forget_jumps(memory);
     int remembered = 0;
