@@ -1,5 +1,6 @@
 #include "data_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,36 @@ void write_all(DataFile& file, const char* bytes, std::size_t count)
         }
         bytes += written;
         count -= static_cast<std::size_t>(written);
+        file.written += written;
+    }
+}
+
+// Before a whole block is written: asks for the space of the next SPACE_AHEAD_BYTES past
+// what was asked for, once the block would reach beyond it. Only a hint: where the file
+// system declines (no room for it, a device, a file system without the call), the file
+// is written as it would be without it, and a write that then fails fails as before.
+void ask_for_space(DataFile& file)
+{
+#if defined(FALLOC_FL_KEEP_SIZE) && !defined(__EMSCRIPTEN__)
+    if (file.space_end < 0 || file.written + static_cast<std::int64_t>(FILE_BUFFER_BYTES) <= file.space_end)
+        return;
+    // The file's size stays that of the bytes written.
+    if (fallocate(file.descriptor, FALLOC_FL_KEEP_SIZE, file.space_end, SPACE_AHEAD_BYTES) == 0)
+        file.space_end += SPACE_AHEAD_BYTES;
+    else
+        file.space_end = -1;
+#else
+    file.space_end = -1;
+#endif
+}
+
+// Gives back the space asked for past the file's end: cutting the file at its own size
+// frees the blocks beyond it. Its bytes are written by then, so a failure here loses
+// nothing of them and is not the run's.
+void give_back_space(DataFile& file)
+{
+    if (file.space_end > file.written && ftruncate(file.descriptor, file.written) != 0) {
+        // The space stays with the file until it is removed; its bytes are whole.
     }
 }
 
@@ -38,6 +69,7 @@ void flush_buffer(DataFile& file)
 char* line_room(DataFile& file)
 {
     if (file.used >= FILE_BUFFER_BYTES) {
+        ask_for_space(file);
         write_all(file, file.buffer, FILE_BUFFER_BYTES);
         file.used -= FILE_BUFFER_BYTES;
         std::memmove(file.buffer, file.buffer + FILE_BUFFER_BYTES, file.used);
@@ -79,21 +111,25 @@ void write_args(DataFile& file, const char* format, std::va_list args)
         return;
     // One item longer than the room of a line goes straight to the file.
     flush_buffer(file);
-    if (vdprintf(file.descriptor, format, args) < 0)
+    int written = vdprintf(file.descriptor, format, args);
+    if (written < 0)
         file_failed("write", file.name, errno);
+    file.written += written;
 }
 
 } // namespace
 
 DataFile::DataFile(const char* name, int descriptor)
-    : name(name), descriptor(descriptor), used(0), line_format(nullptr), line_split(false), line{}, memory{}
+    : name(name), descriptor(descriptor), used(0), written(0), space_end(0), line_format(nullptr), line_split(false),
+      line{}, memory{}
 {
     forget_jumps(memory);
 }
 
 DataFile::DataFile(DataFile&& from) noexcept
-    : name(from.name), descriptor(from.descriptor), used(from.used), line_format(from.line_format),
-      line_split(from.line_split), line(from.line), memory(from.memory)
+    : name(from.name), descriptor(from.descriptor), used(from.used), written(from.written),
+      space_end(from.space_end), line_format(from.line_format), line_split(from.line_split), line(from.line),
+      memory(from.memory)
 {
     std::memcpy(buffer, from.buffer, from.used);
     from.descriptor = -1;
@@ -111,6 +147,7 @@ void write_to(DataFile& file, const char* format, ...)
 void close_file(DataFile& file)
 {
     flush_buffer(file);
+    give_back_space(file);
     int descriptor = file.descriptor;
     file.descriptor = -1;
     if (close(descriptor) != 0)

@@ -1,7 +1,9 @@
 // The kit: the generator's reference draws, the variates' edge values, the offspring
-// law's moments and sampler, the time-grid fill rule, and a result file's moves and jumps.
+// law's moments and sampler, the time-grid fill rule, and a result file's moves, jumps and
+// the space it asks for.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -273,6 +275,45 @@ TEST(DataFile, AMoveTakesTheBufferedBytesAlongAndACopyCannotBeMade)
     close_file(second);
     end_run();
     EXPECT_EQ(read_file(name), "1\n2\n");
+}
+
+TEST(DataFile, TheSpaceAskedForAheadIsGivenBackWhenTheFileCloses)
+{
+    // A path file longer than the space asked for at a time: while it is written the file
+    // holds space past its end (where the file system grants it), and once closed only
+    // what its bytes take, its bytes those written.
+    InScratchFolder folder;
+    std::string name = "long.dat";
+    DataFile path = open_file(name.c_str());
+    path_first_line(path, 1);
+    std::string expected = "0.000\t          1\n";
+    char line[64];
+    double t = 0.0;
+    std::int32_t n = 1;
+    while (expected.size() < static_cast<std::size_t>(SPACE_AHEAD_BYTES) + (1u << 20)) {
+        t += 1.0 / 1024;
+        path_jump_lines(path, "%5.3f\t %10d\n", t, n, n + 1);
+        for (std::int32_t size : {n, n + 1}) {
+            int length = std::snprintf(line, sizeof line, "%5.3f\t %10d\n", t, size);
+            expected.append(line, static_cast<std::size_t>(length));
+        }
+        n = n + 1;
+    }
+    auto taken = [](const struct stat& status) { return static_cast<std::int64_t>(status.st_blocks) * 512; };
+    struct stat open_status;
+    ASSERT_EQ(fstat(path.descriptor, &open_status), 0);
+    if (path.space_end > 0) {
+        EXPECT_GE(path.space_end, 2 * SPACE_AHEAD_BYTES);
+        EXPECT_GT(taken(open_status), static_cast<std::int64_t>(open_status.st_size) + (std::int64_t{1} << 20));
+    }
+    close_file(path);
+    end_run();
+    struct stat closed_status;
+    ASSERT_EQ(stat(name.c_str(), &closed_status), 0);
+    EXPECT_EQ(static_cast<std::size_t>(closed_status.st_size), expected.size());
+    // Whole blocks of the file system, and no more than a block of them past the end.
+    EXPECT_LE(taken(closed_status), static_cast<std::int64_t>(closed_status.st_size) + 65536);
+    EXPECT_TRUE(read_file(name) == expected);
 }
 
 #pragma GCC diagnostic push
