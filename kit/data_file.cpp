@@ -1,8 +1,10 @@
 #include "data_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -29,31 +31,35 @@ void write_all(DataFile& file, const char* bytes, std::size_t count)
     }
 }
 
-// Before a whole block is written: asks for the space of the next SPACE_AHEAD_BYTES past
-// what was asked for, once the block would reach beyond it. Only a hint: where the file
-// system declines (no room for it, a device, a file system without the call), the file
-// is written as it would be without it, and a write that then fails fails as before.
+// Before a whole block is written: asks for the space of the next SPACE_AHEAD_BYTES, once
+// the block would reach past the space granted so far. Only a hint: where the file system
+// declines (no room for it, a device, a file system without the call), the file asks no
+// more and is written as it would be without it, and a write that then fails fails as
+// before.
 void ask_for_space(DataFile& file)
 {
 #if defined(FALLOC_FL_KEEP_SIZE) && !defined(__EMSCRIPTEN__)
-    if (file.space_end < 0 || file.written + static_cast<std::int64_t>(FILE_BUFFER_BYTES) <= file.space_end)
+    if (!file.asks_for_space || file.written + static_cast<std::int64_t>(FILE_BUFFER_BYTES) <= file.space_end)
         return;
+    std::int64_t from = std::max(file.space_end, file.written);
     // The file's size stays that of the bytes written.
-    if (fallocate(file.descriptor, FALLOC_FL_KEEP_SIZE, file.space_end, SPACE_AHEAD_BYTES) == 0)
-        file.space_end += SPACE_AHEAD_BYTES;
+    if (fallocate(file.descriptor, FALLOC_FL_KEEP_SIZE, from, SPACE_AHEAD_BYTES) == 0)
+        file.space_end = from + SPACE_AHEAD_BYTES;
     else
-        file.space_end = -1;
+        file.asks_for_space = false;
 #else
-    file.space_end = -1;
+    file.asks_for_space = false;
 #endif
 }
 
-// Gives back the space asked for past the file's end: cutting the file at its own size
-// frees the blocks beyond it. Its bytes are written by then, so a failure here loses
-// nothing of them and is not the run's.
+// Gives back the space granted past the file's end: cutting the file at its own size, as
+// the file system has it, frees the blocks beyond it and no byte. Its bytes are written by
+// then, so a failure here loses nothing of them and is not the run's.
 void give_back_space(DataFile& file)
 {
-    if (file.space_end > file.written && ftruncate(file.descriptor, file.written) != 0) {
+    struct stat status;
+    if (file.space_end > 0 && fstat(file.descriptor, &status) == 0 &&
+        ftruncate(file.descriptor, status.st_size) != 0) {
         // The space stays with the file until it is removed; its bytes are whole.
     }
 }
@@ -120,16 +126,16 @@ void write_args(DataFile& file, const char* format, std::va_list args)
 } // namespace
 
 DataFile::DataFile(const char* name, int descriptor)
-    : name(name), descriptor(descriptor), used(0), written(0), space_end(0), line_format(nullptr), line_split(false),
-      line{}, memory{}
+    : name(name), descriptor(descriptor), used(0), written(0), space_end(0), asks_for_space(true),
+      line_format(nullptr), line_split(false), line{}, memory{}
 {
     forget_jumps(memory);
 }
 
 DataFile::DataFile(DataFile&& from) noexcept
     : name(from.name), descriptor(from.descriptor), used(from.used), written(from.written),
-      space_end(from.space_end), line_format(from.line_format), line_split(from.line_split), line(from.line),
-      memory(from.memory)
+      space_end(from.space_end), asks_for_space(from.asks_for_space), line_format(from.line_format),
+      line_split(from.line_split), line(from.line), memory(from.memory)
 {
     std::memcpy(buffer, from.buffer, from.used);
     from.descriptor = -1;

@@ -34,10 +34,12 @@ struct DataFile {
     const char* name;
     int descriptor; // -1 once closed
     std::size_t used;
-    // The bytes written to the descriptor so far, and the end of the space asked for
-    // ahead of them (-1 once the file system has declined, or for a device or a pipe).
+    // The bytes written to the descriptor so far, the end of the space the file system
+    // has granted ahead of them (0 while none), and whether the file still asks for more
+    // (not once the file system has declined, as for a device or a pipe).
     std::int64_t written;
     std::int64_t space_end;
+    bool asks_for_space;
     char buffer[FILE_BUFFER_BYTES + LINE_ROOM];
     // The format of the last line or jump, split once: `line_format` is the format it was
     // split from (nullptr before the first line), `line_split` false when format_text
