@@ -1052,27 +1052,16 @@ bool write_real_jump(char* out, std::size_t capacity, const LineFormat& line, Ju
     // Two lines of at most 8 + 8 + 8 + 7 bytes and a word of scratch.
     if (2 * line.longest_line + SCRATCH > capacity)
         return false;
-    std::uint64_t rounded;
-    std::uint64_t time_whole;
-    std::uint64_t time_places;
-    std::uint64_t before_whole;
-    std::uint64_t before_places;
-    std::uint64_t after_whole;
-    std::uint64_t after_places;
-    if (!split_places<6>(time, PATH_MIDDLE_AFTER_PLACES, rounded, time_whole, time_places) ||
-        !split_places<6>(before, PATH_TAIL_AFTER_PLACES, rounded, before_whole, before_places) ||
-        !split_places<6>(after, PATH_TAIL_AFTER_PLACES, rounded, after_whole, after_places))
+    RealJumpPieces pieces;
+    if (!split_real_jump(time, before, after, pieces))
         return false;
-    hold_whole_text(memory.real_time, time_whole);
+    hold_whole_text(memory.real_time, pieces.time_whole);
     WholeText time_text = memory.real_time;
-    hold_whole_text(memory.real_size, before_whole);
+    hold_whole_text(memory.real_size, pieces.before_whole);
     WholeText before_text = memory.real_size;
-    hold_whole_text(memory.real_size, after_whole);
+    hold_whole_text(memory.real_size, pieces.after_whole);
     WholeText after_text = memory.real_size;
-    char* end = store_real_line(out, time_text, time_places, before_text, before_places);
-    end = store_real_line(end, time_text, time_places, after_text, after_places);
-    *end = '\0';
-    length = static_cast<int>(end - out);
+    length = store_real_jump(out, pieces, time_text, before_text, after_text);
     return true;
 }
 

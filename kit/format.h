@@ -310,13 +310,21 @@ void forget_jumps(JumpMemory& memory);
     return out + 7;
 }
 
-// The usual jump of a path of real sizes ("%f\t %f\n"), from the memory alone: its time,
-// and both its sizes, rounded here at 6 places, to the whole parts held (the time's, and
-// one for both sizes). Returns the length of the two lines, or -1 (only scratch written)
-// for a jump that must take write_fixed_jump_lines, which fills the memory. Needs
-// JUMP_MEMORY_ROOM bytes of room, which path files always give it.
-[[gnu::always_inline]] inline int write_remembered_real_jump(char* out, JumpMemory& memory, double time,
-                                                             double before, double after)
+// A jump of real sizes ("%f\t %f\n") split for the writers of real sizes: its time and its
+// two sizes each rounded at 6 places, as the whole part and the word of places with the
+// literal text after them.
+struct RealJumpPieces {
+    std::uint64_t time_whole;
+    std::uint64_t time_places;
+    std::uint64_t before_whole;
+    std::uint64_t before_places;
+    std::uint64_t after_whole;
+    std::uint64_t after_places;
+};
+
+// The pieces of a jump of real sizes; false where a value does not fit split_places.
+[[gnu::always_inline]] inline bool split_real_jump(double time, double before, double after,
+                                                   RealJumpPieces& pieces)
 {
     std::uint64_t rounded;
     std::uint64_t time_whole;
@@ -328,16 +336,40 @@ void forget_jumps(JumpMemory& memory);
     if (!split_places<6>(time, PATH_MIDDLE_AFTER_PLACES, rounded, time_whole, time_places) ||
         !split_places<6>(before, PATH_TAIL_AFTER_PLACES, rounded, before_whole, before_places) ||
         !split_places<6>(after, PATH_TAIL_AFTER_PLACES, rounded, after_whole, after_places))
+        return false;
+    pieces = RealJumpPieces{time_whole, time_places, before_whole, before_places, after_whole, after_places};
+    return true;
+}
+
+// Both lines of a jump of real sizes from its pieces and the texts of its whole parts,
+// with the terminating zero; returns their length.
+[[gnu::always_inline]] inline int store_real_jump(char* out, const RealJumpPieces& pieces, const WholeText& time_text,
+                                                  const WholeText& before_text, const WholeText& after_text)
+{
+    char* end = store_real_line(out, time_text, pieces.time_places, before_text, pieces.before_places);
+    end = store_real_line(end, time_text, pieces.time_places, after_text, pieces.after_places);
+    *end = '\0';
+    return static_cast<int>(end - out);
+}
+
+// The usual jump of a path of real sizes, from the memory alone: its time, and both its
+// sizes, rounded here at 6 places, to the whole parts held (the time's, and one for both
+// sizes). Returns the length of the two lines, or -1 (only scratch written) for a jump
+// that must take write_fixed_jump_lines, which fills the memory. Needs JUMP_MEMORY_ROOM
+// bytes of room, which path files always give it.
+[[gnu::always_inline]] inline int write_remembered_real_jump(char* out, JumpMemory& memory, double time,
+                                                             double before, double after)
+{
+    RealJumpPieces pieces;
+    if (!split_real_jump(time, before, after, pieces))
         return -1;
     // Read into locals first: the stores into the lines could otherwise alias the memory.
     WholeText time_text = memory.real_time;
     WholeText size_text = memory.real_size;
-    if (time_whole != time_text.whole || before_whole != size_text.whole || after_whole != size_text.whole)
+    if (pieces.time_whole != time_text.whole || pieces.before_whole != size_text.whole ||
+        pieces.after_whole != size_text.whole)
         return -1;
-    char* end = store_real_line(out, time_text, time_places, size_text, before_places);
-    end = store_real_line(end, time_text, time_places, size_text, after_places);
-    *end = '\0';
-    return static_cast<int>(end - out);
+    return store_real_jump(out, pieces, time_text, size_text, size_text);
 }
 
 // write_jump_lines by the line's fixed writer alone: -1, with only scratch written, where
