@@ -54,15 +54,6 @@ Plotted draw_plot(const fs::path& folder, const char* path = nullptr)
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), read_file(out), read_file(err)};
 }
 
-bool have_gnuplot()
-{
-    return std::system("command -v gnuplot > /dev/null 2>&1") == 0;
-}
-
-#define NEED_GNUPLOT()                                                                                                 \
-    if (!have_gnuplot())                                                                                               \
-    GTEST_SKIP() << "gnuplot is not installed (Debian: gnuplot-nox): the pictures are not drawn"
-
 // A PNG starts with its signature and an IHDR chunk holding the width and height.
 void expect_png(const fs::path& file, unsigned width, unsigned height)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "headlines.h"
 #include "run_program.h"
@@ -68,4 +69,9 @@ bool has_note(const plot::Picture& picture, const std::string& words)
         if (note.find(words) != std::string::npos)
             return true;
     return false;
+}
+
+bool have_gnuplot()
+{
+    return std::system("command -v gnuplot > /dev/null 2>&1") == 0;
 }

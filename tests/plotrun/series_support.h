@@ -23,3 +23,10 @@ const plot::Series* series_of(const plot::Picture& picture, plot::Role role, con
 
 // Whether a note of the picture holds `words`.
 bool has_note(const plot::Picture& picture, const std::string& words);
+
+// Whether gnuplot is on PATH; the tests that draw pictures are skipped without it.
+bool have_gnuplot();
+
+#define NEED_GNUPLOT()                                                                                                 \
+    if (!have_gnuplot())                                                                                               \
+    GTEST_SKIP() << "gnuplot is not installed (Debian: gnuplot-nox): the pictures are not drawn"

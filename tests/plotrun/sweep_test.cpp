@@ -255,8 +255,13 @@ TEST(PlotrunSweep, OutbreakCurveHasTheMeansOfItsSeedsAndTheExactProbability)
     EXPECT_NE(tables.console.find("series\textinct_share\ttheory\texact extinction probability\nx\ty\n"),
               std::string::npos);
     EXPECT_NE(tables.console.find("note\textinct_share\t2 of the 8 runs left out: 2 failed\n"), std::string::npos);
+}
 
-    // The tool draws every headline into OUTDIR, and nothing else.
+// The tool draws every headline of a sweep into OUTDIR, and nothing else.
+TEST(PlotrunSweep, DrawsEveryHeadlineIntoTheSweepFolder)
+{
+    NEED_GNUPLOT();
+    fs::path outdir = outbreak_sweep("{-1,0.5,1.5,3} 1 1 20 300 {spread 2}\n");
     ToolRun plotted = run_tool("plotrun", in_quotes(outdir), outdir.parent_path());
     EXPECT_EQ(plotted.status, 0) << plotted.errors;
     EXPECT_EQ(plotted.errors, "");
@@ -306,8 +311,13 @@ TEST(PlotrunSweep, ACurvePerValueOfTheSecondAnswer)
         EXPECT_TRUE(series_in(picture, Role::sample, Look::points, curve).x.empty())
             << "one run per point: no marks of their own";
     }
+}
 
-    // An OUTDIR named as a command draws the same and runs nothing.
+// An OUTDIR named as a command draws the same and runs nothing.
+TEST(PlotrunSweep, AFolderNamedAsACommandDrawsAndRunsNothing)
+{
+    NEED_GNUPLOT();
+    fs::path outdir = outbreak_sweep("{1,3} 1 1 {10,20,50} 200 5\n");
     fs::path strange = outdir.parent_path() / "it's \"a\" `touch ran-backquote`;\nsystem('touch ran-system')";
     fs::rename(outdir, strange);
     std::string command = in_quotes(program_path("plotrun")) + " \"$DIR\" 2> /dev/null";
