@@ -7,8 +7,6 @@
 
 #include "problem.h"
 
-using plot::Problem;
-
 struct Folder {
     int descriptor = -1;
     std::string shown; // how messages name the folder: "" for the current one, else "NAME/"

@@ -10,135 +10,10 @@
 #include <limits>
 #include <sstream>
 
+#include "description.h"
 #include "random.h"
 
 namespace {
-
-// ---- a program's answers, from its --describe ----
-
-// A JSON value, as much of one as a description needs: objects, arrays, strings and
-// the plain words; a number is kept as its text.
-struct Json {
-    enum Type { null, boolean, number, string, array, object } type = null;
-    std::string text; // a string's characters, a number's or word's text
-    std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
-
-    const Json* member(const std::string& name) const
-    {
-        for (const auto& [key, value] : members)
-            if (key == name)
-                return &value;
-        return nullptr;
-    }
-    std::string string_member(const std::string& name) const
-    {
-        const Json* value = member(name);
-        return value != nullptr && value->type == string ? value->text : "";
-    }
-};
-
-class JsonReader {
-public:
-    explicit JsonReader(const std::string& text) : text_(text) {}
-
-    // The whole text as one value; false when it is not JSON.
-    bool read(Json& value)
-    {
-        return read_value(value, 0) && (skip(), at_ == text_.size());
-    }
-
-private:
-    static constexpr int MAX_DEPTH = 32;
-
-    void skip()
-    {
-        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_])))
-            ++at_;
-    }
-    bool take(char c)
-    {
-        skip();
-        if (at_ < text_.size() && text_[at_] == c) {
-            ++at_;
-            return true;
-        }
-        return false;
-    }
-    bool read_string(std::string& out)
-    {
-        if (!take('"'))
-            return false;
-        while (at_ < text_.size() && text_[at_] != '"') {
-            char c = text_[at_++];
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (at_ >= text_.size())
-                return false;
-            char e = text_[at_++];
-            const char* plain = "\"\\/bfnrt";
-            const char* meant = "\"\\/\b\f\n\r\t";
-            const char* found = std::strchr(plain, e);
-            if (found == nullptr || e == '\0')
-                return false; // \u escapes: no description holds one
-            out += meant[found - plain];
-        }
-        return take('"');
-    }
-    bool read_value(Json& value, int depth)
-    {
-        skip();
-        if (at_ >= text_.size() || depth > MAX_DEPTH)
-            return false;
-        char c = text_[at_];
-        if (c == '"') {
-            value.type = Json::string;
-            return read_string(value.text);
-        }
-        if (c == '[') {
-            ++at_;
-            value.type = Json::array;
-            if (take(']'))
-                return true;
-            do {
-                value.items.emplace_back();
-                if (!read_value(value.items.back(), depth + 1))
-                    return false;
-            } while (take(','));
-            return take(']');
-        }
-        if (c == '{') {
-            ++at_;
-            value.type = Json::object;
-            if (take('}'))
-                return true;
-            do {
-                std::string key;
-                skip();
-                if (!read_string(key) || !take(':'))
-                    return false;
-                value.members.emplace_back(key, Json{});
-                if (!read_value(value.members.back().second, depth + 1))
-                    return false;
-            } while (take(','));
-            return take('}');
-        }
-        std::size_t from = at_;
-        while (at_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[at_])) ||
-                                      std::strchr("+-.", text_[at_]) != nullptr))
-            ++at_;
-        value.text = text_.substr(from, at_ - from);
-        value.type = value.text == "null" ? Json::null
-                     : value.text == "true" || value.text == "false" ? Json::boolean
-                                                                     : Json::number;
-        return !value.text.empty();
-    }
-
-    const std::string& text_;
-    std::size_t at_ = 0;
-};
 
 std::string trim(const std::string& text)
 {
@@ -149,55 +24,23 @@ std::string trim(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-// A column name from an answer's name: lower case, words joined by "_".
-std::string column_of(const std::string& name)
-{
-    std::string column;
-    for (char c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            column += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        else if (!column.empty() && column.back() != '_')
-            column += '_';
-    }
-    while (!column.empty() && column.back() == '_')
-        column.pop_back();
-    return column;
-}
-
 } // namespace
 
 std::vector<AnswerItem> answers_from_description(const std::string& description)
 {
-    Json root;
-    if (!JsonReader(description).read(root) || root.type != Json::object)
-        return {};
-    const Json* list = root.member("answers");
-    if (list == nullptr || list->type != Json::array || list->items.empty())
+    ProgramDescription program;
+    if (read_description(description, "--describe", program).status != 0)
         return {};
     std::vector<AnswerItem> answers;
-    for (const Json& answer : list->items) {
-        std::string kind = answer.string_member("kind");
-        std::string key = answer.string_member("key");
-        if (kind == "real" || kind == "single" || kind == "integer") {
-            std::string column = column_of(answer.string_member("name"));
-            if (column.empty())
-                return {};
-            answers.push_back({column, kind == "integer" ? ItemKind::integer : ItemKind::real, false, key == "S"});
+    for (const AnswerDescription& answer : program.answers) {
+        if (answer.kind != AnswerKind::law) {
+            ItemKind kind = answer.kind == AnswerKind::integer ? ItemKind::integer : ItemKind::real;
+            answers.push_back({former_runs_column(answer), kind, false, answer.key == "S"});
             continue;
         }
-        const Json* items = answer.member("items");
-        if (kind != "law" || items == nullptr || items->type != Json::array || items->items.empty())
-            return {};
-        // A law is one item per probability in a plan: "p(0)" is column p0.
-        for (const Json& item : items->items) {
-            std::string column;
-            for (char c : item.text)
-                if (std::isalnum(static_cast<unsigned char>(c)))
-                    column += c;
-            if (item.type != Json::string || column.empty())
-                return {};
-            answers.push_back({column, ItemKind::real, false, false});
-        }
+        // A law is one item per probability in a plan.
+        for (std::size_t i = 0; i < answer.items.size(); ++i)
+            answers.push_back({former_runs_column(answer, static_cast<int>(i)), ItemKind::real, false, false});
     }
     answers.back().seed = true;
     return answers;

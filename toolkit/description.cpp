@@ -1,8 +1,8 @@
 #include "description.h"
 
-#include "json.h"
+#include <cctype>
 
-namespace plot {
+#include "json.h"
 
 namespace {
 
@@ -31,6 +31,34 @@ const AnswerDescription* ProgramDescription::answer(const std::string& key) cons
         if (answer.key == key)
             return &answer;
     return nullptr;
+}
+
+std::string runs_column(const AnswerDescription& answer, int item)
+{
+    if (item < 0)
+        return answer.key;
+    const std::string& entry = answer.items[static_cast<std::size_t>(item)];
+    return answer.key + entry.substr(entry.find('(') + 1, 1);
+}
+
+std::string former_runs_column(const AnswerDescription& answer, int item)
+{
+    std::string column;
+    if (item >= 0) {
+        for (char c : answer.items[static_cast<std::size_t>(item)])
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                column += c;
+        return column;
+    }
+    for (char c : answer.name) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            column += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (!column.empty() && column.back() != '_')
+            column += '_';
+    }
+    while (!column.empty() && column.back() == '_')
+        column.pop_back();
+    return column;
 }
 
 Problem read_description(const std::string& json, const std::string& source, ProgramDescription& program)
@@ -68,6 +96,12 @@ Problem read_description(const std::string& json, const std::string& source, Pro
                 (answer.items.size() != 3 && answer.items.size() != 4))
                 return refused(source, "the law " + answer.key + " without its letter and its three or four items");
             answer.letter = item["letter"].text[0];
+            // Each item names its entry, "p(2)": the letter and one digit.
+            for (const std::string& entry : answer.items)
+                if (entry.size() != 4 || entry[0] != answer.letter || entry[1] != '(' ||
+                    !std::isdigit(static_cast<unsigned char>(entry[2])) || entry[3] != ')')
+                    return refused(source, "the law " + answer.key + " has an item " + entry +
+                                               " that is not its letter and an entry, p(2)");
         }
         program.answers.push_back(answer);
     }
@@ -126,5 +160,3 @@ bool description_in_catalogue(const std::string& catalogue, const std::string& p
     }
     return false;
 }
-
-} // namespace plot

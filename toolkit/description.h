@@ -1,14 +1,13 @@
 #pragma once
-// A program as it describes itself (PROGRAM --describe): its answers in the order asked,
-// each with its stable key, and the files it writes. The pictures know the programs
-// from this alone; what they add is how each kind of file is drawn.
+// A program as it describes itself (PROGRAM --describe, or its entry in catalogue.json):
+// its answers in the order asked, each with its stable key, and the files it writes. The
+// tools know the programs from this alone: the pictures add how each kind of file is
+// drawn, the sweeps how each answer is planned.
 
 #include <string>
 #include <vector>
 
 #include "problem.h"
-
-namespace plot {
 
 enum class AnswerKind { real, single, integer, law };
 
@@ -37,11 +36,19 @@ struct ProgramDescription {
     const AnswerDescription* answer(const std::string& key) const;
 };
 
+// The column of runs.tsv that holds an answer, or item `item` (from 0) of a law: the
+// answer's key ("N0", "seed"), and for a law's item the key and the entry's digit ("law0",
+// "q2" for q(2)).
+std::string runs_column(const AnswerDescription& answer, int item = -1);
+
+// The name runsweep gave that column before it named it by key, so that older sweeps
+// still read: the answer's name in lower case, words joined by "_" ("birth_rate",
+// "random_number_seed"), and for a law's item its letter and digit ("p0", "q2").
+std::string former_runs_column(const AnswerDescription& answer, int item = -1);
+
 // Reads one description; `source` names it in messages ("gainlosspath --describe").
 Problem read_description(const std::string& json, const std::string& source, ProgramDescription& program);
 
 // The description of `program` in a catalogue, the JSON array of every program's
 // description; false when the catalogue does not hold it.
 bool description_in_catalogue(const std::string& catalogue, const std::string& program, std::string& json);
-
-} // namespace plot
