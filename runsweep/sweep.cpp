@@ -35,12 +35,12 @@ std::vector<AnswerItem> answers_from_description(const std::string& description)
     for (const AnswerDescription& answer : program.answers) {
         if (answer.kind != AnswerKind::law) {
             ItemKind kind = answer.kind == AnswerKind::integer ? ItemKind::integer : ItemKind::real;
-            answers.push_back({former_runs_column(answer), kind, false, answer.key == "S"});
+            answers.push_back({runs_column(answer), kind, false, answer.key == "S"});
             continue;
         }
         // A law is one item per probability in a plan.
         for (std::size_t i = 0; i < answer.items.size(); ++i)
-            answers.push_back({former_runs_column(answer, static_cast<int>(i)), ItemKind::real, false, false});
+            answers.push_back({runs_column(answer, static_cast<int>(i)), ItemKind::real, false, false});
     }
     answers.back().seed = true;
     return answers;

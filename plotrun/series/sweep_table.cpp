@@ -66,6 +66,51 @@ std::vector<std::string> split_tabs(const std::string& line)
     }
 }
 
+// Where each column the pictures read stands in the header.
+struct ColumnPlaces {
+    std::size_t run = 0;
+    std::size_t status = 0;
+    std::vector<std::size_t> answers;   // one per SweepTable::answers
+    std::vector<std::size_t> headlines; // one per SweepTable::headlines
+};
+
+// The place of the column named `name` or `former` (when not empty); false when the
+// header holds neither, or one of them twice.
+bool place_of(const std::vector<std::string>& header, const std::string& name, const std::string& former,
+              std::vector<bool>& taken, std::size_t& place)
+{
+    bool found = false;
+    for (std::size_t k = 0; k < header.size(); ++k) {
+        if (header[k] != name && (former.empty() || header[k] != former))
+            continue;
+        if (found || taken[k])
+            return false;
+        found = true;
+        taken[k] = true;
+        place = k;
+    }
+    return found;
+}
+
+// Finds every column of the sweep in the header, each once; false when one is missing
+// or the header holds a column the sweep has no use for.
+bool place_columns(const std::vector<std::string>& header, const SweepTable& table, ColumnPlaces& place)
+{
+    std::vector<bool> taken(header.size(), false);
+    place.answers.assign(table.answers.size(), 0);
+    place.headlines.assign(table.headlines.size(), 0);
+    if (header.size() != table.answers.size() + 2 + table.headlines.size() ||
+        !place_of(header, "run", "", taken, place.run) || !place_of(header, "status", "", taken, place.status))
+        return false;
+    for (std::size_t k = 0; k < table.answers.size(); ++k)
+        if (!place_of(header, table.answers[k].column, table.answers[k].former, taken, place.answers[k]))
+            return false;
+    for (std::size_t k = 0; k < table.headlines.size(); ++k)
+        if (!place_of(header, table.headlines[k].column, "", taken, place.headlines[k]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 double SweepTable::answer(const SweepRow& row, const std::string& key) const
@@ -110,11 +155,14 @@ void start_sweep(const ProgramDescription& program, const std::vector<std::strin
     table.program = &program;
     for (const AnswerDescription& answer : program.answers) {
         if (answer.kind != AnswerKind::law) {
-            table.answers.push_back({answer.key, -1, answer.key});
+            table.answers.push_back({answer.key, -1, answer.key, runs_column(answer), former_runs_column(answer)});
             continue;
         }
-        for (std::size_t i = 0; i < answer.items.size(); ++i)
-            table.answers.push_back({answer.key, static_cast<int>(i), answer.items[i]});
+        for (std::size_t i = 0; i < answer.items.size(); ++i) {
+            int item = static_cast<int>(i);
+            table.answers.push_back({answer.key, item, answer.items[i], runs_column(answer, item),
+                                     former_runs_column(answer, item)});
+        }
     }
     for (const std::string& column : columns) {
         Headline headline{column, column, Theory::none};
@@ -131,6 +179,7 @@ Problem read_runs_table(const std::string& text, SweepTable& table)
     std::size_t answers = table.answers.size();
 
     std::vector<std::string> header;
+    ColumnPlaces place;
     if (text.empty())
         return at_line(1, "the file is empty; runsweep writes a header line and a line per run");
     int line = 0;
@@ -142,14 +191,8 @@ Problem read_runs_table(const std::string& text, SweepTable& table)
         std::vector<std::string> fields = split_tabs(text.substr(from, end - from));
         from = end + 1;
         if (line == 1) {
-            // The answers' columns are runsweep's names for them; the pictures take the
-            // answers by their place, so only the frame around them is compared.
             header = fields;
-            bool framed = fields.size() == answers + 2 + table.headlines.size() && fields[0] == "run" &&
-                          fields[1 + answers] == "status";
-            for (std::size_t k = 0; framed && k < table.headlines.size(); ++k)
-                framed = fields[2 + answers + k] == table.headlines[k].column;
-            if (!framed)
+            if (!place_columns(header, table, place))
                 return at_line(1, "not the header of a sweep of " + std::string(table.program->name) +
                                       " (run, its " + std::to_string(answers) + " answers, status and " +
                                       std::to_string(table.headlines.size()) + " headline columns)");
@@ -159,26 +202,28 @@ Problem read_runs_table(const std::string& text, SweepTable& table)
             return at_line(line, "holds " + std::to_string(fields.size()) + " fields where the header has " +
                                      std::to_string(header.size()));
         double number = 0.0;
-        if (!number_field(fields[0], number) || number != static_cast<double>(line - 1))
-            return at_line(line, "column 1 is not run " + std::to_string(line - 1) + ", the next in run order");
+        if (!number_field(fields[place.run], number) || number != static_cast<double>(line - 1))
+            return at_line(line, "column " + std::to_string(1 + place.run) + " is not run " +
+                                     std::to_string(line - 1) + ", the next in run order");
         SweepRow row;
         row.line = line;
         for (std::size_t k = 0; k < answers; ++k) {
-            if (!number_field(fields[1 + k], number))
-                return at_line(line, "column " + std::to_string(2 + k) + " (" + header[1 + k] +
-                                         "): not a number");
+            std::size_t at = place.answers[k];
+            if (!number_field(fields[at], number))
+                return at_line(line, "column " + std::to_string(1 + at) + " (" + header[at] + "): not a number");
             row.answers.push_back(number);
         }
-        const std::string& status = fields[1 + answers];
+        const std::string& status = fields[place.status];
         if (!number_field(status, number) || number < 0 || number > 255 || number != std::floor(number) ||
             status.find_first_not_of("0123456789") != std::string::npos)
-            return at_line(line, "column " + std::to_string(2 + answers) + " (status): not an exit status");
+            return at_line(line, "column " + std::to_string(1 + place.status) + " (status): not an exit status");
         row.status = static_cast<int>(number);
         for (std::size_t k = 0; k < table.headlines.size(); ++k) {
-            const std::string& field = fields[2 + answers + k];
+            std::size_t at = place.headlines[k];
+            const std::string& field = fields[at];
             bool present = !field.empty();
             if (present && !number_field(field, number))
-                return at_line(line, "column " + std::to_string(3 + answers + k) + " (" + table.headlines[k].column +
+                return at_line(line, "column " + std::to_string(1 + at) + " (" + table.headlines[k].column +
                                          "): neither a number nor empty");
             row.values.push_back(present ? number : 0.0);
             row.present.push_back(present);

@@ -1,9 +1,9 @@
 #pragma once
 // A sweep's folder as the pictures see it: the program named in program.txt, and
-// runs.tsv read and checked line by line (its header the run number, one column per
-// item of the program's answers, the status and the headline columns runsweep names;
-// every answer a number, every headline value a number or empty). What is drawn is
-// labelled in plotrun's words.
+// runs.tsv read and checked line by line (its header names the run number, one column
+// per item of the program's answers, the status and the headline columns runsweep
+// names; every answer a number, every headline value a number or empty). Columns are
+// read by their names. What is drawn is labelled in plotrun's words.
 
 #include <string>
 #include <vector>
@@ -41,7 +41,9 @@ struct Headline {
 struct SweepAnswer {
     std::string key;
     int item = -1;
-    std::string label; // "p(0)" for a law's item, else the key
+    std::string label;  // "p(0)" for a law's item, else the key
+    std::string column; // its name in runs.tsv: "N0", "law0"
+    std::string former; // its name in a runs.tsv written before the columns took the keys
 };
 
 // One run of the sweep, a line of runs.tsv.
@@ -74,7 +76,8 @@ std::string sweep_program(const std::string& text);
 void start_sweep(const ProgramDescription& program, const std::vector<std::string>& columns, SweepTable& table);
 
 // Reads runs.tsv for the program `table` was started for; every problem is named by its
-// line.
+// line. The header holds each column once, in any order; an answer's column has its key
+// for a name, or the name runsweep gave it before.
 Problem read_runs_table(const std::string& text, SweepTable& table);
 
 // What the pictures are drawn against: the one answer column other than the seed that

@@ -15,7 +15,7 @@ from pathlib import Path
 
 import numpy as np
 
-from ._faults import AnswerRefused, RunFailed, RunRefused, RunStopped
+from ._faults import AnswerRefused, ProgramNotFound, RunFailed, RunRefused, RunStopped
 from ._programs import bin_dir, describe
 
 REPORT = "datax.dat"
@@ -291,12 +291,49 @@ def _plan_text(plan):
     return "".join(line + "\n" for line in plan)
 
 
+def _runs_columns(answer):
+    """The runs.tsv columns of one answer: its key, and a law's items the key and the
+    entry's digit (law0, q2)."""
+    if answer["kind"] != "law":
+        return [answer["key"]]
+    return [answer["key"] + item[item.index("(") + 1] for item in answer["items"]]
+
+
+def _former_runs_columns(answer):
+    """The names runsweep gave the same columns before it named them by key: the
+    answer's name in lower case with "_" (random_number_seed), a law's items their letter
+    and digit (p0)."""
+    if answer["kind"] == "law":
+        return ["".join(c for c in item if c.isalnum()) for item in answer["items"]]
+    words = "".join(c.lower() if c.isalnum() else " " for c in answer["name"]).split()
+    return ["_".join(words)]
+
+
+def _keyed_header(header, folder):
+    """A header of a sweep written before runs.tsv named its answers by key, with the
+    keys' names; any other header as it is. The program is the sweep's program.txt."""
+    try:
+        program = (Path(folder) / "program.txt").read_text(encoding="utf-8").strip()
+        answers = describe(program)["answers"]
+    except (OSError, ProgramNotFound):
+        return header
+    renamed = {}
+    for answer in answers:
+        renamed.update(zip(_former_runs_columns(answer), _runs_columns(answer)))
+    keys = {column for answer in answers for column in _runs_columns(answer)}
+    if keys & set(header):
+        return header
+    return [renamed.get(name, name) for name in header]
+
+
 def read_runs(path):
     """runsweep's runs.tsv as a numpy record array: one field per column, named by the
-    header; a value the run does not define (an empty field) is NaN."""
+    header (the answers by their keys, also for a sweep written before runs.tsv named them
+    so); a value the run does not define (an empty field) is NaN."""
     with open(path, encoding="utf-8") as table:
         header = table.readline().rstrip("\n").split("\t")
         rows = [line.rstrip("\n").split("\t") for line in table if line.strip()]
+    header = _keyed_header(header, Path(path).parent)
     columns = []
     for i, name in enumerate(header):
         cells = [row[i] for row in rows]

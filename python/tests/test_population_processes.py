@@ -15,6 +15,7 @@ import numpy as np
 import pytest
 
 import population_processes as pp
+from population_processes._run import read_runs
 
 EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
 BIN = pp.bin_dir()
@@ -229,7 +230,22 @@ def test_a_sweep_is_its_runs_table(tmp_path):
     lines = (tmp_path / "out" / "runs.tsv").read_text().splitlines()
     header = lines[0].split("\t")
     assert list(table.dtype.names) == header
+    assert header[:8] == ["run", "birth_rate", "death_rate", "N0", "N", "S", "seed", "status"]
     for row, line in zip(table, lines[1:]):
         for name, cell in zip(header, line.split("\t")):
             value = row[name]
             assert (np.isnan(value) if cell == "" else float(cell) == float(value)), (name, cell, value)
+
+
+def test_a_sweep_written_before_the_keys_reads_with_them(tmp_path):
+    """runs.tsv once named its answers from their names (p0 for a law's item); such a
+    sweep's table comes back with the keys' names."""
+    (tmp_path / "program.txt").write_text("markovlimit\n")
+    (tmp_path / "runs.tsv").write_text(
+        "run\trate_of_an_exponential_life_time\tp0\tp2\tp3\ttime_to_be_observed\tinitial_population_size\t"
+        "samples\trandom_number_seed\tstatus\tsurvivors\tsurvivor_share\tsurvivor_mean_size\n"
+        "1\t1\t0.5\t0.25\t0\t0.5\t2\t100\t7\t0\t90\t0.9\t2.1\n")
+    table = read_runs(tmp_path / "runs.tsv")
+    assert list(table.dtype.names) == ["run", "rate", "law0", "law2", "law3", "T", "N0", "S", "seed", "status",
+                                       "survivors", "survivor_share", "survivor_mean_size"]
+    assert table["law2"][0] == 0.25 and table["seed"][0] == 7

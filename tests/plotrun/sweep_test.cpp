@@ -458,6 +458,8 @@ TEST(PlotrunSweep, RefusesADamagedRunsTableNamingTheLine)
         {tsv.substr(0, tsv.size() - 1), "runs.tsv, line 5: the file ends inside this line"},
         {with_field(1, 7, "state"), "runs.tsv, line 1: not the header of a sweep of outbreakfate"},
         {with_field(1, 9, "share"), "runs.tsv, line 1: not the header of a sweep of outbreakfate"},
+        {with_field(1, 3, "N"), "runs.tsv, line 1: not the header of a sweep of outbreakfate"},
+        {with_field(1, 3, "total_population_size"), "runs.tsv, line 1: not the header of a sweep of outbreakfate"},
         {with_field(3, 0, "1"), "runs.tsv, line 3: column 1 is not run 2"},
         {with_field(3, 1, "fast"), "runs.tsv, line 3: column 2 (birth_rate): not a number"},
         {with_field(4, 2, "nan"), "runs.tsv, line 4: column 3 (death_rate): not a number"},
@@ -498,6 +500,75 @@ TEST(PlotrunSweep, RefusesADamagedRunsTableNamingTheLine)
         EXPECT_EQ(std::distance(fs::directory_iterator(outdir), fs::directory_iterator()), entries)
             << "nothing drawn";
     }
+}
+
+// runs.tsv's columns are read by name: a sweep's own header (the answers' keys), the
+// header of a sweep written before the columns took the keys, and the columns in another
+// order all give the same runs.
+TEST(PlotrunSweep, ReadsTheColumnsByTheirNamesOldOrNew)
+{
+    fs::path outdir = outbreak_sweep("{0.5,2} 1 1 20 100 {spread 2}\n");
+    std::string tsv = read_file(outdir / "runs.tsv");
+    std::string header = tsv.substr(0, tsv.find('\n'));
+    ASSERT_EQ(header, "run\tbirth_rate\tdeath_rate\tN0\tN\tS\tseed\tstatus\textinct\textinct_share\t"
+                      "extinct_mean_time\tepidemic\tepidemic_share\tepidemic_mean_time");
+    std::string former = "run\tbirth_rate\tdeath_rate\tinitial_size_of_the_process\ttotal_population_size\tsamples\t"
+                         "random_number_seed\tstatus\textinct\textinct_share\textinct_mean_time\tepidemic\t"
+                         "epidemic_share\tepidemic_mean_time" +
+                         tsv.substr(tsv.find('\n'));
+    // The status column first and the two rates swapped, on every line.
+    std::string moved;
+    for (const std::string& line : lines_of(tsv)) {
+        std::vector<std::string> cells(1);
+        for (char c : line)
+            if (c == '\t')
+                cells.emplace_back();
+            else
+                cells.back().push_back(c);
+        std::swap(cells[1], cells[2]);
+        std::rotate(cells.begin(), cells.begin() + 7, cells.begin() + 8);
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            moved += (k == 0 ? "" : "\t") + cells[k];
+        moved += "\n";
+    }
+    SweepTable own = sweep_of("outbreakfate");
+    ASSERT_EQ(read_runs_table(tsv, own).message, "");
+    ASSERT_EQ(own.rows.size(), 4u);
+    EXPECT_EQ(own.rows[3].answers[0], 2.0) << "birth_rate";
+    for (const std::string& text : {former, moved}) {
+        SweepTable table = sweep_of("outbreakfate");
+        ASSERT_EQ(read_runs_table(text, table).message, "") << text;
+        ASSERT_EQ(table.rows.size(), own.rows.size());
+        for (std::size_t i = 0; i < own.rows.size(); ++i) {
+            EXPECT_EQ(table.rows[i].answers, own.rows[i].answers) << text;
+            EXPECT_EQ(table.rows[i].status, own.rows[i].status) << text;
+            EXPECT_EQ(table.rows[i].values, own.rows[i].values) << text;
+            EXPECT_EQ(table.rows[i].present, own.rows[i].present) << text;
+        }
+    }
+    // A law's items: the key and the entry now, the law's letter and the entry before.
+    const std::string headlines = "status\tsurvivors\tsurvivor_share\tsurvivor_mean_size\n";
+    for (const std::string& answers :
+         {std::string("run\trate\tlaw0\tlaw2\tlaw3\tT\tN0\tS\tseed\t"),
+          std::string("run\trate_of_an_exponential_life_time\tp0\tp2\tp3\ttime_to_be_observed\t"
+                      "initial_population_size\tsamples\trandom_number_seed\t")}) {
+        SweepTable limit = sweep_of("markovlimit");
+        ASSERT_EQ(read_runs_table(answers + headlines + "1\t1\t0.5\t0.25\t0\t0.5\t2\t100\t7\t0\t90\t0.9\t2.1\n", limit)
+                      .message,
+                  "")
+            << answers;
+        theory::BranchingLaw law = limit.law(limit.rows[0]);
+        EXPECT_EQ(law.p[0], 0.5);
+        EXPECT_EQ(law.p[2], 0.25);
+        EXPECT_EQ(law.p[4], 0.25);
+        EXPECT_EQ(limit.answer(limit.rows[0], "T"), 0.5);
+    }
+
+    // A damaged field is named by its own column, wherever it stands.
+    std::string damaged = moved;
+    damaged.replace(damaged.find('\n') + 1, 1, "x");
+    SweepTable table = sweep_of("outbreakfate");
+    EXPECT_EQ(read_runs_table(damaged, table).message, "runs.tsv, line 2: column 1 (status): not an exit status");
 }
 
 // Nothing to draw a curve along: refused with one line before anything is drawn.

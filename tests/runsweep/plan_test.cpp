@@ -32,16 +32,13 @@ std::string columns(const std::vector<AnswerItem>& answers)
 TEST(AnswersFromDescription, ReadsEveryKindAndTheLawsItemByItem)
 {
     // Plain answers, single-precision answers, a law with p(1) and two laws without it:
-    // the columns are those runs.tsv has always had, named from the answers' names.
+    // each column is named by the answer's key, a law's items by the key and the entry.
     EXPECT_EQ(columns(answers_from_description(description_of("outbreakfate"))),
-              "birth_rate:r death_rate:r initial_size_of_the_process:i total_population_size:i samples:i# "
-              "random_number_seed:i!");
+              "birth_rate:r death_rate:r N0:i N:i S:i# seed:i!");
     EXPECT_EQ(columns(answers_from_description(description_of("lifespanmean"))),
-              "exponent_a_of_life_time_dist:r p0:r p1:r p2:r p3:r time_to_be_observed:r initial_population_size:i "
-              "samples:i# random_number_seed:i!");
+              "a:r law0:r law1:r law2:r law3:r T:r N0:i S:i# seed:i!");
     EXPECT_EQ(columns(answers_from_description(description_of("twolawmean"))),
-              "carrying_capacity:i rate_of_an_exponential_life_time:r p0:r p2:r p3:r q0:r q2:r q3:r "
-              "time_to_be_observed:r initial_population_size:i samples:i# random_number_seed:i!");
+              "K:i rate:r p0:r p2:r p3:r q0:r q2:r q3:r T:r N0:i S:i# seed:i!");
 }
 
 TEST(AnswersFromDescription, RefusesATextItCannotRead)

@@ -57,9 +57,8 @@ TEST(Sweep, OneAndFourWorkersGiveTheSameFolders)
 
     std::vector<std::string> lines = lines_of(files["runs.tsv"]);
     ASSERT_EQ(lines.size(), 25u);
-    EXPECT_EQ(lines[0], "run\tbirth_rate\tdeath_rate\tinitial_size_of_the_process\ttotal_population_size\tsamples\t"
-                        "random_number_seed\tstatus\textinct\textinct_share\textinct_mean_time\tepidemic\t"
-                        "epidemic_share\tepidemic_mean_time");
+    EXPECT_EQ(lines[0], "run\tbirth_rate\tdeath_rate\tN0\tN\tS\tseed\tstatus\textinct\textinct_share\t"
+                        "extinct_mean_time\tepidemic\tepidemic_share\tepidemic_mean_time");
     // Each run's counts are its files' lines, and its share rounds to the report's figure.
     for (std::size_t run = 1; run <= 24; ++run) {
         std::vector<std::string> row = fields(lines[run]);
