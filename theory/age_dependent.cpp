@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "theory/work_bounds.h"
 
 namespace theory {
 
@@ -15,6 +18,9 @@ constexpr int GRID_VALUES = 32768;
 LifetimeLaw realised_lifetime_law(float a)
 {
     LifetimeLaw law;
+    // An exponent of 0 or less (or not a number) gives no lifetime law on (0, 1].
+    if (!(a > 0.0f))
+        return law;
     law.lifetimes.reserve(GRID_VALUES);
     double e = 1.0 / static_cast<double>(a);
     for (int j = 1; j <= GRID_VALUES; ++j)
@@ -38,6 +44,10 @@ double lifetime_survival(const LifetimeLaw& law, double x)
 double grid_value(const GridFunction& f, double t)
 {
     double position = t / f.step;
+    if (f.values.empty() || !(position >= 0.0))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (position >= static_cast<double>(f.values.size() - 1))
+        return f.values.back();
     std::size_t below = static_cast<std::size_t>(std::floor(position));
     if (below + 1 >= f.values.size())
         return f.values.back();
@@ -46,6 +56,27 @@ double grid_value(const GridFunction& f, double t)
 }
 
 namespace {
+
+constexpr double NOT_SOLVED = std::numeric_limits<double>::quiet_NaN();
+
+// Whether the grid of `step` up to `horizon`, against a measure over (0, reach], can be
+// solved within the work bounds: `solves` renewal equations, each a sum over the
+// measure's cells at every point.
+bool grid_solvable(double horizon, double step, double reach, double solves)
+{
+    if (!(step > 0.0) || !(horizon >= 0.0))
+        return false;
+    double points = horizon / step + 2.0;
+    double cells = reach / step + 2.0;
+    return within(points, MOST_GRID_POINTS) && within(cells, MOST_GRID_POINTS) &&
+           within(points * std::min(points, cells) * solves, MOST_WORK);
+}
+
+// The realised law has its 32768 lifetimes.
+bool complete(const LifetimeLaw& law)
+{
+    return law.lifetimes.size() == static_cast<std::size_t>(GRID_VALUES);
+}
 
 // The grid t_i = i * step, i = 0..n, that reaches `horizon`.
 std::size_t grid_points(double horizon, double step)
@@ -115,6 +146,8 @@ GridFunction solve_renewal(const std::vector<double>& forcing, const GridMeasure
 AgeDependentMoments age_dependent_moments(const AgeDependentProcess& process, double horizon, double step)
 {
     LifetimeLaw law = realised_lifetime_law(process.a);
+    if (!complete(law) || process.initial_size < 0 || !grid_solvable(horizon, step, 1.0, 3.0))
+        return {{step, {}}, {step, {}}};
     BranchingLaw realised = grid_branching_law(process.law);
     const double m = branching_law_mean(realised);
     // E[k(k - 1)] = sigma^2 + m^2 - m.
@@ -144,7 +177,11 @@ AgeProfile age_profile_at(const AgeDependentProcess& process, double T, double s
 {
     AgeProfile profile;
     profile.T = T;
+    profile.step = step;
+    profile.initial_alive = NOT_SOLVED;
     profile.law = realised_lifetime_law(process.a);
+    if (!complete(profile.law) || process.initial_size < 0 || !(T > 0.0) || !grid_solvable(T, step, 1.0, 1.0))
+        return profile;
     const std::size_t n = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(T / step - 1e-9)));
     profile.step = T / static_cast<double>(n);
     const double h = profile.step;
@@ -173,6 +210,8 @@ AgeProfile age_profile_at(const AgeDependentProcess& process, double T, double s
 
 double expected_ages_between(const AgeProfile& profile, double x1, double x2)
 {
+    if (profile.alive.empty())
+        return NOT_SOLVED;
     const double h = profile.step;
     double sum = 0.0;
     for (std::size_t j = 1; j < profile.alive.size(); ++j) {
@@ -189,6 +228,8 @@ double expected_ages_between(const AgeProfile& profile, double x1, double x2)
 
 double expected_remaining_between(const AgeProfile& profile, double r1, double r2)
 {
+    if (profile.born.empty())
+        return NOT_SOLVED;
     const double h = profile.step;
     auto within = [&](double x) {
         return lifetime_distribution(profile.law, x + r2) - lifetime_distribution(profile.law, x + r1);
@@ -202,6 +243,8 @@ double expected_remaining_between(const AgeProfile& profile, double r1, double r
 
 double expected_alive(const AgeProfile& profile)
 {
+    if (profile.alive.empty())
+        return NOT_SOLVED;
     double sum = profile.initial_alive;
     for (double x : profile.alive)
         sum += x;
@@ -212,6 +255,8 @@ double malthusian_parameter(const AgeDependentProcess& process)
 {
     LifetimeLaw law = realised_lifetime_law(process.a);
     const double m = branching_law_mean(grid_branching_law(process.law));
+    if (!complete(law) || !std::isfinite(m))
+        return NOT_SOLVED;
     auto excess = [&](double alpha) {
         double sum = 0.0;
         for (float L : law.lifetimes)
@@ -219,11 +264,15 @@ double malthusian_parameter(const AgeDependentProcess& process)
         return m * sum / GRID_VALUES - 1.0;
     };
     // The excess falls with alpha; widen the bracket until it changes sign.
+    // With m = 0 (or m below 0) no alpha has the excess 0: the doublings stop at the
+    // largest double, past which the bracket is not a number.
     double low = -1.0, high = 1.0;
-    while (excess(low) < 0.0)
+    for (int i = 0; i < 1100 && excess(low) < 0.0; ++i)
         low *= 2.0;
-    while (excess(high) > 0.0)
+    for (int i = 0; i < 1100 && excess(high) > 0.0; ++i)
         high *= 2.0;
+    if (!(excess(low) >= 0.0) || !(excess(high) <= 0.0))
+        return NOT_SOLVED;
     for (int i = 0; i < 200 && high - low > 1e-13 * std::max(1.0, std::fabs(low)); ++i) {
         double middle = 0.5 * (low + high);
         (excess(middle) > 0.0 ? low : high) = middle;
@@ -293,6 +342,8 @@ GridMeasure brood_initial_measure(const LifetimeLaw& law, double step)
         double earliest = std::max(0.15, initial_share(dropped + 1) * lifetime);
         std::size_t first = cell_of(earliest, step);
         std::size_t last = cell_of(initial_share(GRID_VALUES) * lifetime, step);
+        if (last >= H.increments.size())
+            H.increments.resize(last + 1, 0.0);
         int before = dropped;
         for (std::size_t c = first; c <= last; ++c) {
             int at = std::max(initial_count(static_cast<double>(c) * step, lifetime, false), dropped);
@@ -306,6 +357,10 @@ GridMeasure brood_initial_measure(const LifetimeLaw& law, double step)
 BroodMeasures brood_measures(float a, double step)
 {
     LifetimeLaw law = realised_lifetime_law(a);
+    // H_0 counts the 32768 values of V for each of the 32768 lifetimes, over its cells.
+    if (!complete(law) || !grid_solvable(0.0, step, 0.6, 1.0) ||
+        !within(0.6 / step * static_cast<double>(GRID_VALUES), MOST_WORK))
+        return {step, std::move(law), {step, {}}, {step, {}}};
     GridMeasure child = brood_child_measure(law, step);
     GridMeasure initial = brood_initial_measure(law, step);
     return {step, std::move(law), std::move(child), std::move(initial)};
@@ -314,6 +369,9 @@ BroodMeasures brood_measures(float a, double step)
 GridFunction brood_mean(const BroodProcess& process, double horizon, const BroodMeasures& measures)
 {
     const double step = measures.step;
+    if (measures.child.increments.empty() || measures.initial.increments.empty() || process.initial_size < 0 ||
+        !grid_solvable(horizon, step, 0.6, 2.0))
+        return {step, {}};
     const double m = branching_law_mean(grid_branching_law(process.law));
     const std::size_t points = grid_points(horizon, step);
     std::vector<double> survival = survival_on_grid(measures.law, points, step);

@@ -1,8 +1,10 @@
 #include "theory/birth_death.h"
 
 #include "theory/uniform_grid.h"
+#include "theory/work_bounds.h"
 
 #include <cmath>
+#include <limits>
 
 namespace theory {
 
@@ -80,8 +82,29 @@ double birth_death_variance(const BirthDeath& process, int n0, double t)
     return n0 * (lambda + mu) / (lambda - mu) * (growth_minus_one + 1.0) * growth_minus_one;
 }
 
+namespace {
+
+// The law of the sum of two independent sizes, on 0..largest.
+std::vector<double> convolution(const std::vector<double>& a, const std::vector<double>& b)
+{
+    const std::size_t largest = a.size() - 1;
+    std::vector<double> sum(largest + 1, 0.0);
+    for (std::size_t i = 0; i <= largest; ++i) {
+        if (a[i] == 0.0)
+            continue;
+        for (std::size_t j = 0; i + j <= largest; ++j)
+            sum[i + j] += a[i] * b[j];
+    }
+    return sum;
+}
+
+} // namespace
+
 std::vector<double> birth_death_size_law(const BirthDeath& process, int n0, double t, int largest)
 {
+    const double square = (largest + 1.0) * (largest + 1.0) / 2.0;
+    if (!within(largest + 1.0, MOST_STATES) || !within(square * 64.0, MOST_WORK))
+        return {};
     OneLine line = one_line(process, t);
     std::vector<double> single(largest + 1, 0.0);
     single[0] = line.alpha;
@@ -92,15 +115,23 @@ std::vector<double> birth_death_size_law(const BirthDeath& process, int n0, doub
     }
     std::vector<double> law(largest + 1, 0.0);
     law[0] = 1.0;
-    for (int ancestor = 0; ancestor < n0; ++ancestor) {
-        std::vector<double> next(largest + 1, 0.0);
-        for (int i = 0; i <= largest; ++i) {
-            if (law[i] == 0.0)
-                continue;
-            for (int j = 0; i + j <= largest; ++j)
-                next[i + j] += law[i] * single[j];
-        }
-        law = next;
+    if (n0 <= 0)
+        return law;
+    if (square * n0 <= MOST_WORK) {
+        // One ancestor after another.
+        for (int ancestor = 0; ancestor < n0; ++ancestor)
+            law = convolution(law, single);
+        return law;
+    }
+    // Many ancestors: the law of 2^k of them from two of 2^(k - 1), at most 62 products.
+    std::vector<double> power = single;
+    for (int left = n0;;) {
+        if (left & 1)
+            law = convolution(law, power);
+        left >>= 1;
+        if (left == 0)
+            break;
+        power = convolution(power, power);
     }
     return law;
 }
@@ -110,6 +141,8 @@ double birth_death_recorded_extinction(const BirthDeath& process, int n0, double
     if (t <= T)
         return birth_death_extinct_by(process, n0, t);
     std::vector<double> at_T = birth_death_size_law(process, n0, T, 1);
+    if (at_T.size() < 2)
+        return std::numeric_limits<double>::quiet_NaN();
     double s = process.lambda + process.mu;
     return at_T[0] + at_T[1] * process.mu / s * (1.0 - std::exp(-s * (t - T)));
 }
@@ -121,6 +154,8 @@ double logistic_rate(int n, double lambda, double K)
 
 StageSum logistic_reach_time(int n0, int m, double lambda, double K)
 {
+    if (!within(static_cast<double>(m) - n0, MOST_WORK))
+        return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
     double inverse = 0.0, inverse_square = 0.0;
     for (int n = n0; n < m; ++n) {
         double R = logistic_rate(n, lambda, K);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "theory/uniform_grid.h"
+#include "theory/work_bounds.h"
 
 namespace theory {
 
@@ -78,6 +79,8 @@ double extinction_step(const BranchingLaw& law, double lambda, double F, double 
 
 double branching_line_extinct_by(const BranchingLaw& law, double lambda, double t, int steps)
 {
+    if (!within(steps, MOST_WORK))
+        return std::numeric_limits<double>::quiet_NaN();
     double h = t / steps;
     double F = 0.0;
     for (int i = 0; i < steps; ++i)
@@ -88,6 +91,8 @@ double branching_line_extinct_by(const BranchingLaw& law, double lambda, double 
 std::vector<double> branching_line_extinct_on_grid(const BranchingLaw& law, double lambda, double h, int count,
                                                    int substeps)
 {
+    if (!within(count, MOST_GRID_POINTS) || substeps < 1 || !within(static_cast<double>(count) * substeps, MOST_WORK))
+        return {};
     const double step = h / substeps;
     std::vector<double> values(static_cast<std::size_t>(count) + 1, 0.0);
     double F = 0.0;
@@ -168,6 +173,9 @@ std::vector<double> solve_forward(const BranchingLaw& law, double lambda, int N0
 SizeLaw branching_size_law(const BranchingLaw& law, double lambda, int N0, double T, int largest)
 {
     SizeLaw result;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (N0 < 0 || !within(largest + 2.0, MOST_STATES) || std::isnan(T) || !(lambda >= 0.0))
+        return {{}, nan, nan};
     if (T <= 0.0) {
         result.probability.assign(largest + 1, 0.0);
         if (N0 <= largest)
@@ -177,7 +185,11 @@ SizeLaw branching_size_law(const BranchingLaw& law, double lambda, int N0, doubl
         return result;
     }
     double h = std::min(T / 200.0, 1.0 / (2.0 * lambda * largest));
-    long steps = static_cast<long>(std::ceil(T / h));
+    // The two solutions take 3 steps * (largest + 2) states * 4 stages of work.
+    double planned = std::ceil(T / h);
+    if (!within(planned * 12.0 * (largest + 2.0), MOST_WORK))
+        return {{}, nan, nan};
+    long steps = static_cast<long>(planned);
     std::vector<double> coarse = solve_forward(law, lambda, N0, T, largest, steps);
     std::vector<double> fine = solve_forward(law, lambda, N0, T, largest, 2 * steps);
     result.probability.assign(fine.begin(), fine.begin() + largest + 1);
@@ -193,6 +205,8 @@ double branching_recorded_extinction(const BranchingLaw& law, double lambda, int
 {
     if (t <= T)
         return branching_extinct_by(law, lambda, N0, t).value;
+    if (at_T.probability.size() < 2)
+        return std::numeric_limits<double>::quiet_NaN();
     return at_T.probability[0] + at_T.probability[1] * law.p[0] * (1.0 - std::exp(-lambda * (t - T)));
 }
 
@@ -222,6 +236,9 @@ ScaledMoments scaled_size_moments(const SizeLaw& at_T, double process_lambda, in
 {
     ScaledMoments moments{0.0, 0.0};
     int largest = static_cast<int>(at_T.probability.size()) - 1;
+    // The linear normalisation integrates two expectations of 6001 points per state.
+    if (largest < 0 || (g_mean == 1.0 && !within(largest * 12002.0, MOST_WORK)))
+        return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
     for (int n = 1; n <= largest; ++n) {
         double P = at_T.probability[n];
         if (P == 0.0)

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "theory/uniform_grid.h"
+#include "theory/work_bounds.h"
 
 namespace theory {
 
@@ -40,6 +42,11 @@ OutbreakFate outbreak_fate(double b, double d, int n0, int N, bool on_uniform_gr
     if (n0 >= N) {
         fate.epidemic_probability = 1.0;
         return fate;
+    }
+    // The table of the two endings holds (N - n0 + 1) (N + 2) states of each.
+    if (!within((static_cast<double>(N) - n0 + 1.0) * (N + 2.0), MOST_STATES)) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return {nan, nan, nan, nan, nan, nan};
     }
     double mean_factor = on_uniform_grid ? grid_exponential_mean() : 1.0;
     double square_factor = on_uniform_grid ? grid_exponential_second_moment() : 2.0;
@@ -87,13 +94,15 @@ OutbreakFate outbreak_fate(double b, double d, int n0, int N, bool on_uniform_gr
 
 std::vector<double> outbreak_deaths_law(double lambda, double mu, int n0, double K)
 {
-    // The largest number of births: everybody not removed and not yet infected.
-    const int births = std::max(0, static_cast<int>(std::floor(K)) - n0);
+    // The largest number of births: everybody not removed and not yet infected. Each
+    // pass over the births goes through n0 + B states.
+    if (n0 <= 0)
+        return {1.0};
+    const double most_births = std::max(0.0, std::floor(K) - n0);
+    if (!within(most_births + 1.0, MOST_STATES) || !within((most_births + 1.0) * (most_births + n0), MOST_WORK))
+        return {};
+    const int births = static_cast<int>(most_births);
     std::vector<double> law(births + 1, 0.0);
-    if (n0 <= 0) {
-        law.assign(1, 1.0);
-        return law;
-    }
     // current[D]: the probability of the state (B, D) for the B of the pass, D = 0..n0 + B - 1.
     std::vector<double> current(n0, 0.0), next;
     current[0] = 1.0;

@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "theory/uniform_grid.h"
+#include "theory/work_bounds.h"
 
 namespace theory {
 
@@ -80,6 +82,17 @@ struct Integrated {
     double truncated;
 };
 
+// Whether the forward equations on 0..max_size in `steps` steps can be integrated
+// within the work bounds, from a size the states can start from.
+bool integrable(const TwoLawProcess& process, double T, std::int32_t max_size, double steps)
+{
+    double states = static_cast<double>(max_size) + 1.0;
+    return process.initial_size >= 0 && max_size >= 0 && steps >= 1.0 && !std::isnan(T) &&
+           within(states, MOST_STATES) && within(states * steps * 4.0, MOST_WORK);
+}
+
+constexpr double NOT_SOLVED = std::numeric_limits<double>::quiet_NaN();
+
 // The law at T; `after_step`, where given, sees the law after each step.
 Integrated integrate_forward(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps,
                              const std::function<void(std::int32_t, const std::vector<double>&, double)>& after_step = {})
@@ -118,6 +131,9 @@ Integrated integrate_forward(const TwoLawProcess& process, double T, std::int32_
 
 SizeLaw twolaw_size_law(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps)
 {
+    // The fine and the coarse integration: one and a half times `steps`.
+    if (!integrable(process, T, max_size, 1.5 * steps))
+        return {{}, NOT_SOLVED, NOT_SOLVED};
     Integrated fine = integrate_forward(process, T, max_size, steps);
     Integrated coarse = integrate_forward(process, T, max_size, std::max(1, steps / 2));
     double change = 0.0;
@@ -129,7 +145,7 @@ SizeLaw twolaw_size_law(const TwoLawProcess& process, double T, std::int32_t max
 SizeLaw twolaw_recorded_law(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps)
 {
     SizeLaw law = twolaw_size_law(process, T, max_size, steps);
-    if (max_size >= 1) {
+    if (law.probability.size() >= 2) {
         double childless = twolaw_law_at(process, 1).p[0];
         double late_extinction = law.probability[1] * childless;
         law.probability[0] += late_extinction;
@@ -142,6 +158,8 @@ TwoLawMoments twolaw_moments(const TwoLawProcess& process, double T, std::int32_
                              std::int32_t points)
 {
     TwoLawMoments moments;
+    if (points < 1 || !integrable(process, T, max_size, static_cast<double>(steps) + points))
+        return moments;
     std::int32_t per_point = std::max<std::int32_t>(1, (steps + points - 1) / points);
     auto record = [&](std::int32_t step, const std::vector<double>& P, double truncated) {
         if (step % per_point != 0)

@@ -196,8 +196,17 @@ struct Expected {
 // stays within SIZE_LAW_WORK; the state range then ends at `largest`.
 int size_law_states(double lambda, double T, double wanted)
 {
-    double work = std::max(lambda * T, 1e-9);
-    return std::max(1, static_cast<int>(std::min(wanted, std::floor(std::sqrt(SIZE_LAW_WORK / work)))));
+    double work = lambda * T > 1e-9 ? lambda * T : 1e-9;
+    double states = std::min({wanted, std::floor(std::sqrt(SIZE_LAW_WORK / work)), 1e9});
+    return states >= 1.0 ? static_cast<int>(states) : 1;
+}
+
+// The steps of a forward integration: `wanted`, at least `fewest`, held within the
+// 32-bit count the theory takes (whose work bounds then leave it unsolved).
+std::int32_t forward_steps(double fewest, double wanted)
+{
+    double steps = std::max(fewest, std::ceil(wanted));
+    return steps < 2e9 ? static_cast<std::int32_t>(steps) : 2000000000;
 }
 
 // twolawmean's mean, of every sample or of those alive, from the forward equations on
@@ -215,10 +224,14 @@ Expected twolaw_expected(const Run& run, double end, bool alive)
     int largest = size_law_states(lambda, end, std::max({4.0 * process.K, 4.0 * process.initial_size, 200.0}));
     TwoLawMoments moments;
     for (int widest = size_law_states(lambda, end, 1e9);; largest = widest) {
-        auto steps = static_cast<std::int32_t>(std::max(600.0, std::ceil(4.0 * largest * lambda * end)));
-        moments = twolaw_moments(process, end, largest, steps, CURVE_POINTS);
-        if (moments.truncated.back() <= LOST || largest >= widest)
+        moments = twolaw_moments(process, end, largest, forward_steps(600.0, 4.0 * largest * lambda * end),
+                                 CURVE_POINTS);
+        if (moments.truncated.empty() || moments.truncated.back() <= LOST || largest >= widest)
             break;
+    }
+    if (moments.time.empty()) {
+        expected.none = "no theoretical mean: the forward equations at these answers pass the work the theory takes on";
+        return expected;
     }
     double samples = run.value("S");
     for (std::size_t i = 0; i < moments.time.size(); ++i) {
@@ -301,6 +314,9 @@ Expected expected_of(const Run& run, double end)
         }
         expected.legend = std::string(is(run, "lifespanmean") ? "theoretical mean" : "expected size") +
                           " from the renewal equation";
+        if (expected.mean.empty())
+            expected.none = "no expected size: the renewal equation up to t = " + exact_text(end) +
+                            " passes the grid and the work the theory takes on";
     } else if (is(run, "twolawmean")) {
         return twolaw_expected(run, end, false);
     }
@@ -646,23 +662,25 @@ BinTheory size_law_bins(const Run& run, const DataTable& table, const Bins& bins
         TwoLawProcess process{static_cast<std::int32_t>(run.value("K")), lambda, run.law("p"), run.law("q"),
                               static_cast<std::int32_t>(run.value("N0"))};
         // The forward equations need largest * lambda * T / steps well below 1.4.
-        auto steps = static_cast<std::int32_t>(std::max(200.0, std::ceil(4.0 * largest * lambda * T)));
-        law = twolaw_recorded_law(process, T, largest, steps);
+        law = twolaw_recorded_law(process, T, largest, forward_steps(200.0, 4.0 * largest * lambda * T));
     }
     double samples = run.value("S");
     for (int i = 0; i < bins.count; ++i) {
         int first = static_cast<int>(bins.low + i * bins.width);
         int last = static_cast<int>(first + bins.width - 1.0);
         double mass = 0.0;
-        for (int k = first; k <= last && k <= largest; ++k)
+        for (int k = std::max(first, 0); k <= last && k < static_cast<int>(law.probability.size()); ++k)
             mass += law.probability[static_cast<std::size_t>(k)];
-        bool known = last <= largest && first >= smallest;
+        bool known = last <= largest && first >= smallest && !law.probability.empty();
         theory.mass.push_back(known ? mass : NAN);
         theory.expected.push_back(known ? samples * mass : NAN);
     }
     theory.label = "exact law: S P(size = k)" + std::string(bins.width == 1.0 ? "" : " summed over the bin") +
                    ", from " + source_note(run);
-    if (largest < highest(table.first))
+    if (law.probability.empty())
+        theory.notes.push_back("no exact law: the forward equations at these answers pass the work the theory "
+                               "takes on");
+    else if (largest < highest(table.first))
         theory.notes.push_back("the exact law stops at size " + std::to_string(largest) +
                                ": the forward equations beyond it cost too much");
     return theory;
@@ -685,6 +703,11 @@ BinTheory profile_bins(const Run& run, const DataTable& table, const Bins& bins)
     double step = T < 0.1 ? T / 100.0 : std::max(1e-3, T / 20000.0);
     AgeProfile profile = age_profile_at(process, T, step);
     double alive = expected_alive(profile);
+    if (!(alive > 0.0)) {
+        theory.notes.push_back("no expected profile: the renewal equation up to T = " + exact_text(T) +
+                               " passes the grid and the work the theory takes on, or expects nobody alive");
+        return theory;
+    }
     bool ages = table.file->name == "agex.dat";
     double scale = static_cast<double>(table.first.size()) / alive;
     for (int i = 0; i < bins.count; ++i) {

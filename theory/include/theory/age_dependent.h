@@ -9,6 +9,11 @@
 // law is the law the cumulative search realises (grid_branching_law). Times are kept
 // in single precision by the programs; that rounding (relative 6e-8 per addition) is
 // not modelled.
+//
+// An exponent a of 0 or less has no lifetime law on (0, 1]: its law is empty. Every
+// function that solves on a grid first checks the grid and its work against the bounds
+// of work_bounds.h (a long horizon, a step too fine) and solves nothing beyond them:
+// its tables are then empty and its values NaN.
 
 #include <cstdint>
 #include <vector>
@@ -34,7 +39,8 @@ struct GridFunction {
     std::vector<double> values;
 };
 
-// The value at t by linear interpolation between the two grid points around it.
+// The value at t by linear interpolation between the two grid points around it; the
+// last value past the grid's end, NaN before its start or on an empty grid.
 double grid_value(const GridFunction& f, double t);
 
 // The increments dF_j = F(t_j) - F(t_{j-1}), j = 1..J, of a (possibly defective)

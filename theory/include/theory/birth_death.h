@@ -47,7 +47,9 @@ double birth_death_variance(const BirthDeath& process, int n0, double t);
 // is 1 minus their sum). One ancestor gives P(0) = alpha and
 // P(k) = (1 - alpha)(1 - beta) beta^(k - 1) for k >= 1, with
 //   beta(t) = lambda (E - 1) / (lambda E - mu)  (lambda t / (1 + lambda t) when lambda = mu);
-// n0 ancestors give the n0-fold convolution of that law.
+// n0 ancestors give the n0-fold convolution of that law, formed ancestor by ancestor
+// while that stays within the work bounds of work_bounds.h and from powers of two of
+// the law beyond; empty for a `largest` whose table passes them.
 std::vector<double> birth_death_size_law(const BirthDeath& process, int n0, double t, int largest);
 
 // The distribution function of the extinction times that gainlossdieout records when it
@@ -69,6 +71,7 @@ double logistic_rate(int n, double lambda, double K);
 // The time logisticpath takes to grow from n0 to m (n0 <= m <= K) is a sum of
 // independent stages: at size n the wait is (-ln U) / R_n on the uniform grid, so
 //   E = E[-ln U] sum_{n=n0}^{m-1} 1 / R_n,  Var = Var[-ln U] sum_{n=n0}^{m-1} 1 / R_n^2.
+// Both NaN for more stages than the work bounds of work_bounds.h allow.
 struct StageSum {
     double mean;
     double variance;

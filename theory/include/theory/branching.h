@@ -42,11 +42,13 @@ struct Solved {
 
 // The probability that one line is extinct by t, F(t), where
 //   dF/dt = lambda (f(F) - F), F(0) = 0,
-// solved by a fixed-step fourth-order Runge-Kutta scheme of `steps` steps.
+// solved by a fixed-step fourth-order Runge-Kutta scheme of `steps` steps (NaN for a
+// number of steps outside the work bounds of work_bounds.h).
 double branching_line_extinct_by(const BranchingLaw& law, double lambda, double t, int steps);
 
 // F at the times k h, k = 0..count, by one pass of the same scheme with `substeps` steps
-// in each h: for the many times at which a law of extinction times is read.
+// in each h: for the many times at which a law of extinction times is read. Empty when
+// count and substeps pass the work bounds.
 std::vector<double> branching_line_extinct_on_grid(const BranchingLaw& law, double lambda, double h, int count,
                                                    int substeps);
 
@@ -63,13 +65,15 @@ struct SizeLaw {
     double truncated_mass;           // the mass that left the state space by T
     double halving_change;           // the largest change of a probability when h halves
 };
+// Unsolved (no probabilities, NaN masses) for a negative N0 or rate, a T that is not a
+// number or infinite, or states and steps beyond the work bounds of work_bounds.h.
 SizeLaw branching_size_law(const BranchingLaw& law, double lambda, int N0, double T, int largest);
 
 // The distribution function of the extinction times markovdieout records when it follows
 // a sample to its first event at or after T: F(t)^N0 for t <= T, and for t > T also the
 // samples of size 1 at T whose next death leaves no offspring,
 //   G(t) = P(n(T) = 0) + P(n(T) = 1) p(0) (1 - e^(-lambda (t - T))).
-// `at_T` is the law of the size at T (branching_size_law).
+// `at_T` is the law of the size at T (branching_size_law); NaN past T when it is unsolved.
 double branching_recorded_extinction(const BranchingLaw& law, double lambda, int N0, double T,
                                      const SizeLaw& at_T, double t);
 

@@ -35,7 +35,8 @@ struct OutbreakFate {
 //   B(n, D) = E[W^2] h + 2 E[W] (q A(n - 1, D) + (1 - q) A(n + 1, D - 1))
 //             + q B(n - 1, D) + (1 - q) B(n + 1, D - 1),
 // and likewise for the epidemic with 1 - h. q and r are formed as the program forms
-// them, n / M as a real division.
+// them, n / M as a real division. Every value is NaN for a table of states beyond the
+// work bounds of work_bounds.h.
 OutbreakFate outbreak_fate(double b, double d, int n0, int N, bool on_uniform_grid);
 
 // outbreakpath's final uninfected size. Its chain is outbreakfate's without the epidemic
@@ -46,7 +47,8 @@ OutbreakFate outbreak_fate(double b, double d, int n0, int N, bool on_uniform_gr
 // infected individual dies in the end, so D = n0 + B with B the number of births; the
 // law of D follows from the probabilities of the states (B, D) in order of B, then D.
 // `K` is real so that the theory can be taken at a capacity that is not a whole
-// number: the chain then runs on K - D. The result holds P(D = n0 + b), b = 0, 1, ...
+// number: the chain then runs on K - D. The result holds P(D = n0 + b), b = 0, 1, ...;
+// it is empty where the births or the work pass the bounds of work_bounds.h.
 std::vector<double> outbreak_deaths_law(double lambda, double mu, int n0, double K);
 
 } // namespace theory

@@ -45,6 +45,8 @@ double twolaw_equal_variance(const TwoLawProcess& process, double t);
 // max_size may come back). Integrated by the classical fourth-order Runge-Kutta method
 // in `steps` equal steps, and again in steps / 2 for the halving change (the largest
 // change of a probability); the step must keep max_size lambda' T / steps well below 1.4.
+// Unsolved (no probabilities, NaN masses) for a negative N0 or max_size, fewer than one
+// step, or states and steps beyond the work bounds of work_bounds.h.
 SizeLaw twolaw_size_law(const TwoLawProcess& process, double T, std::int32_t max_size, std::int32_t steps);
 
 // The law of the value twolawmean writes to "distx.dat" for a sample: the size at T,
@@ -58,7 +60,8 @@ SizeLaw twolaw_recorded_law(const TwoLawProcess& process, double T, std::int32_t
 // states 0..max_size in points * ceil(steps / points) steps, with the mass that left the
 // states by each time (the moments then fall short by at most what it held). The mean of
 // the samples alive is mean / (1 - extinct), their second moment
-// (variance + mean^2) / (1 - extinct).
+// (variance + mean^2) / (1 - extinct). Every table is empty where twolaw_size_law would
+// be unsolved, or for fewer than one point.
 struct TwoLawMoments {
     std::vector<double> time;
     std::vector<double> mean;
