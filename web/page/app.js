@@ -21,6 +21,9 @@ function element(tag, attributes = {}, ...children) {
   const node = document.createElement(tag);
   for (const [name, value] of Object.entries(attributes)) {
     if (name === 'text') node.textContent = value;
+    // Through the style object, which the page's content security policy allows where
+    // it refuses a style attribute.
+    else if (name === 'style') node.style.cssText = value;
     else node.setAttribute(name, value);
   }
   node.append(...children);
