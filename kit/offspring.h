@@ -3,6 +3,7 @@
 // probabilities entered on the console, the fifth derived, its mean and variance,
 // the sampler and its block in the run report.
 
+#include <cfloat>
 #include <cstdint>
 
 #include "random.h"
@@ -23,6 +24,18 @@ struct OffspringLaw {
 // dialogue table gives the letter and whether p(1) is entered (age-dependent laws) or
 // left out as 0 (Markov branching: p(0), p(2), p(3) entered).
 OffspringLaw ask_offspring_law(const Prompt& law, const char* header);
+
+// The remainder p(4) is formed by four subtractions from entries read from decimals:
+// below 0 by no more than this, it is 0 up to their rounding.
+constexpr double OFFSPRING_REMAINDER_ROUNDING = 4.0 * DBL_EPSILON;
+
+// Every entry within [0, 1] and the remainder p(4) not below 0 (up to rounding).
+bool is_probability_law(const OffspringLaw& law);
+
+// A law that is not a probability law is still run as it stands, but a note says which
+// entries leave [0, 1] and what the sampler then draws. `letter` names the entries as
+// the dialogue did.
+void tell_unless_probability_law(const OffspringLaw& law, char letter);
 
 // 1*p(1) + 2*p(2) + 3*p(3) + 4*p(4), summed in that order.
 double offspring_mean(const OffspringLaw& law);

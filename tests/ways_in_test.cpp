@@ -189,6 +189,50 @@ TEST(RunRecord, HoldsTheNotes)
         << read_file(run.folder / "run.json");
 }
 
+// A law that is not a probability law runs as it stands, with a note on standard error
+// and in the record saying what is wrong and what the sampler draws instead; a law
+// whose remainder p(4) falls below 0 only by the rounding of its subtractions is one.
+TEST(RunRecord, ALawThatIsNoProbabilityLawIsRunWithANote)
+{
+    struct LawCase {
+        const char* program;
+        const char* answers;
+        const char* note; // "" for none
+    };
+    // The shares are of the 32768 uniform values: 0.7 takes the 22937 values below it,
+    // and 3.05176e-05 is 1/32768, the value 1 alone.
+    const LawCase cases[] = {
+        {"markovmean", "1 0.7 0.5 0.25 1 3 2 1",
+         "markovmean: the remainder p(4) = -0.45 is below 0, so p(0) to p(4) are not a probability law: the "
+         "simulation draws 0 offspring with probability 0.699982 and 2 with 0.300018 (a mean of 0.600037, where the "
+         "report's mean is -0.05), and no theory of the law applies"},
+        {"markovpath", "1 0.5 0.5 0.5 1 1 1",
+         "markovpath: the remainder p(4) = -0.5 is below 0, so p(0) to p(4) are not a probability law: the "
+         "simulation draws 0 offspring with probability 0.499969, 2 with 0.5 and 3 with 3.05176e-05 (a mean of "
+         "1.00009, where the report's mean is 0.5), and no theory of the law applies"},
+        {"lifespanpath", "1 -0.5 0 1.5 0 1 3 1",
+         "lifespanpath: p(0) = -0.5 and p(2) = 1.5 are outside [0, 1], so p(0) to p(4) are not a probability law: "
+         "the simulation draws 2 offspring with probability 0.999969 and 4 with 3.05176e-05 (a mean of 2.00006, "
+         "where the report's mean is 3), and no theory of the law applies"},
+        {"twolawmean", "5 1 0.25 0.5 0.25 0.9 0.25 0.25 1 4 2 1",
+         "twolawmean: the remainder q(4) = -0.4 is below 0, so q(0) to q(4) are not a probability law: the "
+         "simulation draws 0 offspring with probability 0.899994 and 2 with 0.100006 (a mean of 0.200012, where the "
+         "report's mean is -0.35), and no theory of the law applies"},
+        // 1 - 0.3 - 0.3 - 0.4 is -5.6e-17 in doubles.
+        {"markovmean", "1 0.3 0.3 0.4 1 3 2 1", ""},
+        {"lifespanpath", "1 0.2 0.3 0.1 0.4 1 3 1", ""},
+    };
+    for (const LawCase& c : cases) {
+        RunResult run = run_program(c.program, c.answers);
+        ASSERT_EQ(run.status, 0) << c.answers << ": " << run.errors;
+        std::string line = c.note;
+        EXPECT_EQ(run.errors, line.empty() ? "" : line + "\n") << c.answers;
+        std::string notes = line.empty() ? "  \"notes\": []\n" : "  \"notes\": [\n    \"" + line + "\"\n  ]\n";
+        EXPECT_NE(read_file(run.folder / "run.json").find(notes), std::string::npos) << c.answers;
+        EXPECT_EQ(run.console.find("probability law"), std::string::npos) << c.answers;
+    }
+}
+
 // A folder that holds an older run of another program: the record names only the files
 // of the run that wrote it, in the order written.
 TEST(RunRecord, TellsTheLastRunsFilesFromOlderOnes)

@@ -9,6 +9,12 @@
 
 namespace theory {
 
+bool is_probability_law(const BranchingLaw& law)
+{
+    bool entries_in_range = std::all_of(law.p, law.p + 4, [](double p) { return p >= 0.0 && p <= 1.0; });
+    return entries_in_range && law.p[4] >= -4.0 * std::numeric_limits<double>::epsilon();
+}
+
 double branching_law_mean(const BranchingLaw& law)
 {
     double m = 0.0;

@@ -64,6 +64,22 @@ std::string law_text(const BranchingLaw& law, char letter)
     return text;
 }
 
+// A law that is not a probability law (an entry outside [0, 1], or p(4), what the others
+// leave of 1, below 0) describes no process, so none of the theory applies: the note
+// that says so for the run's first such law, or "" when every law is one.
+std::string no_law_note(const Run& run)
+{
+    for (const AnswerDescription& answer : run.program->answers) {
+        if (answer.kind != AnswerKind::law || is_probability_law(run.law(answer.key)))
+            continue;
+        std::string letter(1, answer.letter);
+        return "no theory: " + law_text(run.law(answer.key), answer.letter) +
+               " is not a probability law (each entry must lie in [0, 1], and " + letter + "(4), what the others " +
+               "leave of 1, must not be below 0)";
+    }
+    return "";
+}
+
 // One symbol and value per answer of the program, the seed last, for the subtitle.
 std::string parameters(const Run& run)
 {
@@ -216,6 +232,9 @@ Expected twolaw_expected(const Run& run, double end, bool alive)
 {
     constexpr double LOST = 1e-4;
     Expected expected;
+    expected.none = no_law_note(run);
+    if (!expected.none.empty())
+        return expected;
     TwoLawProcess process{static_cast<std::int32_t>(run.value("K")), run.value("rate"), run.law("p"), run.law("q"),
                           static_cast<std::int32_t>(run.value("N0"))};
     double lambda = process.lambda;
@@ -263,6 +282,9 @@ Expected twolaw_expected(const Run& run, double end, bool alive)
 Expected expected_of(const Run& run, double end)
 {
     Expected expected;
+    expected.none = no_law_note(run);
+    if (!expected.none.empty())
+        return expected;
     auto with_variance = [&](const auto& mean, const auto& variance) {
         expected.mean = curve(0.0, end, mean);
         for (const auto& point : expected.mean)
@@ -402,7 +424,9 @@ Picture path_picture(const Run& run, const DataTable& table)
         // markovscaled normalises by lambda sigma^2 t / 2 when m is exactly 1; the report
         // shows m to three decimals, so from the report "1.000" counts as 1.
         bool critical = run.exact() ? m == 1.0 : std::fabs(m - 1.0) < 0.0005;
-        if (!critical) {
+        if (!no_law_note(run).empty()) {
+            // The note on the missing theory stands already.
+        } else if (!critical) {
             picture.series.push_back(series_of(Role::theory,
                                                "its mean, 1, as m = " + rounded_text(m, 6) + " ≠ 1, from " +
                                                    source_note(run),
@@ -516,6 +540,11 @@ Exact exact_dieout(const Run& run, double end)
             exact.notes.push_back("the exact curve has no size limit: samples stopped at L = " + exact_text(L) +
                                   " (a share up to " + rounded_text(reach, 2) +
                                   ") never die out, so it may lie above theirs by that much");
+        return exact;
+    }
+    std::string no_law = no_law_note(run);
+    if (!no_law.empty()) {
+        exact.notes.push_back(no_law);
         return exact;
     }
     BranchingLaw law = run.law();
@@ -650,6 +679,11 @@ struct BinTheory {
 BinTheory size_law_bins(const Run& run, const DataTable& table, const Bins& bins)
 {
     BinTheory theory;
+    std::string no_law = no_law_note(run);
+    if (!no_law.empty()) {
+        theory.notes.push_back(no_law);
+        return theory;
+    }
     double lambda = run.value("rate");
     double T = run_time(run);
     int largest = size_law_states(lambda, T, highest(table.first));
@@ -692,6 +726,11 @@ BinTheory size_law_bins(const Run& run, const DataTable& table, const Bins& bins
 BinTheory profile_bins(const Run& run, const DataTable& table, const Bins& bins)
 {
     BinTheory theory;
+    std::string no_law = no_law_note(run);
+    if (!no_law.empty()) {
+        theory.notes.push_back(no_law);
+        return theory;
+    }
     double T = run_time(run);
     AgeDependentProcess process{static_cast<float>(run.value("a")), run.law(), static_cast<std::int32_t>(run.value("N0"))};
     if (!(T > 0.0)) {
@@ -806,9 +845,7 @@ Picture histogram_picture(const Run& run, const DataTable& table)
     return picture;
 }
 
-} // namespace
-
-Picture run_picture(const Run& run, const DataTable& table)
+Picture picture_of(const Run& run, const DataTable& table)
 {
     switch (table.file->shape) {
     case FileShape::staircase_path:
@@ -825,6 +862,27 @@ Picture run_picture(const Run& run, const DataTable& table)
         break;
     }
     return histogram_picture(run, table);
+}
+
+// Whether a series has a point to draw: finite coordinates, and a finite upper edge
+// where it has one.
+bool drawable(const Series& series)
+{
+    for (std::size_t i = 0; i < series.x.size(); ++i)
+        if (std::isfinite(series.x[i]) && std::isfinite(series.y[i]) &&
+            (series.high.empty() || std::isfinite(series.high[i])))
+            return true;
+    return false;
+}
+
+} // namespace
+
+Picture run_picture(const Run& run, const DataTable& table)
+{
+    Picture picture = picture_of(run, table);
+    // A legend lists only what is drawn: a theory or band without a finite point goes.
+    std::erase_if(picture.series, [](const Series& series) { return series.role != Role::sample && !drawable(series); });
+    return picture;
 }
 
 } // namespace plot

@@ -128,6 +128,9 @@ TheoryValue theory_value(const SweepTable& table, const SweepRow& row, Theory th
         return {};
     if (is(table, "outbreakfate"))
         return outbreak_value(table, row, theory);
+    // A run whose law is not a probability law describes no process.
+    if (table.has("law") && !is_probability_law(table.law(row)))
+        return {NAN, "no theory: p is not a probability law"};
     if (is(table, "markovlimit") || is(table, "markovmean"))
         return markov_at_T(table, row, theory);
     if (is(table, "gainlossdieout") || is(table, "markovdieout"))

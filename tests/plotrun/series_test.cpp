@@ -419,6 +419,39 @@ TEST(PlotrunSeries, TheoryLeftOutIsNamedInANote)
     EXPECT_TRUE(has_note(limited, "a share up to 0.52"));
 }
 
+// A law that is not a probability law describes no process: every picture of its run
+// draws the samples alone and says why, and lists no band or theory it does not draw
+// (markovmean's band of such a law had no finite point). A remainder below 0 by
+// rounding alone is no such law.
+TEST(PlotrunSeries, NoTheoryForALawThatIsNoProbabilityLaw)
+{
+    struct LawRun {
+        const char* program;
+        const char* answers;
+    };
+    const LawRun runs[] = {
+        {"markovmean", "1 0.7 0.5 0.25 2 5 100 7"},       // p(4) = -0.45
+        {"markovdieout", "1 0.7 0.5 0.25 2 5 100 200 7"}, // the same law
+        {"markovlimit", "1 0.5 0.5 0.5 2 5 200 7"},       // p(4) = -0.5
+        {"markovscaled", "1 0.7 0.5 0.25 2 5 7"},
+        {"lifespanpath", "1 -0.5 0 1.5 0 1 3 1"},         // p(0) below 0, p(2) above 1
+        {"twolawmean", "5 1 0.25 0.5 0.25 0.9 0.25 0.25 1 4 20 1"}, // q(4) = -0.4
+    };
+    for (const LawRun& run : runs) {
+        Drawing drawing = drawing_after(run.program, run.answers);
+        for (const Picture& picture : drawing.pictures) {
+            if (!picture.empty.empty())
+                continue;
+            EXPECT_EQ(series_of(picture, Role::theory), nullptr) << run.program << " " << picture.file;
+            EXPECT_EQ(series_of(picture, Role::band), nullptr) << run.program << " " << picture.file;
+            EXPECT_TRUE(has_note(picture, "is not a probability law")) << run.program << " " << picture.file;
+        }
+    }
+    Picture rounded = picture_after("markovmean", "1 0.3 0.3 0.4 2 5 100 7", "averagex.dat");
+    EXPECT_NE(series_of(rounded, Role::theory), nullptr) << "1 - 0.3 - 0.3 - 0.4 is -5.6e-17 in doubles";
+    EXPECT_NE(series_of(rounded, Role::band), nullptr);
+}
+
 // Sizes at T: a histogram of the file, with the exact law as points inside each bin's
 // band. With p(0) = 1 each of the N0 = 3 individuals is alive at T = 1 with
 // probability e^{-1}, so the size at T is binomial.

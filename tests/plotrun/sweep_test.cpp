@@ -415,7 +415,8 @@ TEST(PlotrunSweep, HeadlinesAgainstTheirExactValues)
     SweepTable markov = sweep_of("markovdieout");
     ASSERT_EQ(read_runs_table(dieout.substr(0, dieout.find('\n') + 1) +
                                   "1\t1\t0.2\t0.5\t0\t1\t1\t1000\t100\t7\t0\t40\t0.4\t0.3\n"
-                                  "2\t1\t0.4\t0.5\t0\t1\t1\t1000\t100\t7\t0\t50\t0.5\t0.5\n",
+                                  "2\t1\t0.4\t0.5\t0\t1\t1\t1000\t100\t7\t0\t50\t0.5\t0.5\n"
+                                  "3\t1\t0.8\t0.5\t0\t1\t1\t1000\t100\t7\t0\t90\t0.9\t0.5\n",
                               markov)
                   .message,
               "");
@@ -423,6 +424,9 @@ TEST(PlotrunSweep, HeadlinesAgainstTheirExactValues)
     Picture over_p0 = picture_of(markov, layout, "extinct_share");
     EXPECT_NE(over_p0.subtitle.find("p(4) = 1 − p(0) − p(2) − p(3) moves with p(0)"), std::string::npos)
         << over_p0.subtitle;
+    // At p(0) = 0.8, p(4) = -0.3: no probability law, so no theory there.
+    EXPECT_EQ(series_in(over_p0, Role::theory, Look::dashed_points).x, (std::vector<double>{0.2, 0.4}));
+    EXPECT_TRUE(has_note(over_p0, "p(0) = 0.8: no theory: p is not a probability law"));
 }
 
 // A damaged runs.tsv is refused with its line; the edits are made to a real sweep's.

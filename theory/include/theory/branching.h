@@ -11,6 +11,11 @@ struct BranchingLaw {
     double p[5]; // p[k]: the probability of k offspring
 };
 
+// Whether p(0)..p(4) are the probabilities of a law: each of p(0)..p(3) in [0, 1] and
+// p(4), what they leave of 1, not below 0 by more than the rounding of its four
+// subtractions. A law that is not one describes no process, so it has no theory.
+bool is_probability_law(const BranchingLaw& law);
+
 // m = sum k p(k).
 double branching_law_mean(const BranchingLaw& law);
 
