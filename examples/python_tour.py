@@ -50,7 +50,7 @@ for band in average.of("band"):
 middle.plot(samples.data[:, 0], samples.data[:, 1], label=samples.label)
 middle.plot(theory.data[:, 0], theory.data[:, 1], "--", label=theory.label)
 middle.set(xlabel=average.xlabel, ylabel=average.ylabel)
-middle.set_title(textwrap.fill(average.title, 50), fontsize="small")
+middle.set_title(textwrap.fill("; ".join(filter(None, (average.title, average.subtitle))), 50), fontsize="small")
 middle.legend(fontsize="x-small", loc="upper left")
 for series in curve.series:
     if series.role == "band":
@@ -59,7 +59,7 @@ for series in curve.series:
         right.plot(series.data[:, 0], series.data[:, 1], "o" if series.role == "sample" else "--",
                    label=series.label)
 right.set(xlabel=curve.xlabel, ylabel=curve.ylabel)
-right.set_title(textwrap.fill(curve.title, 50), fontsize="small")
+right.set_title(textwrap.fill("; ".join(filter(None, (curve.title, curve.subtitle))), 50), fontsize="small")
 right.legend(fontsize="small")
 figure.tight_layout()
 figure.savefig("python_tour.png", dpi=100)

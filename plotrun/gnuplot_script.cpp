@@ -161,6 +161,8 @@ std::string gnuplot_script(const Picture& picture, const PictureNames& names)
     std::string blocks, settings = "set grid\n";
     settings += "set title " + quoted(picture.title + (picture.subtitle.empty() ? "" : "\n" + picture.subtitle)) + "\n";
     settings += "set xlabel " + quoted(picture.xlabel) + "\nset ylabel " + quoted(picture.ylabel) + "\n";
+    if (picture.log_y)
+        settings += "set logscale y\n";
     if (!picture.empty.empty()) {
         settings += "unset xtics\nunset ytics\nunset key\nset xrange [0:1]\nset yrange [0:1]\n";
         settings += "set label 1 " + quoted(picture.empty) + " at graph 0.5, 0.5 center\n";

@@ -30,12 +30,13 @@ constexpr const char* USAGE =
     "\n"
     "Usage: plotrun [FOLDER]\n"
     "  or:  plotrun OUTDIR\n"
-    "  or:  plotrun --series [FOLDER]\n"
+    "  or:  plotrun --series [--json] [FOLDER]\n"
     "  or:  plotrun --help | --version\n"
     "\n"
     "  FOLDER             draw the run in FOLDER (default: the current folder)\n"
     "  OUTDIR             draw the sweep in OUTDIR, a folder runsweep wrote\n"
     "  --series [FOLDER]  write what would be drawn as tab-separated tables\n"
+    "  --series --json    write it as one JSON object (the fields: docs/pictures.md)\n"
     "\n"
     "plotrun recognises the program from the title of the run report datax.dat and draws\n"
     "every result file that program writes into two pictures beside it, NAME.png and\n"
@@ -52,6 +53,9 @@ constexpr const char* USAGE =
     "per series \"series FILE ROLE LABEL\" (ROLE sample, theory or band), a header line\n"
     "(x y, or x low high for a band) and its rows, and \"note FILE TEXT\" lines, the\n"
     "fields tab-separated and the blocks apart by a blank line; gnuplot is not needed.\n"
+    "With --json the same drawing is one JSON object, {\"pictures\": [...]}, each picture\n"
+    "with its labels, ranges, notes and series (role, look, label, x, y), the points in\n"
+    "full.\n"
     "\n"
     "A sweep's folder (runs.tsv and program.txt, no datax.dat) gives one picture per\n"
     "headline column of runs.tsv, NAME.png and NAME.svg in OUTDIR (extinct_share.png):\n"
@@ -157,10 +161,11 @@ std::vector<std::string> headline_names(const std::string& program)
     return names;
 }
 
-// The command line: [--series] [FOLDER], or --help or --version alone.
+// The command line: [--series [--json]] [FOLDER], or --help or --version alone.
 struct Arguments {
     std::string path = ".";
     bool series = false;
+    bool json = false;
 };
 
 Arguments read_arguments(int argc, char** argv)
@@ -178,6 +183,10 @@ Arguments read_arguments(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "--series") == 0) {
         arguments.series = true;
         first = 2;
+        if (argc >= 3 && std::strcmp(argv[2], "--json") == 0) {
+            arguments.json = true;
+            first = 3;
+        }
     }
     bool wrong = argc > first + 1;
     if (argc == first + 1) {
@@ -186,7 +195,8 @@ Arguments read_arguments(int argc, char** argv)
         arguments.path = path;
     }
     if (wrong) {
-        std::fprintf(stderr, "plotrun: unknown arguments; usage: plotrun [--series] [FOLDER] | --help | --version\n");
+        std::fprintf(stderr,
+                     "plotrun: unknown arguments; usage: plotrun [--series [--json]] [FOLDER] | --help | --version\n");
         std::exit(2);
     }
     return arguments;
@@ -207,7 +217,7 @@ int main(int argc, char** argv)
     if (drawing.problem.status != 0)
         stop(drawing.problem);
     if (arguments.series) {
-        std::string text = plot::series_text(drawing);
+        std::string text = arguments.json ? plot::series_json(drawing) : plot::series_text(drawing);
         std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }

@@ -66,6 +66,7 @@ struct Picture {
     double x_low = 0.0, x_high = 1.0; // the ranges the data make sensible
     double y_low = 0.0, y_high = 1.0;
     double box_width = 1.0;
+    bool log_y = false;     // the value axis on a logarithmic scale
     std::string empty;      // when there is nothing to draw: what the picture says instead
     bool legend_below = false; // a long legend (a sweep's) goes below the graph
 };
@@ -100,5 +101,21 @@ Drawing draw_folder(const ReadFile& read, const Describe& describe, const Headli
 //   high), its rows of numbers (%.17g), and note<TAB>FILE<TAB>TEXT for each note; the
 //   blocks are separated by one blank line.
 std::string series_text(const Drawing& drawing);
+
+// The names of a role and a look as the tables and the JSON write them ("sample",
+// "dashed_points").
+const char* role_name(Role role);
+const char* look_name(Look look);
+
+// Where the points of a series drawn from a result file's own columns go instead of
+// into the JSON (a path of millions of lines): the name of what holds them, or "" when
+// the reader takes them from the file itself.
+using PointsElsewhere = std::function<std::string(const Series& series)>;
+
+// The pictures as one JSON object, the same drawing as series_text (the fields are
+// listed in docs/pictures.md): {"pictures":[...], "notes":[...]}, every picture with its
+// labels, ranges, notes and series, the marks among them as series of role "mark".
+// Without `elsewhere` every series holds its points.
+std::string series_json(const Drawing& drawing, const PointsElsewhere& elsewhere = nullptr);
 
 } // namespace plot

@@ -13,19 +13,6 @@ std::string number(double value)
     return text;
 }
 
-const char* role_name(Role role)
-{
-    switch (role) {
-    case Role::theory:
-        return "theory";
-    case Role::band:
-        return "band";
-    case Role::sample:
-        break;
-    }
-    return "sample";
-}
-
 // A field of the tables holds no tab and no line end.
 std::string field(const std::string& text)
 {

@@ -13,9 +13,9 @@ the theory and the bands of a picture come from ``plotrun --series``.
 
 from ._programs import bin_dir, describe, programs
 from ._faults import AnswerRefused, Error, ProgramNotFound, RunFailed, RunRefused, RunStopped
-from ._run import Picture, Run, Series, run, series, sweep
+from ._run import Mark, Picture, Run, Series, run, series, sweep
 
 __all__ = [
-    "AnswerRefused", "Error", "Picture", "ProgramNotFound", "Run", "RunFailed", "RunRefused", "RunStopped",
+    "AnswerRefused", "Error", "Mark", "Picture", "ProgramNotFound", "Run", "RunFailed", "RunRefused", "RunStopped",
     "Series", "bin_dir", "describe", "programs", "run", "series", "sweep",
 ]

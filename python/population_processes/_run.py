@@ -141,25 +141,44 @@ def read_table(path, columns):
 
 @dataclass
 class Series:
-    """One series of a picture: its role (sample, theory or band), its label, the names
-    of its columns and its points, one row each."""
+    """One series of a picture: its role (sample, theory or band), how plotrun draws it
+    (its look: line, steps, dashed, points, boxes, area, cells, line_points,
+    dashed_points or error_bars), its label, the names of its columns (x, y, or x, low,
+    high for a band) and its points, one row each."""
     role: str
     label: str
     columns: list
     data: np.ndarray
+    look: str = "line"
+    group: int = 0
 
     def __getitem__(self, column):
         return self.data[:, self.columns.index(column)]
 
 
 @dataclass
+class Mark:
+    """A vertical line across a picture, at x, with its label (the time T of a path)."""
+    x: float
+    label: str
+
+
+@dataclass
 class Picture:
-    """What plotrun draws for one file: title, axis labels, series and notes."""
+    """What plotrun draws for one file: title and subtitle (the answers), axis labels,
+    the ranges the data make sensible, series, marks and notes."""
     file: str
     title: str = ""
+    subtitle: str = ""
     xlabel: str = ""
     ylabel: str = ""
+    x_range: tuple = (math.nan, math.nan)
+    y_range: tuple = (math.nan, math.nan)
+    log_y: bool = False
+    box_width: float = 1.0
+    empty: str = ""
     series: list = field(default_factory=list)
+    marks: list = field(default_factory=list)
     notes: list = field(default_factory=list)
 
     def of(self, role):
@@ -167,33 +186,42 @@ class Picture:
         return [s for s in self.series if s.role == role]
 
 
-def parse_series(text):
-    """`plotrun --series` output: a dict of file name -> Picture."""
+def _number(value):
+    return math.nan if value is None else float(value)
+
+
+def _series_of(drawn):
+    """A Series from one series of plotrun --series --json."""
+    if "high" in drawn:
+        columns = ["x", "low", "high"]
+        values = [drawn["x"], drawn["y"], drawn["high"]]
+    else:
+        columns = ["x", "y"]
+        values = [drawn["x"], drawn["y"]]
+    data = np.array([[_number(v) for v in column] for column in values], dtype=float).T.reshape(-1, len(columns))
+    return Series(drawn["role"], drawn["label"], columns, data, drawn["look"], drawn.get("group", 0))
+
+
+def pictures_of(text):
+    """`plotrun --series --json` output: a dict of file name -> Picture. A note on the
+    folder as a whole (a file of an older run left out) goes to the Picture of the file
+    it names, as in the tables of ``plotrun --series``."""
+    drawing = json.loads(text)
     pictures = {}
-    blocks = [b.strip("\n") for b in text.split("\n\n") if b.strip()]
-    for block in blocks:
-        lines = block.split("\n")
-        at = 0
-        while at < len(lines):
-            cells = lines[at].split("\t")
-            kind = cells[0]
-            if kind == "picture":
-                pictures.setdefault(cells[1], Picture(cells[1]))
-                picture = pictures[cells[1]]
-                picture.title, picture.xlabel, picture.ylabel = (cells[2:5] + ["", "", ""])[:3]
-                at += 1
-            elif kind == "note":
-                pictures.setdefault(cells[1], Picture(cells[1])).notes.append("\t".join(cells[2:]))
-                at += 1
-            elif kind == "series":
-                columns = lines[at + 1].split("\t")
-                rows = [line.split("\t") for line in lines[at + 2:] if line]
-                data = np.array(rows, dtype=float).reshape(-1, len(columns))
-                series = Series(cells[2], "\t".join(cells[3:]), columns, data)
-                pictures.setdefault(cells[1], Picture(cells[1])).series.append(series)
-                at = len(lines)
+    for drawn in drawing["pictures"]:
+        picture = Picture(drawn["file"], drawn["title"], drawn["subtitle"], drawn["x_label"], drawn["y_label"],
+                          tuple(_number(v) for v in drawn["x_range"]), tuple(_number(v) for v in drawn["y_range"]),
+                          drawn["log_y"], _number(drawn["box_width"]), drawn["empty"])
+        picture.notes = list(drawn["notes"]) + ([drawn["empty"]] if drawn["empty"] else [])
+        for series in drawn["series"]:
+            if series["role"] == "mark":
+                picture.marks.append(Mark(_number(series["x"][0]), series["label"]))
             else:
-                raise ValueError(f"plotrun --series: a line of unknown kind {kind!r}")
+                picture.series.append(_series_of(series))
+        pictures[picture.file] = picture
+    for note in drawing["notes"]:
+        name = note.split(" ")[0]
+        pictures.setdefault(name, Picture(name)).notes.append(note)
     return pictures
 
 
@@ -244,13 +272,13 @@ class Run:
 
 
 def series(folder):
-    """What plotrun draws for a run's folder or a sweep's (``plotrun --series``): a dict
-    of picture name -> Picture, with its samples, theory, bands and notes as arrays."""
-    return parse_series(_plotrun_series(folder))
+    """What plotrun draws for a run's folder or a sweep's (``plotrun --series --json``): a
+    dict of picture name -> Picture, with its samples, theory, bands, marks and notes."""
+    return pictures_of(_plotrun_series(folder))
 
 
 def _plotrun_series(folder):
-    done = subprocess.run([str(bin_dir() / "plotrun"), "--series", str(folder)], stdin=subprocess.DEVNULL,
+    done = subprocess.run([str(bin_dir() / "plotrun"), "--series", "--json", str(folder)], stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, check=False)
     if done.returncode != 0:
         _raise_for("plotrun", {"answers": []}, done.returncode, done.stderr)

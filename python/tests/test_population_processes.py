@@ -213,6 +213,19 @@ def test_series_are_what_plotrun_draws():
     assert np.isin(samples.data[:, 1], run.files["averagex.dat"][:, 1]).all()
     band = picture.of("band")[0]
     assert (band["low"] <= band["high"]).all()
+    # The looks, ranges and labels of plotrun's own drawing come with the points.
+    assert (samples.look, theory.look, band.look) == ("line", "dashed", "area")
+    assert picture.x_range == (0.0, 2.0) and picture.y_range[1] >= samples["y"].max()
+    assert picture.xlabel == "time t" and "N_0 = 5" in picture.subtitle
+
+
+def test_a_path_is_marked_at_its_time_T():
+    run = pp.run("yulepath", birth_rate=1, T=3, N0=5, seed=617411863)
+    picture = run.series("samplex.dat")
+    assert [m.x for m in picture.marks] == [3.0]
+    assert picture.marks[0].label
+    assert {s.role for s in picture.series} == {"sample", "theory"}
+    assert picture.of("sample")[0].look in ("line", "steps")
 
 
 def test_a_sweep_is_its_runs_table(tmp_path):

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "json.h"
 #include "run_program.h"
 #include "series_support.h"
 
@@ -292,6 +293,66 @@ TEST(Plotrun, SeriesTablesOfEveryExample)
             }
         }
         EXPECT_EQ(at, blocks.size()) << program << ": nothing more";
+    }
+}
+
+// plotrun --series --json writes the same drawing as one JSON object: every picture with
+// its labels and ranges, every series with its role, look and points to the last bit,
+// the marks as series of their own.
+TEST(Plotrun, SeriesJsonOfEveryExampleIsTheSameDrawing)
+{
+    for (const char* program : SUITE_PROGRAMS) {
+        RunResult run = run_program(program, example_answers(program));
+        ASSERT_EQ(run.status, 0) << program;
+        std::string before = files_left(run);
+        RunResult written =
+            run_program("plotrun", "", "PATH=/nonexistent", "--series --json '" + run.folder.string() + "'");
+        ASSERT_EQ(written.status, 0) << program << ": " << written.errors;
+        EXPECT_EQ(files_left(run), before) << program << ": nothing written";
+        Json json;
+        std::string error;
+        ASSERT_TRUE(parse_json(written.console, json, error)) << program << ": " << error;
+        plot::Drawing drawing = drawing_of(run.folder);
+        const std::vector<Json>& pictures = json["pictures"].items;
+        ASSERT_EQ(pictures.size(), drawing.pictures.size()) << program;
+        auto numbers = [](const Json& array) {
+            std::vector<double> values;
+            for (const Json& item : array.items)
+                values.push_back(item.number);
+            return values;
+        };
+        for (std::size_t p = 0; p < pictures.size(); ++p) {
+            const plot::Picture& picture = drawing.pictures[p];
+            const Json& got = pictures[p];
+            EXPECT_EQ(got["file"].text, picture.file);
+            EXPECT_EQ(got["title"].text, picture.title);
+            EXPECT_EQ(got["subtitle"].text, picture.subtitle);
+            EXPECT_EQ(got["x_label"].text, picture.xlabel);
+            EXPECT_EQ(got["y_label"].text, picture.ylabel);
+            EXPECT_EQ(numbers(got["x_range"]), (std::vector<double>{picture.x_low, picture.x_high}));
+            EXPECT_EQ(numbers(got["y_range"]), (std::vector<double>{picture.y_low, picture.y_high}));
+            EXPECT_TRUE(got["log_y"].is(Json::Kind::boolean));
+            ASSERT_EQ(got["notes"].items.size(), picture.notes.size()) << program;
+            for (std::size_t n = 0; n < picture.notes.size(); ++n)
+                EXPECT_EQ(got["notes"].items[n].text, picture.notes[n]);
+            const std::vector<Json>& series = got["series"].items;
+            ASSERT_EQ(series.size(), picture.series.size() + picture.marks.size()) << program;
+            for (std::size_t k = 0; k < picture.series.size(); ++k) {
+                const plot::Series& drawn = picture.series[k];
+                EXPECT_EQ(series[k]["role"].text, plot::role_name(drawn.role));
+                EXPECT_EQ(series[k]["look"].text, plot::look_name(drawn.look));
+                EXPECT_EQ(series[k]["label"].text, drawn.label);
+                EXPECT_EQ(numbers(series[k]["x"]), drawn.x) << program << " " << drawn.label;
+                EXPECT_EQ(numbers(series[k]["y"]), drawn.y) << program << " " << drawn.label;
+                EXPECT_EQ(numbers(series[k]["high"]), drawn.high) << program << " " << drawn.label;
+            }
+            for (std::size_t m = 0; m < picture.marks.size(); ++m) {
+                const Json& mark = series[picture.series.size() + m];
+                EXPECT_EQ(mark["role"].text, "mark");
+                EXPECT_EQ(mark["label"].text, picture.marks[m].label);
+                EXPECT_EQ(numbers(mark["x"]), (std::vector<double>(2, picture.marks[m].x)));
+            }
+        }
     }
 }
 

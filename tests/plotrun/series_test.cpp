@@ -686,6 +686,28 @@ TEST(PlotrunJson, ReadsWhatTheProgramsWriteAndRefusesTheRest)
 
 // Every program's description in the catalogue the build writes is the one it gives
 // itself, found by its name.
+// What the series' JSON writes reads back as it was: every byte of a text, escapes and
+// all, and every number to the same bits; what JSON cannot hold is null.
+TEST(PlotrunJson, WrittenTextAndNumbersReadBack)
+{
+    for (const std::string& text : {std::string(""), std::string("p(4) = 1 − p(0) \"moves\"\\"),
+                                    std::string("tab\tline\nend\r\x01\x1f"), std::string("λ = 1, T = 3")}) {
+        Json value;
+        std::string error;
+        ASSERT_TRUE(parse_json(json_string(text), value, error)) << json_string(text) << ": " << error;
+        EXPECT_EQ(value.text, text);
+    }
+    for (double number : {0.0, -0.0, 0.1, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, -47.719999999999999}) {
+        Json value;
+        std::string error;
+        ASSERT_TRUE(parse_json(json_number(number), value, error)) << json_number(number);
+        EXPECT_EQ(value.number, number);
+        EXPECT_EQ(std::signbit(value.number), std::signbit(number));
+    }
+    for (double number : {INFINITY, -INFINITY, NAN})
+        EXPECT_EQ(json_number(number), "null");
+}
+
 TEST(PlotrunJson, TheCatalogueHoldsEveryProgramsDescription)
 {
     std::string catalogue = read_file(fs::path(program_path("plotrun")).parent_path().parent_path() /

@@ -18,6 +18,7 @@
 
 #include "gnuplot_script.h"
 #include "headlines.h"
+#include "json.h"
 #include "pictures.h"
 #include "run_program.h"
 #include "script_parse.h"
@@ -255,6 +256,30 @@ TEST(PlotrunSweep, OutbreakCurveHasTheMeansOfItsSeedsAndTheExactProbability)
     EXPECT_NE(tables.console.find("series\textinct_share\ttheory\texact extinction probability\nx\ty\n"),
               std::string::npos);
     EXPECT_NE(tables.console.find("note\textinct_share\t2 of the 8 runs left out: 2 failed\n"), std::string::npos);
+
+    // --series --json: the same pictures, the means' standard errors with both edges.
+    RunResult json_run = run_program("plotrun", "", "", "--series --json " + in_quotes(outdir));
+    ASSERT_EQ(json_run.status, 0) << json_run.errors;
+    Json json;
+    std::string error;
+    ASSERT_TRUE(parse_json(json_run.console, json, error)) << error;
+    std::vector<std::string> files;
+    for (const Json& picture : json["pictures"].items)
+        files.push_back(picture["file"].text);
+    EXPECT_EQ(files, headlines);
+    const Json& drawn = json["pictures"].items[1];
+    EXPECT_EQ(drawn["notes"].items.at(0).text, "2 of the 8 runs left out: 2 failed");
+    bool bars = false;
+    for (const Json& series : drawn["series"].items)
+        if (series["look"].text == "error_bars") {
+            bars = true;
+            ASSERT_EQ(series["x"].items.size(), errors.x.size());
+            for (std::size_t i = 0; i < errors.x.size(); ++i) {
+                EXPECT_EQ(series["y"].items[i].number, errors.y[i]);
+                EXPECT_EQ(series["high"].items[i].number, errors.high[i]);
+            }
+        }
+    EXPECT_TRUE(bars);
 }
 
 // The tool draws every headline of a sweep into OUTDIR, and nothing else.

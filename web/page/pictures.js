@@ -201,8 +201,15 @@
     if (status !== 0)
       return { pictures: [], notes: [joined(errors).trim()] };
     const drawing = JSON.parse(joined(output));
-    for (const picture of drawing.pictures)
-      picture.series = picture.series.map((series) => prepared(series, files, FS));
+    for (const picture of drawing.pictures) {
+      // The JSON of plotrun --series --json, in the names the page draws with: the marks
+      // come as series of role "mark".
+      [picture.xlabel, picture.ylabel] = [picture.x_label, picture.y_label];
+      [picture.x_low, picture.x_high] = picture.x_range;
+      [picture.y_low, picture.y_high] = picture.y_range;
+      picture.marks = picture.series.filter((s) => s.role === 'mark').map((s) => ({ x: s.x[0], label: s.label }));
+      picture.series = picture.series.filter((s) => s.role !== 'mark').map((series) => prepared(series, files, FS));
+    }
     return drawing;
   }
 
