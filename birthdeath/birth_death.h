@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "prompts.h"
 #include "refusals.h"
 
 // A jump that is carried out (`needed`) needs finite rates whose sum is positive and
@@ -16,17 +17,17 @@
 inline void refuse_birth_death_rates(double lambda, double mu, std::int32_t initial_size, bool needed)
 {
     double s = lambda + mu;
-    refuse_unless(!needed || std::isfinite(lambda), "Birth rate %g is outside its range: it must be a finite number",
-                  lambda);
-    refuse_unless(!needed || std::isfinite(mu), "Death rate %g is outside its range: it must be a finite number", mu);
-    refuse_unless(!needed || (s > 0.0 && std::isfinite(s)),
-                  "Birth rate %g and Death rate %g add up to %g: their sum must be a positive finite number", lambda,
-                  mu, s);
+    refuse_unless(!needed || std::isfinite(lambda), BIRTH_RATE_PROMPT,
+                  "%g is outside its range: it must be a finite number", lambda);
+    refuse_unless(!needed || std::isfinite(mu), DEATH_RATE_PROMPT,
+                  "%g is outside its range: it must be a finite number", mu);
+    refuse_pair_unless(!needed || (s > 0.0 && std::isfinite(s)), BIRTH_RATE_PROMPT, lambda, DEATH_RATE_PROMPT, mu,
+                       "add up to %g: their sum must be a positive finite number", s);
     if (!needed)
         return;
     double smallest = lambda / s <= 1.0 ? s : static_cast<double>(initial_size) * s;
-    refuse_unless(waiting_times_finite(smallest),
-                  "Birth rate %g and Death rate %g give jumps a total rate as small as %g: waiting times are finite "
-                  "only from a total rate of %g on",
-                  lambda, mu, smallest, smallest_total_rate());
+    refuse_pair_unless(waiting_times_finite(smallest), BIRTH_RATE_PROMPT, lambda, DEATH_RATE_PROMPT, mu,
+                       "give jumps a total rate as small as %g: waiting times are finite only from a total rate of "
+                       "%g on",
+                       smallest, smallest_total_rate());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The prompts the birth and birth-death programs share, word for word.
 
-#include "program.h"
+#include "program_table.h"
 
 inline constexpr Prompt BIRTH_RATE_PROMPT{" Birth rate (any positive real number) = ", AnswerKind::real, '\0', "birth_rate"};
 inline constexpr Prompt DEATH_RATE_PROMPT{" Death rate (any positive real number) = ", AnswerKind::real, '\0', "death_rate"};

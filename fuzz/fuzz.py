@@ -25,7 +25,10 @@ comments. A run is a fault when it
     run record that does not hold the items as they stood and the files with their sizes;
   - writes a line on standard error that does not start with the program's name;
   - refuses a malformed answer without naming the whole item on standard error (it read
-    a part of it and refused its rest at the next prompt);
+    a part of it and refused its rest at the next prompt), or without naming its answer's
+    key (its law item's "KEY[i]") as the place of the refusal;
+  - ends with status 2 on a line that is not "PROGRAM: WHERE: TEXT", WHERE being "-" or
+    keys of the program's answers (a law's with its item, "KEY[i]"), in the order asked;
   - has a sanitizer report on standard error (a build with -DSANITIZE=ON).
 Runs stopped by a limit on a stream that the programs may run are counted apart: a valid
 run with huge answers may simply be slow.
@@ -218,6 +221,46 @@ def stream_items(text):
     starting a comment to the end of its line (an item it follows without a blank ends
     there)."""
     return [i for i in re.split(r"[ \t\n\v\f\r]+", re.sub(r"#[^\n]*", " ", text)) if i]
+
+
+# A refusal's line is "PROGRAM: WHERE: TEXT" (docs/failures.md): WHERE is "-" for a
+# refusal about no single answer, else answer keys, a law's with its item as "KEY[i]",
+# joined by "," in the order asked.
+WHERE = re.compile(r"(-|[A-Za-z0-9_]+(\[[0-9]+\])?(,[A-Za-z0-9_]+(\[[0-9]+\])?)*): ")
+
+
+def refusal_place(program, line):
+    """The WHERE of a refusal line of `program`, or None when the line is not a refusal
+    of that program's answers."""
+    prefix = program + ": "
+    found = WHERE.match(line, len(prefix)) if line.startswith(prefix) else None
+    if not found or len(line) == found.end():
+        return None
+    where = found.group(1)
+    if where == "-":
+        return where
+    keys = [key for key, _ in ANSWER_KEYS[program]]
+    last = -1
+    for place in where.split(","):
+        key, _, item = place.partition("[")
+        if key not in keys or keys.index(key) <= last:
+            return None
+        last = keys.index(key)
+        count = ANSWER_KEYS[program][last][1]
+        if item and (count == 1 or int(item[:-1]) >= count):
+            return None
+    return where
+
+
+def place_of_item(program, index):
+    """The WHERE that names item `index` of the program's stream: its answer's key, or
+    "KEY[i]" for an item of a law."""
+    at = 0
+    for key, count in ANSWER_KEYS[program]:
+        if index < at + count:
+            return key if count == 1 else f"{key}[{index - at}]"
+        at += count
+    raise IndexError(index)
 
 
 def named_values(program, items):
@@ -602,17 +645,25 @@ def judge(program, items, run, wall_seconds, bent=None, way="stdin"):
         return "message prefix", prefix
     if refusal and status != 2:
         return "not refused", f"exit status {status} on a stream it must refuse: {refusal}"
+    if status == 2:
+        lines = run["stderr"].decode("utf-8", "replace").splitlines()
+        where = refusal_place(program, lines[-1]) if lines else None
+        if where is None:
+            return "refusal place", f"the refusal does not name its place: {(lines or [''])[-1][:120]!r}"
     if refusal and status == 2:
-        # A malformed answer is refused at its own prompt, naming the whole item: read in
-        # part, it would hand its rest to the next prompt. Checked where that item is the
-        # stream's only fault (an answer out of range may be refused first), and where it
-        # can be shown as it stands.
+        # A malformed answer is refused at its own prompt, naming the whole item and its
+        # place: read in part, it would hand its rest to the next prompt. Checked where that
+        # item is the stream's only fault (an answer out of range may be refused first), and
+        # the item where it can be shown as it stands.
         # Answers by name that are refused as a whole are not read at all.
         index = first_malformed(program, items)
         if index is not None and (bent is None or bent == {index}) \
                 and command_line_refusal(program, items, way) is None:
             item = items[index]
             repaired = items[:index] + ["1"] + items[index + 1:]
+            if must_refuse(program, repaired, way) is None and where != place_of_item(program, index):
+                return "refusal place", f"the refusal of the item {item[:40]!r} names {where}, " \
+                    f"not {place_of_item(program, index)}"
             if len(item) <= SHOWN_ITEM_CHARS and item.isascii() and item.isprintable() \
                     and must_refuse(program, repaired, way) is None \
                     and item.encode() not in run["stderr"]:

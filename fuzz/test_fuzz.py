@@ -101,6 +101,30 @@ class MustRefuse(unittest.TestCase):
             self.assertIsNone(fuzz.must_refuse(program, items), (program, items))
 
 
+class RefusalPlaces(unittest.TestCase):
+    def test_places_name_the_programs_answers_in_their_order(self):
+        cases = [
+            ("markovmean: law[1]: p(2) nan is outside its range", "law[1]"),
+            ("markovmean: law: The offspring probabilities p(0) to p(4) have the mean inf", "law"),
+            ("markovmean: S: Samples 0 is outside its range", "S"),
+            ("markovmean: -: the time of a jump passed 1.79769e+308", "-"),
+            ("twolawmean: p[2],q[0]: two items together", "p[2],q[0]"),
+            ("markovmean: law[3]: p(4) is no item", None),
+            ("markovmean: rate[0]: a rate has no items", None),
+            ("markovmean: S,rate: out of order", None),
+            ("markovmean: K: no such answer", None),
+            ("markovmean: cannot read Samples: expected an integer", None),
+            ("yulepath: T: another program's line", None),
+        ]
+        for line, where in cases:
+            with self.subTest(line=line):
+                program = "twolawmean" if line.startswith("twolawmean") else "markovmean"
+                self.assertEqual(fuzz.refusal_place(program, line), where)
+        # The item of each place in markovmean's stream: rate, p(0) p(2) p(3), T, N0, S, seed.
+        self.assertEqual([fuzz.place_of_item("markovmean", i) for i in range(8)],
+                         ["rate", "law[0]", "law[1]", "law[2]", "T", "N0", "S", "seed"])
+
+
 def record_script(items, report_bytes=2):
     """Shell text that writes yulepath's run record for `items`, its report of
     `report_bytes` and its path of two bytes, as a stand-in run must."""
@@ -140,7 +164,16 @@ class Verdicts(unittest.TestCase):
             ("echo 1 > datax.dat; echo 1 > samplex.dat; echo '{}' > run.json", "wrong record"),
             ("echo 1 > datax.dat; echo 12 > samplex.dat; " + RECORD, "wrong record"),
             ("echo 1 > datax.dat; echo 1 > samplex.dat; " + record_script(["1", "1", "1", "2"]), "wrong record"),
-            ("exit 2", None),
+            ("echo 'yulepath: T: Time to be simulated 1 is outside its range' >&2; exit 2", None),
+            ("echo 'yulepath: T,N0: Initial size of the process 0 gives a birth rate of 0' >&2; exit 2", None),
+            ("echo 'yulepath: -: the population size passed 2147483647' >&2; exit 2", None),
+            ("exit 2", "refusal place"),
+            ("echo 'yulepath: Time to be simulated 1 is outside its range' >&2; exit 2", "refusal place"),
+            ("echo 'yulepath: S: Samples 0 is outside its range' >&2; exit 2", "refusal place"),
+            ("echo 'yulepath: N0,T: Initial size of the process 0 gives a birth rate of 0' >&2; exit 2",
+             "refusal place"),
+            ("echo 'yulepath: T[1]: Time to be simulated 1 is outside its range' >&2; exit 2", "refusal place"),
+            ("echo 'yulepath: T: ' >&2; exit 2", "refusal place"),
             ("kill -SEGV $$", "crash"),
             ("kill -ABRT $$", "crash"),
             ("exit 3", "exit status"),
@@ -152,7 +185,8 @@ class Verdicts(unittest.TestCase):
             ("echo 1 > datax.dat; echo '0.1 -inf' > samplex.dat; " + RECORD, "nan or inf"),
             ("echo 1 > datax.dat; echo 'NaN' > samplex.dat; " + RECORD, "nan or inf"),
             ("echo 1 > datax.dat; exit 1", "files left"),
-            ("echo 1 > .datax.tmp; exit 2", "files left"),
+            ("echo 1 > .datax.tmp; echo 'yulepath: -: the population size passed 2147483647' >&2; exit 2",
+             "files left"),
             (both + "echo 1 > .samplex.tmp", "wrong files"),
             ("echo 1 > datax.dat; " + RECORD, "wrong files"),
             (both + "echo 'x.cpp:3: runtime error: signed overflow' >&2", "sanitizer"),
@@ -163,12 +197,15 @@ class Verdicts(unittest.TestCase):
 
     def test_streams_it_must_refuse(self):
         both = "echo 1 > datax.dat; echo 1 > samplex.dat; " + RECORD
-        named = "echo 'yulepath: cannot read the seed: found \"1e5\"' >&2; exit 2"
+        named = "echo 'yulepath: seed: cannot read the seed: found \"1e5\"' >&2; exit 2"
         for script, kind in [(named, None), (both + "exit 0", "not refused"), ("exit 1", "not refused"),
                              ("while :; do :; done", "not refused"),
-                             ("echo 'yulepath: cannot read the seed: found \"e5\"' >&2; exit 2", "refusal message"),
+                             ("echo 'yulepath: seed: cannot read the seed: found \"e5\"' >&2; exit 2",
+                              "refusal message"),
+                             ("echo 'yulepath: N0: cannot read the seed: found \"1e5\"' >&2; exit 2", "refusal place"),
+                             ("echo 'yulepath: -: cannot read the seed: found \"1e5\"' >&2; exit 2", "refusal place"),
                              ("echo 'cannot read the seed: found \"1e5\"' >&2; exit 2", "message prefix"),
-                             ("exit 2", "refusal message")]:
+                             ("exit 2", "refusal place")]:
             with self.subTest(script=script):
                 self.assertEqual(self.verdict(script, answers="1 1 1 1e5"), kind)
 
@@ -183,8 +220,9 @@ class Verdicts(unittest.TestCase):
     def test_refusals_of_values_name_no_item(self):
         # An answer that reads well but cannot be used is refused after the dialogue, by
         # a message of the program's own wording.
-        self.assertIsNone(self.verdict("exit 2", answers="1 nan 1 1"))
-        self.assertIsNone(self.verdict("exit 2", answers="1 nan 12abc 1"))
+        refused = "echo 'yulepath: T: Time to be simulated nan is outside its range' >&2; exit 2"
+        self.assertIsNone(self.verdict(refused, answers="1 nan 1 1"))
+        self.assertIsNone(self.verdict(refused, answers="1 nan 12abc 1"))
 
     def test_scratch_folders_are_removed(self):
         self.verdict("echo 1 > datax.dat; mkdir sub; echo 1 > sub/x; exit 1")

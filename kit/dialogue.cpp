@@ -10,14 +10,11 @@
 #include "failure.h"
 #include "format.h"
 #include "record.h"
+#include "refusals.h"
 
 namespace {
 
 constexpr std::size_t SHOWN_ANSWER_CHARS = 40;
-
-// One answer: a whitespace-separated item, read whole. Longer items than this are
-// kept only in part, to be shown in the message that refuses them.
-constexpr std::size_t ITEM_CHARS = 512;
 
 struct Item {
     char text[ITEM_CHARS + 1];
@@ -96,17 +93,31 @@ Item read_item()
     return source.by_name ? read_named_item() : read_stream_item();
 }
 
-// Ends the run on an answer that cannot be read, naming the prompt's value and showing
-// the item that stood in its place.
-[[noreturn]] void unreadable(const char* prompt, const char* expected, const Item& item)
+// What the dialogue asks for at one prompt: an answer, or an item of a law answer. The
+// refusals of what stands in its place name it.
+struct Asked {
+    const Prompt& answer;
+    int item; // -1 for the whole answer
+};
+
+RefusalPlace place_of(const Asked& asked)
 {
-    char name[128];
-    answer_name(prompt, name, sizeof name);
+    return asked.item < 0 ? at_answer(asked.answer) : at_item(asked.answer, asked.item);
+}
+
+// Ends the run on an answer that cannot be read, naming the value asked for and showing
+// the item that stood in its place.
+[[noreturn]] void unreadable(const Asked& asked, const char* expected, const Item& item)
+{
+    DisplayName shown = display_name(asked.answer);
+    if (asked.item >= 0)
+        std::snprintf(shown.text, sizeof shown.text, "%s", law_item_name(asked.answer, asked.item).text);
+    const char* name = shown.text;
     if (item.length == 0 && !item.given)
-        fail(EXIT_BAD_ANSWER, "cannot read %s: expected %s, found the end of input", name, expected);
+        refuse_at(place_of(asked), "cannot read %s: expected %s, found the end of input", name, expected);
     bool shortened = item.cut || item.length > SHOWN_ANSWER_CHARS;
-    fail(EXIT_BAD_ANSWER, "cannot read %s: expected %s, found \"%.*s%s\"", name, expected,
-         static_cast<int>(SHOWN_ANSWER_CHARS), item.text, shortened ? "..." : "");
+    refuse_at(place_of(asked), "cannot read %s: expected %s, found \"%.*s%s\"", name, expected,
+              static_cast<int>(SHOWN_ANSWER_CHARS), item.text, shortened ? "..." : "");
 }
 
 void prompt_for(const char* prompt)
@@ -120,7 +131,7 @@ void prompt_for(const char* prompt)
 
 // An integer answer is an optional sign and decimal digits, nothing else, and must fit
 // 32 bits.
-std::int32_t read_integer(const char* prompt, const Item& item)
+std::int32_t read_integer(const Asked& asked, const Item& item)
 {
     const char* digits = item.text;
     if (*digits == '+' || *digits == '-')
@@ -129,27 +140,25 @@ std::int32_t read_integer(const char* prompt, const Item& item)
     for (const char* c = digits; *c != '\0'; ++c)
         well_formed = well_formed && *c >= '0' && *c <= '9';
     if (!well_formed)
-        unreadable(prompt, "an integer", item);
+        unreadable(asked, "an integer", item);
     errno = 0;
     long long value = std::strtoll(item.text, nullptr, 10);
-    if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
-        char name[128];
-        answer_name(prompt, name, sizeof name);
-        fail(EXIT_BAD_ANSWER, "cannot read %s: expected an integer from %d to %d, found \"%.*s\"", name,
-             INT32_MIN, INT32_MAX, static_cast<int>(SHOWN_ANSWER_CHARS), item.text);
-    }
+    if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+        refuse_at(place_of(asked), "cannot read %s: expected an integer from %d to %d, found \"%.*s\"",
+                  display_name(asked.answer).text, INT32_MIN, INT32_MAX, static_cast<int>(SHOWN_ANSWER_CHARS),
+                  item.text);
     return static_cast<std::int32_t>(value);
 }
 
 // A real answer is exactly what the conversion accepts as the whole item (so hex and
 // infinity forms keep their meaning); "1,5" or "2x" is refused, never read in part.
 template <typename Real>
-Real read_real(const char* prompt, const Item& item, Real (*convert)(const char*, char**))
+Real read_real(const Asked& asked, const Item& item, Real (*convert)(const char*, char**))
 {
     char* end = nullptr;
     Real value = item.length == 0 || item.cut ? Real(0) : convert(item.text, &end);
     if (item.length == 0 || item.cut || end != item.text + item.length)
-        unreadable(prompt, "a number", item);
+        unreadable(asked, "a number", item);
     return value;
 }
 
@@ -168,46 +177,21 @@ void refuse_left_over_items()
     if (extra.length == 0)
         return;
     bool shortened = extra.cut || extra.length > SHOWN_ANSWER_CHARS;
-    fail(EXIT_BAD_ANSWER, "%s holds more items than the dialogue asks for: \"%.*s%s\" is left over after the seed",
-         source.file_name, static_cast<int>(SHOWN_ANSWER_CHARS), extra.text, shortened ? "..." : "");
+    refuse_at(NO_ANSWER, "%s holds more items than the dialogue asks for: \"%.*s%s\" is left over after the seed",
+              source.file_name, static_cast<int>(SHOWN_ANSWER_CHARS), extra.text, shortened ? "..." : "");
 }
 
 } // namespace
 
-// " Samples(<10000) = " names "Samples"; an index such as the one of "p(2)=" is part of
-// the name.
-void answer_name(const char* prompt, char* name, std::size_t size)
+double ask_law_entry(const Prompt& law, int item)
 {
-    while (*prompt == ' ')
-        ++prompt;
-    std::size_t length = std::strlen(prompt);
-    while (length > 0 && (prompt[length - 1] == ' ' || prompt[length - 1] == '='))
-        --length;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (prompt[i] != '(')
-            continue;
-        std::size_t j = i + 1;
-        while (j < length && prompt[j] >= '0' && prompt[j] <= '9')
-            ++j;
-        if (j < length && prompt[j] == ')' && j > i + 1)
-            continue;
-        length = i;
-        while (length > 0 && prompt[length - 1] == ' ')
-            --length;
-        break;
-    }
-    if (length >= size)
-        length = size - 1;
-    std::memcpy(name, prompt, length);
-    name[length] = '\0';
-}
-
-double ask_law_entry(const Prompt& law, const char* prompt)
-{
+    ItemName name = law_item_name(law, item);
+    char prompt[sizeof name.text + 1];
+    std::snprintf(prompt, sizeof prompt, "%s=", name.text);
     prompt_for(prompt);
-    Item item = read_item();
-    double value = read_real<double>(prompt, item, std::strtod);
-    record_law_entry(law, item.text, value);
+    Item read = read_item();
+    double value = read_real<double>({law, item}, read, std::strtod);
+    record_law_entry(law, read.text, value);
     echo("\t");
     return value;
 }
@@ -216,7 +200,7 @@ double ask_real(const Prompt& prompt)
 {
     prompt_for(prompt.text);
     Item item = read_item();
-    double value = read_real<double>(prompt.text, item, std::strtod);
+    double value = read_real<double>({prompt, -1}, item, std::strtod);
     record_real(prompt, item.text, value);
     echo("\n");
     return value;
@@ -227,7 +211,7 @@ float ask_single(const Prompt& prompt)
     prompt_for(prompt.text);
     Item item = read_item();
     // Read in single precision directly, as "%f" does, not narrowed from a double.
-    float value = read_real<float>(prompt.text, item, std::strtof);
+    float value = read_real<float>({prompt, -1}, item, std::strtof);
     record_single(prompt, item.text, value);
     echo("\n");
     return value;
@@ -237,7 +221,7 @@ std::int32_t ask_integer(const Prompt& prompt)
 {
     prompt_for(prompt.text);
     Item item = read_item();
-    std::int32_t value = read_integer(prompt.text, item);
+    std::int32_t value = read_integer({prompt, -1}, item);
     record_integer(prompt, item.text, value);
     echo("\n");
     return value;
@@ -247,7 +231,7 @@ std::int32_t ask_seed()
 {
     prompt_for(SEED_PROMPT.text);
     Item item = read_item();
-    std::int32_t seed = read_integer(SEED_PROMPT.text, item);
+    std::int32_t seed = read_integer({SEED_PROMPT, -1}, item);
     record_integer(SEED_PROMPT, item.text, seed);
     echo("\n\n");
     refuse_left_over_items();

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <span>
 
-#include "program.h"
+#include "program_table.h"
 
 // Writes the prompt, reads one answer (a whitespace-separated item, read whole: a real,
 // a single-precision real or an integer), writes the echo ("\n", or "\t" between the
@@ -17,9 +17,9 @@
 double ask_real(const Prompt& prompt);
 float ask_single(const Prompt& prompt);
 std::int32_t ask_integer(const Prompt& prompt);
-// One probability of the offspring law `law`, asked with the prompt formed on the way
-// ("p(2)=") and echoed with "\t".
-double ask_law_entry(const Prompt& law, const char* prompt);
+// Item `item` of the offspring law `law`, one probability, asked with its name ("p(2)=")
+// and echoed with "\t".
+double ask_law_entry(const Prompt& law, int item);
 
 // The last answer of every dialogue, echoed with "\n\n". It ends the dialogue: in a file
 // given by --answers no item may follow it.
@@ -30,10 +30,6 @@ std::int32_t ask_seed();
 // writes nothing on the console; the items are read and refused as typed ones are.
 void answers_from_file(std::FILE* file, const char* name);
 void answers_by_name(std::span<const char* const> items);
-
-// The value a prompt asks for, as messages and the usage name it: the prompt without
-// its leading blanks, its closing "=" and its hint in parentheses.
-void answer_name(const char* prompt, char* name, std::size_t size);
 
 // One formatted write to the console.
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -45,11 +45,12 @@ void set_message_prefix(const char* program_name)
     prefix = program_name;
 }
 
-void fail_with(int status, const char* format, std::va_list args)
+void fail_with(int status, const char* lead, const char* format, std::va_list args)
 {
     std::fflush(stdout);
     progress_clear();
     write_prefix();
+    std::fputs(lead, stderr);
     std::vfprintf(stderr, format, args);
     std::fputc('\n', stderr);
     if (failure_cleanup != nullptr)
@@ -61,7 +62,7 @@ void fail(int status, const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);
-    fail_with(status, format, args);
+    fail_with(status, "", format, args);
 }
 
 void file_failed(const char* doing, const char* name, int error)

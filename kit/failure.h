@@ -16,8 +16,8 @@ void set_message_prefix(const char* program_name);
 
 [[noreturn]] void fail(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// The same with the arguments already gathered.
-[[noreturn]] void fail_with(int status, const char* format, std::va_list args);
+// The same with the arguments already gathered, and `lead` written before them.
+[[noreturn]] void fail_with(int status, const char* lead, const char* format, std::va_list args);
 
 // A file (or "standard output") that cannot be created, written or closed, with the
 // system's reason for `error` (an errno value; 0 reads as an input/output error).

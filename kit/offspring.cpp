@@ -3,26 +3,18 @@
 #include <cstdio>
 
 #include "data_file.h"
+#include "program_table.h"
 #include "dialogue.h"
 #include "failure.h"
-#include "program.h"
 #include "record.h"
 
 OffspringLaw ask_offspring_law(const Prompt& law, const char* header)
 {
     // Markov branching laws leave p(1) out: it is 0.
-    bool p1_entered = law.kind == AnswerKind::law_with_p1;
     OffspringLaw entered{};
     say("%s", header);
-    for (std::int32_t i = 0; i < MAX_OFFSPRING; ++i) {
-        if (i == 1 && !p1_entered) {
-            entered.p[1] = 0.0;
-            continue;
-        }
-        char prompt[16];
-        std::snprintf(prompt, sizeof prompt, "%c(%d)=", law.letter, static_cast<int>(i));
-        entered.p[i] = ask_law_entry(law, prompt);
-    }
+    for (int item = 0; item < answer_items(law); ++item)
+        entered.p[law_entry_of_item(law, item)] = ask_law_entry(law, item);
     double rest = 1.0;
     for (std::int32_t i = 0; i < MAX_OFFSPRING; ++i)
         rest = rest - entered.p[i];

@@ -13,6 +13,7 @@
 #include "dialogue.h"
 #include "failure.h"
 #include "record.h"
+#include "refusals.h"
 #include "text.h"
 #include "run_transaction.h"
 
@@ -40,11 +41,6 @@ const char* kind_text(const Prompt& prompt)
         return "four real numbers; %c(4) is what remains";
     }
     return "";
-}
-
-bool is_law(const Prompt& prompt)
-{
-    return prompt.kind == AnswerKind::law_without_p1 || prompt.kind == AnswerKind::law_with_p1;
 }
 
 // The usage and the description are formatted into a text of this size.
@@ -123,26 +119,26 @@ void write_usage(Text& to, const Program& program)
     add(to, "Answers, in the order asked:\n");
     int number = 0;
     for (const Prompt* prompt : program.answers) {
-        char name[128];
+        TextBuffer<128> name;
         char kind[128];
         if (is_law(*prompt)) {
+            for (int item = 0; item < answer_items(*prompt); ++item)
+                add(name, "%s ", law_item_name(*prompt, item).text);
+            name.data[name.used - 1] = ',';
+            add(name, " %s", prompt->text);
             char l = prompt->letter;
-            if (prompt->kind == AnswerKind::law_without_p1)
-                std::snprintf(name, sizeof name, "%c(0) %c(2) %c(3), %s", l, l, l, prompt->text);
-            else
-                std::snprintf(name, sizeof name, "%c(0) %c(1) %c(2) %c(3), %s", l, l, l, l, prompt->text);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
             std::snprintf(kind, sizeof kind, kind_text(*prompt), l, l);
 #pragma GCC diagnostic pop
         } else {
-            answer_name(prompt->text, name, sizeof name);
+            add(name, "%s", display_name(*prompt).text);
             std::snprintf(kind, sizeof kind, "%s", kind_text(*prompt));
         }
-        if (std::strlen(name) <= 44)
-            add(to, "  %2d. %-44s %s\n", ++number, name, kind);
+        if (name.used <= 44)
+            add(to, "  %2d. %-44s %s\n", ++number, name.data, kind);
         else
-            add(to, "  %2d. %s\n      %-44s %s\n", ++number, name, "", kind);
+            add(to, "  %2d. %s\n      %-44s %s\n", ++number, name.data, "", kind);
     }
     write_keys(to, program);
     TextBuffer<2048> files;
@@ -218,24 +214,18 @@ const char* kind_key(const Prompt& prompt)
 
 void describe_answer(Text& to, const Prompt& prompt)
 {
-    char name[128];
-    if (is_law(prompt))
-        std::snprintf(name, sizeof name, "%s", prompt.text);
-    else
-        answer_name(prompt.text, name, sizeof name);
     add(to, "    {\"key\": ");
     add_json_string(to, prompt.key);
     add(to, ", \"name\": ");
-    add_json_string(to, name);
+    add_json_string(to, display_name(prompt).text);
     add(to, ", \"prompt\": ");
     add_json_string(to, prompt.text);
     add(to, ", \"kind\": \"%s\"", kind_key(prompt));
     if (is_law(prompt)) {
-        char l = prompt.letter;
-        add(to, ", \"letter\": \"%c\", \"items\": [\"%c(0)\", ", l, l);
-        if (prompt.kind == AnswerKind::law_with_p1)
-            add(to, "\"%c(1)\", ", l);
-        add(to, "\"%c(2)\", \"%c(3)\"]", l, l);
+        add(to, ", \"letter\": \"%c\", \"items\": [", prompt.letter);
+        for (int item = 0; item < answer_items(prompt); ++item)
+            add(to, "%s\"%s\"", item == 0 ? "" : ", ", law_item_name(prompt, item).text);
+        add(to, "]");
     }
     add(to, "}");
 }
@@ -297,12 +287,12 @@ void write_description(Text& to, const Program& program)
 void take_answers_file(int argc, char** argv)
 {
     if (argc < 3)
-        fail(EXIT_BAD_ANSWER, "--answers needs the name of a file of answers");
+        refuse_at(NO_ANSWER, "--answers needs the name of a file of answers");
     if (argc > 3)
-        fail(EXIT_BAD_ANSWER, "unknown argument \"%s\" after --answers %s", argv[3], argv[2]);
+        refuse_at(NO_ANSWER, "unknown argument \"%s\" after --answers %s", argv[3], argv[2]);
     std::FILE* file = std::fopen(argv[2], "r");
     if (file == nullptr)
-        fail(EXIT_BAD_ANSWER, "cannot read the answers from %s: %s", argv[2], std::strerror(errno));
+        refuse_at(NO_ANSWER, "cannot read the answers from %s: %s", argv[2], std::strerror(errno));
     answers_from_file(file, argv[2]);
 }
 
@@ -322,24 +312,19 @@ int answer_of_key(const Program& program, const char* argument)
     return -1;
 }
 
-int law_entries(const Prompt& law)
-{
-    return law.kind == AnswerKind::law_with_p1 ? 4 : 3;
-}
-
 // Splits a law's comma list into its items, kept in `law_text`.
 std::size_t add_law_items(const Prompt& law, const char* value, std::size_t count, std::size_t& text_used)
 {
     std::size_t length = std::strlen(value);
     if (text_used + length + 1 > LAW_TEXT_CHARS)
-        fail(EXIT_BAD_ANSWER, "the value of --%s is too long", law.key);
+        refuse_at(at_answer(law), "the value of --%s is too long", law.key);
     char* copy = law_text + text_used;
     std::memcpy(copy, value, length + 1);
     text_used += length + 1;
     int entries = 0;
     for (char* item = copy;; ++entries) {
         char* comma = std::strchr(item, ',');
-        if (entries < law_entries(law))
+        if (entries < answer_items(law))
             named_items[count + static_cast<std::size_t>(entries)] = item;
         if (comma == nullptr)
             break;
@@ -347,22 +332,17 @@ std::size_t add_law_items(const Prompt& law, const char* value, std::size_t coun
         item = comma + 1;
     }
     ++entries;
-    if (entries != law_entries(law)) {
-        char l = law.letter;
-        char names[32];
-        if (law.kind == AnswerKind::law_with_p1)
-            std::snprintf(names, sizeof names, "%c(0),%c(1),%c(2),%c(3)", l, l, l, l);
-        else
-            std::snprintf(names, sizeof names, "%c(0),%c(2),%c(3)", l, l, l);
-        fail(EXIT_BAD_ANSWER, "--%s needs %d comma-separated probabilities %s, found %d", law.key, law_entries(law),
-             names, entries);
+    if (entries != answer_items(law)) {
+        TextBuffer<64> names;
+        for (int item = 0; item < answer_items(law); ++item)
+            add(names, "%s%s", item == 0 ? "" : ",", law_item_name(law, item).text);
+        refuse_at(at_answer(law), "--%s needs %d comma-separated probabilities %s, found %d", law.key,
+                  answer_items(law), names.data, entries);
     }
     return count + static_cast<std::size_t>(entries);
 }
 
 // "--KEY VALUE ...": every answer of the dialogue by its key, each once.
-constexpr std::size_t MAX_ANSWERS = 16;
-
 void take_named_answers(const Program& program, int argc, char** argv)
 {
     const char* values[MAX_ANSWERS] = {};
@@ -370,11 +350,11 @@ void take_named_answers(const Program& program, int argc, char** argv)
         const char* argument = argv[i];
         int answer = argument[0] == '-' && argument[1] == '-' ? answer_of_key(program, argument) : -1;
         if (answer < 0 || static_cast<std::size_t>(answer) >= MAX_ANSWERS)
-            fail(EXIT_BAD_ANSWER, "unknown answer key \"%s\"; %s --help lists the keys", argument, program.name);
+            refuse_at(NO_ANSWER, "unknown answer key \"%s\"; %s --help lists the keys", argument, program.name);
         if (values[answer] != nullptr)
-            fail(EXIT_BAD_ANSWER, "the answer %s is given twice", argument);
+            refuse_at(NO_ANSWER, "the answer %s is given twice", argument);
         if (i + 1 >= argc)
-            fail(EXIT_BAD_ANSWER, "the answer %s has no value", argument);
+            refuse_at(NO_ANSWER, "the answer %s has no value", argument);
         values[answer] = argv[i + 1];
     }
     std::size_t count = 0;
@@ -382,7 +362,7 @@ void take_named_answers(const Program& program, int argc, char** argv)
     for (std::size_t i = 0; i < program.answers.size(); ++i) {
         const Prompt& prompt = *program.answers[i];
         if (values[i] == nullptr)
-            fail(EXIT_BAD_ANSWER, "the answer --%s is missing: every answer must be given", prompt.key);
+            refuse_at(NO_ANSWER, "the answer --%s is missing: every answer must be given", prompt.key);
         if (is_law(prompt))
             count = add_law_items(prompt, values[i], count, text_used);
         else
@@ -407,7 +387,7 @@ void start_program(const Program& program, int argc, char** argv)
     bool help = std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0;
     if (help || std::strcmp(first, "--describe") == 0 || std::strcmp(first, "--version") == 0) {
         if (argc > 2)
-            fail(EXIT_BAD_ANSWER, "unknown argument \"%s\" after %s", argv[2], first);
+            refuse_at(NO_ANSWER, "unknown argument \"%s\" after %s", argv[2], first);
         Usage text;
         if (help)
             write_usage(text, program);
@@ -426,6 +406,6 @@ void start_program(const Program& program, int argc, char** argv)
         take_named_answers(program, argc, argv);
         return;
     }
-    fail(EXIT_BAD_ANSWER, "unknown argument \"%s\"; %s --help lists the ways to give the answers", first,
-         program.name);
+    refuse_at(NO_ANSWER, "unknown argument \"%s\"; %s --help lists the ways to give the answers", first,
+              program.name);
 }

@@ -4,15 +4,12 @@
 
 #include "failure.h"
 #include "data_file.h"
-#include "program.h"
+#include "program_table.h"
 #include "text.h"
 
 namespace {
 
-constexpr int MAX_ANSWERS = 16;
 constexpr int MAX_LAW_ENTRIES = 5;
-// As long as the longest item the dialogue reads whole.
-constexpr std::size_t ITEM_CHARS = 512;
 // Significant digits that read back to the same bits.
 constexpr int DOUBLE_DIGITS = 17;
 constexpr int SINGLE_DIGITS = 9;
@@ -44,7 +41,7 @@ RecordedAnswer* answer_for(const Prompt& prompt, bool continues)
     if (continues && record.count > 0 && record.answers[record.count - 1].prompt == &prompt &&
         record.answers[record.count - 1].law_entries == 0)
         return &record.answers[record.count - 1];
-    if (record.count == MAX_ANSWERS)
+    if (static_cast<std::size_t>(record.count) == MAX_ANSWERS)
         return nullptr;
     RecordedAnswer* answer = &record.answers[record.count++];
     answer->prompt = &prompt;
@@ -61,11 +58,6 @@ void keep_item(RecordedAnswer& answer, const char* item, double value)
     answer.item[answer.items][ITEM_CHARS] = '\0';
     answer.value[answer.items] = value;
     answer.items = answer.items + 1;
-}
-
-bool is_law(const Prompt& prompt)
-{
-    return prompt.kind == AnswerKind::law_without_p1 || prompt.kind == AnswerKind::law_with_p1;
 }
 
 void add_value(Text& to, const RecordedAnswer& answer, int i)
@@ -139,7 +131,7 @@ void record_integer(const Prompt& prompt, const char* item, std::int32_t value)
         keep_item(*answer, item, 0.0);
         answer->integer = value;
     }
-    if (std::strcmp(prompt.key, SEED_PROMPT.key) == 0) {
+    if (&prompt == &SEED_PROMPT) {
         record.seed_read = true;
         record.seed = value;
     }

@@ -4,10 +4,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
 
 #include "failure.h"
 #include "offspring.h"
 #include "random.h"
+#include "text.h"
 
 namespace {
 
@@ -19,40 +21,101 @@ double longest_unit_wait()
 
 } // namespace
 
-void refuse_unless(bool acceptable, const char* format, ...)
+namespace {
+
+// "KEY: ", "law[1]: ", "birth_rate,death_rate: " or "-: ", and after it the name of
+// `named` and a blank where the words start with it.
+struct Lead {
+    char text[512];
+};
+
+Lead lead_of(const RefusalPlace& where, const Prompt* named)
+{
+    Lead lead;
+    Text to{lead.text, sizeof lead.text, 0};
+    lead.text[0] = '\0';
+    if (where.count == 0)
+        add(to, "-");
+    for (int i = 0; i < where.count; ++i)
+        add(to, "%s%s", i == 0 ? "" : ",", where.answers[i]->key);
+    if (where.item >= 0)
+        add(to, "[%d]", where.item);
+    add(to, ": ");
+    if (named != nullptr)
+        add(to, "%s ", display_name(*named).text);
+    return lead;
+}
+
+[[noreturn]] void refuse_with(const RefusalPlace& where, const Prompt* named, const char* format, std::va_list args)
+{
+    fail_with(EXIT_BAD_ANSWER, lead_of(where, named).text, format, args);
+}
+
+} // namespace
+
+void refuse_at(const RefusalPlace& where, const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    refuse_with(where, nullptr, format, args);
+}
+
+void refuse_unless(bool acceptable, const Prompt& answer, const char* format, ...)
 {
     if (acceptable)
         return;
     std::va_list args;
     va_start(args, format);
-    fail_with(EXIT_BAD_ANSWER, format, args);
+    refuse_with(at_answer(answer), &answer, format, args);
 }
 
-void refuse_negative_size(const char* name, std::int32_t size)
+void refuse_unless(bool acceptable, const RefusalPlace& where, const Prompt& named, const char* format, ...)
 {
-    refuse_unless(size >= 0, "%s %d is negative: it must be 0 or more", name, size);
+    if (acceptable)
+        return;
+    std::va_list args;
+    va_start(args, format);
+    refuse_with(where, &named, format, args);
 }
 
-void refuse_unless_positive_rate(const char* name, double rate, bool needed)
+void refuse_pair_unless(bool acceptable, const Prompt& first, double first_value, const Prompt& second,
+                        double second_value, const char* format, ...)
 {
-    refuse_unless(!needed || (rate > 0.0 && std::isfinite(rate)),
-                  "%s %g is outside its range: it must be a positive finite number", name, rate);
+    if (acceptable)
+        return;
+    Lead lead = lead_of(at_answers(first, second), &first);
+    Text to{lead.text, sizeof lead.text, std::strlen(lead.text)};
+    add(to, "%g and %s %g ", first_value, display_name(second).text, second_value);
+    std::va_list args;
+    va_start(args, format);
+    fail_with(EXIT_BAD_ANSWER, lead.text, format, args);
 }
 
-void refuse_not_a_number(const char* name, double value)
+void refuse_negative_size(const Prompt& answer, std::int32_t size)
 {
-    refuse_unless(!std::isnan(value), "%s %g is outside its range: it must be a number, not NaN", name, value);
+    refuse_unless(size >= 0, answer, "%d is negative: it must be 0 or more", size);
 }
 
-void refuse_unless_finite(const char* name, double value)
+void refuse_unless_positive_rate(const Prompt& answer, double rate, bool needed)
 {
-    refuse_unless(std::isfinite(value), "%s %g is outside its range: it must be a finite number", name, value);
+    refuse_unless(!needed || (rate > 0.0 && std::isfinite(rate)), answer,
+                  "%g is outside its range: it must be a positive finite number", rate);
 }
 
-void refuse_grid_time(const char* name, double T)
+void refuse_not_a_number(const Prompt& answer, double value)
 {
-    refuse_unless(T > 0.0 && std::isfinite(T),
-                  "%s %g is outside its range: its 10000 grid times need a positive finite number", name, T);
+    refuse_unless(!std::isnan(value), answer, "%g is outside its range: it must be a number, not NaN", value);
+}
+
+void refuse_unless_finite(const Prompt& answer, double value)
+{
+    refuse_unless(std::isfinite(value), answer, "%g is outside its range: it must be a finite number", value);
+}
+
+void refuse_grid_time(const Prompt& answer, double T)
+{
+    refuse_unless(T > 0.0 && std::isfinite(T), answer,
+                  "%g is outside its range: its 10000 grid times need a positive finite number", T);
 }
 
 bool waiting_times_finite(double total_rate)
@@ -72,38 +135,45 @@ double smallest_total_rate()
     return rate;
 }
 
-void refuse_unless_usable_rate(const char* name, double rate, double smallest_rate, bool needed)
+void refuse_unless_usable_rate(const Prompt& answer, double rate, double smallest_rate, bool needed)
 {
-    refuse_unless_positive_rate(name, rate, needed);
-    refuse_unless(!needed || waiting_times_finite(smallest_rate),
-                  "%s %g is outside its range: its jumps can have a total rate as small as %g, and waiting times "
+    refuse_unless_positive_rate(answer, rate, needed);
+    refuse_unless(!needed || waiting_times_finite(smallest_rate), answer,
+                  "%g is outside its range: its jumps can have a total rate as small as %g, and waiting times "
                   "are finite only from a total rate of %g on",
-                  name, rate, smallest_rate, smallest_total_rate());
+                  rate, smallest_rate, smallest_total_rate());
 }
 
-void refuse_unfit_law(const OffspringLaw& law, char letter, bool variance_used)
+void refuse_unfit_law(const OffspringLaw& law, const Prompt& answer, bool variance_used)
 {
-    for (std::int32_t i = 0; i < MAX_OFFSPRING; ++i)
-        refuse_unless(std::isfinite(law.p[i]), "%c(%d) %g is outside its range: it must be a finite number", letter,
-                      static_cast<int>(i), law.p[i]);
+    // p(1) of a law without it is 0, and p(4) is what the others leave.
+    for (int item = 0; item < answer_items(answer); ++item) {
+        double p = law.p[law_entry_of_item(answer, item)];
+        if (!std::isfinite(p))
+            refuse_at(at_item(answer, item), "%s %g is outside its range: it must be a finite number",
+                      law_item_name(answer, item).text, p);
+    }
+    char l = answer.letter;
     double mean = offspring_mean(law);
-    refuse_unless(std::isfinite(mean),
-                  "The offspring probabilities %c(0) to %c(4) have the mean %g: it must be a finite number", letter,
-                  letter, mean);
+    if (!std::isfinite(mean))
+        refuse_at(at_answer(answer),
+                  "The offspring probabilities %c(0) to %c(4) have the mean %g: it must be a finite number", l, l,
+                  mean);
     if (variance_used) {
         double variance = offspring_variance(law);
-        refuse_unless(std::isfinite(variance),
+        if (!std::isfinite(variance))
+            refuse_at(at_answer(answer),
                       "The offspring probabilities %c(0) to %c(4) have the variance %g: it must be a finite number",
-                      letter, letter, variance);
+                      l, l, variance);
     }
 }
 
 void size_overflowed()
 {
-    fail(EXIT_BAD_ANSWER, "the population size passed %d, the largest size a run can hold", INT32_MAX);
+    refuse_at(NO_ANSWER, "the population size passed %d, the largest size a run can hold", INT32_MAX);
 }
 
 void clock_overflowed()
 {
-    fail(EXIT_BAD_ANSWER, "the time of a jump passed %g, the largest time a run can hold", DBL_MAX);
+    refuse_at(NO_ANSWER, "the time of a jump passed %g, the largest time a run can hold", DBL_MAX);
 }

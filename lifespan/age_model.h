@@ -73,19 +73,18 @@ inline void refuse_unfit_model(const AgeDependentModel& model)
 {
     // The shortest lifetime is 2^(-15/a); below a = 0.1 it can round to 0 in single
     // precision, and a death time of 0 reads as an empty entry that cuts the table short.
-    refuse_unless(static_cast<double>(model.a) >= 0.1 && std::isfinite(model.a),
-                  "Exponent a of life time dist. %g is outside its range: it must be a finite number of at least 0.1, "
-                  "at most %g in single precision",
+    refuse_unless(static_cast<double>(model.a) >= 0.1 && std::isfinite(model.a), EXPONENT_PROMPT,
+                  "%g is outside its range: it must be a finite number of at least 0.1, at most %g in single "
+                  "precision",
                   static_cast<double>(model.a), static_cast<double>(FLT_MAX));
-    refuse_unfit_law(model.law, 'p', false);
+    refuse_unfit_law(model.law, LAW_PROMPT, false);
     // The ages and remaining lifetimes are measured from T, and a time beyond the
     // single-precision range (which reads as infinite) would make them infinite.
-    refuse_not_a_number("Time to be observed", static_cast<double>(model.T));
-    refuse_unless(std::isfinite(model.T),
-                  "Time to be observed %g is outside its range: it must be a finite number, at most %g in single "
-                  "precision",
+    refuse_not_a_number(TIME_PROMPT, static_cast<double>(model.T));
+    refuse_unless(std::isfinite(model.T), TIME_PROMPT,
+                  "%g is outside its range: it must be a finite number, at most %g in single precision",
                   static_cast<double>(model.T), static_cast<double>(FLT_MAX));
-    refuse_unless(model.initial_size >= 0 && model.initial_size <= TABLE_ENTRIES,
-                  "Initial population size %d is outside its range: it must be from 0 to %d",
+    refuse_unless(model.initial_size >= 0 && model.initial_size <= TABLE_ENTRIES, SIZE_PROMPT,
+                  "%d is outside its range: it must be from 0 to %d",
                   model.initial_size, TABLE_ENTRIES);
 }

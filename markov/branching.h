@@ -31,12 +31,6 @@ inline OffspringLaw ask_branching_law()
     return law;
 }
 
-// A negative population has no meaning, and its waiting times would run backwards.
-inline void refuse_negative_size(std::int32_t initial_size)
-{
-    refuse_negative_size("Initial population size", initial_size);
-}
-
 // The total rate n * lambda of a death that is carried out must be positive, or the
 // clock stands still or runs backwards, and small enough a rate makes the waiting
 // times infinite; a rate that is never used is left alone. The smallest size a death
@@ -46,15 +40,15 @@ inline void refuse_rate_if_deaths(double lambda, std::int32_t initial_size, bool
                                   bool deaths_carried_out)
 {
     double smallest = static_cast<double>(can_shrink ? 1 : initial_size) * lambda;
-    refuse_unless_usable_rate("Rate of an exponential life time", lambda, smallest, deaths_carried_out);
+    refuse_unless_usable_rate(RATE_PROMPT, lambda, smallest, deaths_carried_out);
 }
 
 // A law no run can use (an entry that is not finite, a mean, or where it is written
 // the variance, that is not finite), and an observation time that is not a number.
 inline void refuse_unfit_law_and_time(const OffspringLaw& law, bool variance_used, double T)
 {
-    refuse_unfit_law(law, 'p', variance_used);
-    refuse_not_a_number("Time to be observed", T);
+    refuse_unfit_law(law, LAW_PROMPT, variance_used);
+    refuse_not_a_number(TIME_PROMPT, T);
 }
 
 // The time of the next death among n individuals, after the clock time t.

@@ -107,9 +107,10 @@ TEST(Program, VersionAndStrayArguments)
         // output, and an earlier run's files untouched.
         const std::string p = program;
         const std::pair<const char*, std::string> strays[] = {
-            {"samplex.dat", p + ": unknown argument \"samplex.dat\"; " + p + " --help lists the ways to give the answers\n"},
-            {"--help extra", p + ": unknown argument \"extra\" after --help\n"},
-            {"--describe -h", p + ": unknown argument \"-h\" after --describe\n"},
+            {"samplex.dat",
+             p + ": -: unknown argument \"samplex.dat\"; " + p + " --help lists the ways to give the answers\n"},
+            {"--help extra", p + ": -: unknown argument \"extra\" after --help\n"},
+            {"--describe -h", p + ": -: unknown argument \"-h\" after --describe\n"},
         };
         for (const auto& [arguments, message] : strays) {
             RunResult stray = run_program(program, "1 1 1 1 1 1 1 1 1 1 1 1", "echo old > datax.dat", arguments);

@@ -173,7 +173,7 @@ TEST(RunFolder, FailedAndStoppedRunsLeaveTheEarlierFiles)
     }
     RunResult stopped = run_program("yulepath", "1 1 2147483647 1", earlier);
     EXPECT_EQ(stopped.status, 2);
-    EXPECT_NE(stopped.errors.find("the population size passed 2147483647"), std::string::npos) << stopped.errors;
+    EXPECT_NE(stopped.errors.find(": -: the population size passed 2147483647"), std::string::npos) << stopped.errors;
     EXPECT_EQ(read_file(stopped.folder / "datax.dat"), EARLIER);
     EXPECT_EQ(read_file(stopped.folder / "samplex.dat"), EARLIER);
     EXPECT_EQ(files_left(stopped), "datax.dat samplex.dat");

@@ -281,7 +281,8 @@ TEST(WaysIn, ItemsLeftOverAfterTheSeed)
     RunResult from_file = run_program("yulepath", "", answers_file_setup("1 1 1 1\n7 junk\n"), "--answers ../answers.txt");
     EXPECT_EQ(from_file.status, 2);
     EXPECT_EQ(from_file.errors,
-              "yulepath: ../answers.txt holds more items than the dialogue asks for: \"7\" is left over after the seed\n");
+              "yulepath: -: ../answers.txt holds more items than the dialogue asks for: \"7\" is left over after "
+              "the seed\n");
     EXPECT_EQ(files_left(from_file), "");
 }
 
@@ -296,32 +297,37 @@ TEST(WaysIn, RefusedCommandLines)
         std::string message;
     };
     const Refusal cases[] = {
-        {"gainlosspath", " --birth_rate 1 --death_rate 1 --T 1 --N0 1", "the answer --seed is missing"},
-        {"gainlosspath", all + " --K 3", "unknown answer key \"--K\""},
-        {"gainlosspath", all + " --T 2", "the answer --T is given twice"},
-        {"gainlosspath", " --birth_rate", "the answer --birth_rate has no value"},
-        {"gainlosspath", " birth_rate 1", "unknown argument \"birth_rate\""},
+        {"gainlosspath", " --birth_rate 1 --death_rate 1 --T 1 --N0 1", "-: the answer --seed is missing"},
+        {"gainlosspath", all + " --K 3", "-: unknown answer key \"--K\""},
+        {"gainlosspath", all + " --T 2", "-: the answer --T is given twice"},
+        {"gainlosspath", " --birth_rate", "-: the answer --birth_rate has no value"},
+        {"gainlosspath", " birth_rate 1", "-: unknown argument \"birth_rate\""},
         {"gainlosspath", " --birth_rate 1x --death_rate 1 --T 1 --N0 1 --seed 1",
-         "cannot read Birth rate: expected a number, found \"1x\""},
+         "birth_rate: cannot read Birth rate: expected a number, found \"1x\""},
         {"gainlosspath", " --birth_rate '' --death_rate 1 --T 1 --N0 1 --seed 1",
-         "cannot read Birth rate: expected a number, found \"\""},
+         "birth_rate: cannot read Birth rate: expected a number, found \"\""},
         {"gainlosspath", " --birth_rate 1 --death_rate 1 --T 1 --N0 1.5 --seed 1",
-         "cannot read Initial size of the process: expected an integer, found \"1.5\""},
-        {"gainlosspath", " --birth_rate nan --death_rate 1 --T 1 --N0 1 --seed 1", "Birth rate nan is outside"},
+         "N0: cannot read Initial size of the process: expected an integer, found \"1.5\""},
+        {"gainlosspath",
+         " --birth_rate nan --death_rate 1 --T 1 --N0 1 --seed 1", "birth_rate: Birth rate nan is outside"},
         {"markovpath", " --rate 1 --law 0.25,0.5 --T 1 --N0 1 --seed 1",
-         "--law needs 3 comma-separated probabilities p(0),p(2),p(3), found 2"},
+         "law: --law needs 3 comma-separated probabilities p(0),p(2),p(3), found 2"},
         {"twolawmean", " --K 5 --rate 1 --p 0.2,0.3,0.3 --q 0.1,0.2,0.3,0.4 --T 1 --N0 1 --S 1 --seed 1",
-         "--q needs 3 comma-separated probabilities q(0),q(2),q(3), found 4"},
-        {"broodpath", " --a 1 --law 0.1,0.2,x,0.3 --T 1 --N0 1 --seed 1", "cannot read p(2): expected a number, found \"x\""},
-        {"yulepath", " --answers", "--answers needs the name of a file of answers"},
-        {"yulepath", " --answers ../none.txt", "cannot read the answers from ../none.txt: No such file or directory"},
-        {"yulepath", " --answers ../none.txt --T 1", "unknown argument \"--T\" after --answers ../none.txt"},
+         "q: --q needs 3 comma-separated probabilities q(0),q(2),q(3), found 4"},
+        {"broodpath",
+         " --a 1 --law 0.1,0.2,x,0.3 --T 1 --N0 1 --seed 1", "law[2]: cannot read p(2): expected a number, found "
+         "\"x\""},
+        {"yulepath", " --answers", "-: --answers needs the name of a file of answers"},
+        {"yulepath",
+         " --answers ../none.txt", "-: cannot read the answers from ../none.txt: No such file or directory"},
+        {"yulepath", " --answers ../none.txt --T 1", "-: unknown argument \"--T\" after --answers ../none.txt"},
     };
     for (const Refusal& c : cases) {
         RunResult run = run_program(c.program, "", "echo old > datax.dat", c.arguments);
         EXPECT_EQ(run.status, 2) << c.program << c.arguments << ": " << run.errors;
         EXPECT_TRUE(run.errors.starts_with(std::string(c.program) + ": ")) << run.errors;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.arguments << ": " << run.errors;
+        expect_refusal_place(c.program, run.errors);
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
         EXPECT_EQ(run.console, "") << c.arguments;
         EXPECT_EQ(files_left(run), "datax.dat") << c.arguments;

@@ -171,10 +171,10 @@ test('one program of each family runs its example from the keyboard, shows its r
 test('a malformed answer is refused by the program beside its field, and nothing runs', async () => {
   // The example's answers with one item replaced, the native program given the same items.
   const cases = [
-    { field: '#answer-rate', typed: 'soon', key: 'rate' },
-    { field: '#answer-rate', typed: '0', key: 'rate' },
-    { field: '#answer-S', typed: '1e5', key: 'S' },
-    { field: '#answer-law-1', typed: 'nan', key: 'law' },
+    { field: '#answer-rate', typed: 'soon', key: 'rate', where: 'rate' },
+    { field: '#answer-rate', typed: '0', key: 'rate', where: 'rate' },
+    { field: '#answer-S', typed: '1e5', key: 'S', where: 'S' },
+    { field: '#answer-law-1', typed: 'nan', key: 'law', where: 'law[1]' },
   ];
   const page = await openPage();
   await open(page, '#program=markovmean');
@@ -186,8 +186,10 @@ test('a malformed answer is refused by the program beside its field, and nothing
     const items = await page.$$eval('#fields input', (inputs) => inputs.map((input) => input.value).join(' '));
     const native = nativeRun('markovmean', `${items}\n`);
     assert.equal(native.status, 2);
-    const line = native.stderr.trim().replace(/^markovmean: /, '');
-    assert.equal(await page.textContent(`#refusal-${c.key}`), line, 'the program\'s own line beside the field');
+    const line = native.stderr.trim();
+    assert.ok(line.startsWith(`markovmean: ${c.where}: `), line);
+    const words = line.slice(`markovmean: ${c.where}: `.length);
+    assert.equal(await page.textContent(`#refusal-${c.key}`), words, 'the program\'s own words beside the field');
     assert.equal(await page.getAttribute(c.field, 'aria-invalid'), 'true');
     assert.equal(await page.isHidden('#results'), true, 'no run shown');
     assert.equal(await page.evaluate(() => document.activeElement.id), c.field.slice(1));

@@ -42,10 +42,10 @@ int main(int argc, char** argv)
     std::int32_t S = ask_integer(SAMPLES_PROMPT);
     std::int32_t seed = ask_seed();
 
-    refuse_not_a_number("Birth rate", lambda);
-    refuse_not_a_number("Death rate", mu);
-    refuse_not_a_number("Time to be simulated", T);
-    refuse_negative_size("Initial size of the process", N0);
+    refuse_not_a_number(BIRTH_RATE_PROMPT, lambda);
+    refuse_not_a_number(DEATH_RATE_PROMPT, mu);
+    refuse_not_a_number(TIME_PROMPT, T);
+    refuse_negative_size(SIZE_PROMPT, N0);
     // Only samples that jump at all need a total rate; it must be positive and finite.
     bool jumps = S > 0 && T > 0.0 && N0 > 0 && N0 < L;
     refuse_birth_death_rates(lambda, mu, N0, jumps);

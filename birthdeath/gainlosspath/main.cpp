@@ -35,10 +35,10 @@ int main(int argc, char** argv)
     std::int32_t n = ask_integer(SIZE_PROMPT);
     std::int32_t seed = ask_seed();
 
-    refuse_not_a_number("Birth rate", lambda);
-    refuse_not_a_number("Death rate", mu);
-    refuse_not_a_number("Time to be simulated", T);
-    refuse_negative_size("Initial size of the process", n);
+    refuse_not_a_number(BIRTH_RATE_PROMPT, lambda);
+    refuse_not_a_number(DEATH_RATE_PROMPT, mu);
+    refuse_not_a_number(TIME_PROMPT, T);
+    refuse_negative_size(SIZE_PROMPT, n);
     // Only a path that jumps at all needs a total rate; it must be positive and finite.
     bool jumps = T > 0.0 && n > 0;
     refuse_birth_death_rates(lambda, mu, n, jumps);

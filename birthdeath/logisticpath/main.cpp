@@ -43,20 +43,21 @@ int main(int argc, char** argv)
     std::int32_t n = ask_integer(SMALL_SIZE_PROMPT);
     std::int32_t seed = ask_seed();
 
-    refuse_not_a_number("Birth rate", lambda);
-    refuse_not_a_number("Time to be simulated", T);
-    refuse_negative_size("Initial size of the process", n);
+    refuse_not_a_number(RATE_PROMPT, lambda);
+    refuse_not_a_number(TIME_PROMPT, T);
+    refuse_negative_size(SMALL_SIZE_PROMPT, n);
     // A size at or above K never grows; below K the first birth needs a positive rate.
     bool jumps = T > 0.0 && n < K;
-    refuse_unless(!jumps || n > 0,
-                  "Initial size of the process 0 gives a birth rate of 0: with a positive time and a Carrying "
-                  "capacity above it, it must be 1 or more");
+    refuse_unless(!jumps || n > 0, at_answers(CAPACITY_PROMPT, TIME_PROMPT, SMALL_SIZE_PROMPT), SMALL_SIZE_PROMPT,
+                  "%d gives a birth rate of 0: with a positive time and a Carrying capacity above it, it must be 1 "
+                  "or more",
+                  n);
     // The births pass through the sizes n to K - 1; over them the total rate rises and
     // falls again, so it is smallest at one end.
     double smallest = jumps ? std::fmin(birth_rate_towards_capacity(n, lambda, K),
                                         birth_rate_towards_capacity(K - 1, lambda, K))
                             : 0.0;
-    refuse_unless_usable_rate("Birth rate", lambda, smallest, jumps);
+    refuse_unless_usable_rate(RATE_PROMPT, lambda, smallest, jumps);
 
     DataFile report = open_report("      << Pure birth process with carrying capacity >>\n\n");
     write_to(report, " Carrying capacity = %d\n\n", K);

@@ -41,18 +41,19 @@ int main(int argc, char** argv)
     std::int32_t S = ask_integer(SAMPLES_PROMPT);
     std::int32_t seed = ask_seed();
 
-    refuse_not_a_number("Birth rate", b);
-    refuse_not_a_number("Death rate", d);
-    refuse_unless(S > 0, "Samples %d is outside its range: it must be 1 or more", S);
-    refuse_negative_size("Initial size of the process", n0);
+    refuse_not_a_number(BIRTH_RATE_PROMPT, b);
+    refuse_not_a_number(DEATH_RATE_PROMPT, d);
+    refuse_unless(S > 0, SAMPLES_PROMPT, "%d is outside its range: it must be 1 or more", S);
+    refuse_negative_size(SIZE_PROMPT, n0);
     // Only samples that start between the two endings have events, and every state on
     // the way then has 1 - n/M > 0, so non-negative rates with a positive sum suffice.
     if (n0 > 0 && n0 < N) {
-        refuse_unless(b >= 0.0 && std::isfinite(b),
-                      "Birth rate %g is outside its range: it must be a finite number, 0 or more", b);
-        refuse_unless(d >= 0.0 && std::isfinite(d),
-                      "Death rate %g is outside its range: it must be a finite number, 0 or more", d);
-        refuse_unless(b + d > 0.0, "Birth rate %g and Death rate %g are both 0: one of them must be positive", b, d);
+        refuse_unless(b >= 0.0 && std::isfinite(b), BIRTH_RATE_PROMPT,
+                      "%g is outside its range: it must be a finite number, 0 or more", b);
+        refuse_unless(d >= 0.0 && std::isfinite(d), DEATH_RATE_PROMPT,
+                      "%g is outside its range: it must be a finite number, 0 or more", d);
+        refuse_pair_unless(b + d > 0.0, BIRTH_RATE_PROMPT, b, DEATH_RATE_PROMPT, d,
+                           "are both 0: one of them must be positive");
         // The total rate n * ((1 - n/M) * b + d) is smallest at one infected among two
         // left when deaths happen; without deaths M stays N and n only grows, so it is
         // smallest at n0 or at N - 1. There every waiting time must stay finite.
@@ -60,10 +61,10 @@ int main(int argc, char** argv)
             d > 0.0 ? infection_and_removal(1, 2, b, d) * 1.0
                     : std::fmin(infection_and_removal(n0, N, b, d) * static_cast<double>(n0),
                                 infection_and_removal(N - 1, N, b, d) * static_cast<double>(N - 1));
-        refuse_unless(waiting_times_finite(smallest),
-                      "Birth rate %g and Death rate %g give jumps a total rate as small as %g: waiting times are "
-                      "finite only from a total rate of %g on",
-                      b, d, smallest, smallest_total_rate());
+        refuse_pair_unless(waiting_times_finite(smallest), BIRTH_RATE_PROMPT, b, DEATH_RATE_PROMPT, d,
+                           "give jumps a total rate as small as %g: waiting times are finite only from a total "
+                           "rate of %g on",
+                           smallest, smallest_total_rate());
     }
 
     DataFile report =

@@ -37,30 +37,29 @@ int main(int argc, char** argv)
     std::int32_t n = ask_integer(SIZE_PROMPT);
     std::int32_t seed = ask_seed();
 
-    refuse_not_a_number("Birth rate", lambda);
-    refuse_not_a_number("Death rate", mu);
+    refuse_not_a_number(BIRTH_RATE_PROMPT, lambda);
+    refuse_not_a_number(DEATH_RATE_PROMPT, mu);
     // Nobody infected means no jump at all; otherwise every state on the way must have a
     // positive rate. The rate per infected individual is smallest at the largest
     // uninfected share 1 - 1/K when lambda is negative, and at n = K (just mu) otherwise;
     // n of them jump at n times that rate, so the total rate is smallest with one
     // infected individual, and there every waiting time must stay finite.
     if (n > 0) {
-        refuse_unless(K >= n,
-                      "Carrying capacity %d is outside its range: it must be at least the Initial size of the "
-                      "process %d",
-                      K, n);
-        refuse_unless_positive_rate("Death rate", mu, true);
-        refuse_unless(std::isfinite(lambda), "Birth rate %g is outside its range: it must be a finite number", lambda);
+        refuse_unless(K >= n, at_answers(CAPACITY_PROMPT, SIZE_PROMPT), CAPACITY_PROMPT,
+                      "%d is outside its range: it must be at least the Initial size of the process %d", K, n);
+        refuse_unless_positive_rate(DEATH_RATE_PROMPT, mu, true);
+        refuse_unless(std::isfinite(lambda), BIRTH_RATE_PROMPT, "%g is outside its range: it must be a finite number",
+                      lambda);
         double lowest = infection_and_removal(1, K, lambda, mu);
-        refuse_unless(lowest > 0.0,
-                      "Birth rate %g is outside its range: with Death rate %g and Carrying capacity %d one "
-                      "infected individual would have the rate %g, which must be positive",
+        refuse_unless(lowest > 0.0, BIRTH_RATE_PROMPT,
+                      "%g is outside its range: with Death rate %g and Carrying capacity %d one infected individual "
+                      "would have the rate %g, which must be positive",
                       lambda, mu, K, lowest);
         double smallest = std::fmin(mu, lowest);
-        refuse_unless(waiting_times_finite(smallest),
-                      "Birth rate %g and Death rate %g give jumps a total rate as small as %g: waiting times are "
-                      "finite only from a total rate of %g on",
-                      lambda, mu, smallest, smallest_total_rate());
+        refuse_pair_unless(waiting_times_finite(smallest), BIRTH_RATE_PROMPT, lambda, DEATH_RATE_PROMPT, mu,
+                           "give jumps a total rate as small as %g: waiting times are finite only from a total "
+                           "rate of %g on",
+                           smallest, smallest_total_rate());
     }
 
     DataFile report = open_report("      << Density dependent birth and death epidemic process >>\n\n");

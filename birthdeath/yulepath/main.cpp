@@ -32,17 +32,17 @@ int main(int argc, char** argv)
     std::int32_t n = ask_integer(SMALL_SIZE_PROMPT);
     std::int32_t seed = ask_seed();
 
-    refuse_not_a_number("Birth rate", lambda);
-    refuse_not_a_number("Time to be simulated", T);
+    refuse_not_a_number(BIRTH_RATE_PROMPT, lambda);
+    refuse_not_a_number(TIME_PROMPT, T);
     // A pure birth path without an end in time would only stop at the largest size.
-    refuse_unless_finite("Time to be simulated", T);
-    refuse_negative_size("Initial size of the process", n);
+    refuse_unless_finite(TIME_PROMPT, T);
+    refuse_negative_size(SMALL_SIZE_PROMPT, n);
     // With T > 0 the first birth is carried out, and its rate n * lambda must be positive.
     bool jumps = T > 0.0;
-    refuse_unless(!jumps || n > 0,
-                  "Initial size of the process 0 gives a birth rate of 0: with a positive time it must be 1 or more");
+    refuse_unless(!jumps || n > 0, at_answers(TIME_PROMPT, SMALL_SIZE_PROMPT), SMALL_SIZE_PROMPT,
+                  "%d gives a birth rate of 0: with a positive time it must be 1 or more", n);
     // The size only grows, so the first birth has the smallest total rate.
-    refuse_unless_usable_rate("Birth rate", lambda, static_cast<double>(n) * lambda, jumps);
+    refuse_unless_usable_rate(BIRTH_RATE_PROMPT, lambda, static_cast<double>(n) * lambda, jumps);
 
     DataFile report = open_report("         << Simple birth process >>\n\n");
     write_to(report, " Birth rate =%3.3f\n\n", lambda);

@@ -37,8 +37,8 @@ int main(int argc, char** argv)
     std::int32_t seed = ask_seed();
     refuse_unfit_model(model);
     // Every time of a run stays below T + 2; from EMPTY_TIME on a time reads as a mark.
-    refuse_unless(!(static_cast<double>(model.T) + 2.0 >= static_cast<double>(EMPTY_TIME)),
-                  "Time to be observed %g is outside its range: it must be below %g",
+    refuse_unless(!(static_cast<double>(model.T) + 2.0 >= static_cast<double>(EMPTY_TIME)), TIME_PROMPT,
+                  "%g is outside its range: it must be below %g",
                   static_cast<double>(model.T), static_cast<double>(EMPTY_TIME) - 2.0);
     const float a = model.a;
     const float T = model.T;

@@ -41,8 +41,8 @@ int main(int argc, char** argv)
     std::int32_t S = ask_integer(SAMPLES_BELOW_10000_PROMPT);
     std::int32_t seed = ask_seed();
     refuse_unfit_model(model);
-    refuse_grid_time("Time to be observed", static_cast<double>(model.T));
-    refuse_unless(S > 0, "Samples %d is outside its range: it must be a positive integer", S);
+    refuse_grid_time(TIME_PROMPT, static_cast<double>(model.T));
+    refuse_unless(S > 0, SAMPLES_PROMPT, "%d is outside its range: it must be a positive integer", S);
     const float a = model.a;
     const double T = static_cast<double>(model.T);
     const std::int32_t N0 = model.initial_size;

@@ -36,11 +36,11 @@ int main(int argc, char** argv)
     std::int32_t S = ask_integer(SAMPLES_PROMPT);
     std::int32_t seed = ask_seed();
 
-    refuse_not_a_number("Rate of an exponential life time", lambda);
+    refuse_not_a_number(RATE_PROMPT, lambda);
     refuse_unfit_law_and_time(law, true, T);
     // Without an end in time a sample has no size at T to write.
-    refuse_unless_finite("Time to be observed", T);
-    refuse_negative_size(N0);
+    refuse_unless_finite(TIME_PROMPT, T);
+    refuse_negative_size(SIZE_PROMPT, N0);
     refuse_rate_if_deaths(lambda, N0, law.p[0] > 0.0, N0 > 0 && T > 0.0 && S >= 1);
 
     // The report stays open: the number of samples alive at T is appended after the run.

@@ -39,11 +39,12 @@ int main(int argc, char** argv)
     std::int32_t S = ask_integer(SAMPLES_PROMPT);
     std::int32_t seed = ask_seed();
 
-    refuse_not_a_number("Rate of an exponential life time", lambda);
-    refuse_unfit_law(law, 'p', false);
-    refuse_grid_time("Time to be observed", T);
-    refuse_negative_size(N0);
-    refuse_unless(S >= 1, "Samples %d is outside its range: the averages divide by it, so it must be 1 or more", S);
+    refuse_not_a_number(RATE_PROMPT, lambda);
+    refuse_unfit_law(law, LAW_PROMPT, false);
+    refuse_grid_time(TIME_PROMPT, T);
+    refuse_negative_size(SIZE_PROMPT, N0);
+    refuse_unless(S >= 1, SAMPLES_PROMPT, "%d is outside its range: the averages divide by it, so it must be 1 or more",
+                  S);
     refuse_rate_if_deaths(lambda, N0, law.p[0] > 0.0, N0 > 0);
 
     DataFile report = open_report("      << Averaged continuous time branching process >>\n\n");

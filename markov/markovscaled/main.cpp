@@ -39,9 +39,9 @@ int main(int argc, char** argv)
     std::int32_t N0 = ask_integer(SIZE_PROMPT);
     std::int32_t seed = ask_seed();
 
-    refuse_not_a_number("Rate of an exponential life time", lambda);
+    refuse_not_a_number(RATE_PROMPT, lambda);
     refuse_unfit_law_and_time(law, true, T);
-    refuse_negative_size(N0);
+    refuse_negative_size(SIZE_PROMPT, N0);
     refuse_rate_if_deaths(lambda, N0, law.p[0] > 0.0, N0 > 0 && T > 0.0);
 
     DataFile report = open_report("     << Normalized continuous time branching process >>\n\n");

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "failure.h"
+#include "refusals.h"
 
 inline double normalising_growth(double t, double lambda, double m, double sigma2)
 {
@@ -24,6 +24,6 @@ inline double normalised_size(std::int32_t n, double g, std::int32_t N0)
 {
     double value = static_cast<double>(n) / (g * static_cast<double>(N0));
     if (!std::isfinite(value))
-        fail(EXIT_BAD_ANSWER, "the normalised size passed %g, the largest value a run can hold", DBL_MAX);
+        refuse_at(NO_ANSWER, "the normalised size passed %g, the largest value a run can hold", DBL_MAX);
     return value;
 }

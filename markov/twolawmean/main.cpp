@@ -54,12 +54,13 @@ int main(int argc, char** argv)
     std::int32_t S = ask_integer(SAMPLES_PROMPT);
     std::int32_t seed = ask_seed();
 
-    refuse_not_a_number("Rate of an exponential life time", lambda);
-    refuse_unfit_law(p, 'p', false);
-    refuse_unfit_law(q, 'q', false);
-    refuse_grid_time("Time to be observed", T);
-    refuse_negative_size(N0);
-    refuse_unless(S >= 1, "Samples %d is outside its range: the averages divide by it, so it must be 1 or more", S);
+    refuse_not_a_number(RATE_PROMPT, lambda);
+    refuse_unfit_law(p, LAW_BELOW_PROMPT, false);
+    refuse_unfit_law(q, LAW_OVER_PROMPT, false);
+    refuse_grid_time(TIME_PROMPT, T);
+    refuse_negative_size(SIZE_PROMPT, N0);
+    refuse_unless(S >= 1, SAMPLES_PROMPT, "%d is outside its range: the averages divide by it, so it must be 1 or more",
+                  S);
     refuse_rate_if_deaths(lambda, N0, p.p[0] > 0.0 || q.p[0] > 0.0, N0 > 0);
 
     DataFile report = open_report("  << Averaged density-dependent CBP: 2-mode case >>\n\n");

@@ -18,11 +18,15 @@ class ProgramNotFound(Error, FileNotFoundError):
 
 
 class AnswerRefused(Error, ValueError):
-    """The program refused an answer (exit status 2): `key` names it."""
+    """The program refused an answer (exit status 2): `key` names it, `keys` every answer
+    refused together (in the order asked, `key` the first), `item` the item of a law
+    answer the refusal names (its index in the law's items) or None."""
 
-    def __init__(self, message, key, program=None, status=2, stderr=""):
+    def __init__(self, message, keys, item=None, program=None, status=2, stderr=""):
         super().__init__(message, program, status, stderr)
-        self.key = key
+        self.keys = list(keys)
+        self.key = self.keys[0]
+        self.item = item
 
 
 class RunRefused(Error):

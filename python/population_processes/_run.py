@@ -5,6 +5,7 @@ import json
 import math
 import numbers
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -78,17 +79,28 @@ def _answer_lines(program, description, items, named):
     return [" ".join(_answer_items(program, a, v)) + "  # " + a["key"] for a, v in zip(answers, values)]
 
 
-def _refused_key(description, message):
-    """The key of the answer a refusal names: the answer whose name (or, for a law, one
-    of whose items) the message names first; None when it names none."""
-    found = []
-    for answer in description["answers"]:
-        names = [answer["name"]] + (answer["items"] if answer["kind"] == "law" else [])
-        for name in names:
-            at = message.find(name)
-            if at >= 0:
-                found.append((at, -len(name), answer["key"]))
-    return min(found)[2] if found else None
+# A refusal's line is "PROGRAM: WHERE: TEXT": WHERE is "-" (no single answer), one key, a
+# law's item "KEY[i]", or several of these joined by "," in the order asked.
+_WHERE = re.compile(r"(-|[A-Za-z0-9_]+(\[[0-9]+\])?(,[A-Za-z0-9_]+(\[[0-9]+\])?)*): ")
+_PLACE = re.compile(r"([A-Za-z0-9_]+)(?:\[([0-9]+)\])?")
+
+
+def _refused_place(description, message):
+    """(keys, item, text) of a refusal's message without the program's name: the keys of
+    the answers it names in the order asked ([] for "-"), the item of a law it names (or
+    None) and its words; None when the message names no answers of the program."""
+    found = _WHERE.match(message)
+    if not found:
+        return None
+    text = message[found.end():]
+    if found.group(1) == "-":
+        return [], None, text
+    keys = [answer["key"] for answer in description["answers"]]
+    places = [_PLACE.fullmatch(place).groups() for place in found.group(1).split(",")]
+    if any(key not in keys for key, _ in places):
+        return None
+    item = next((int(item) for _, item in places if item is not None), None)
+    return [key for key, _ in places], item, text
 
 
 def _message(program, stderr):
@@ -107,10 +119,13 @@ def _raise_for(program, description, status, stderr):
     if status == 1:
         raise RunFailed(message, program, status, stderr)
     if status == 2:
-        key = _refused_key(description, message)
-        if key is not None:
-            raise AnswerRefused(message, key, program, status, stderr)
-        raise RunRefused(message, program, status, stderr)
+        place = _refused_place(description, message)
+        if place is None:
+            raise RunRefused(message, program, status, stderr)
+        keys, item, text = place
+        if keys:
+            raise AnswerRefused(text, keys, item, program, status, stderr)
+        raise RunRefused(text, program, status, stderr)
     raise RunFailed(message or f"{program} ended with status {status}", program, status, stderr)
 
 

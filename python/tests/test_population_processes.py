@@ -111,24 +111,25 @@ def test_answers_that_do_not_fit_are_a_type_error_before_anything_runs(answers, 
     assert not folder.exists()
 
 
-@pytest.mark.parametrize("program, named, key", [
-    ("markovmean", {"rate": 1, "law": (0.25, 0.5, 0.25), "T": 4, "N0": 5, "S": 0, "seed": 1}, "S"),
-    ("markovmean", {"rate": 1, "law": (0.25, 0.5, 0.25), "T": "soon", "N0": 5, "S": 3, "seed": 1}, "T"),
-    ("markovpath", {"rate": 1, "law": (0.25, "nan", 0.25), "T": 4, "N0": 5, "seed": 1}, "law"),
+@pytest.mark.parametrize("program, named, keys, item, where", [
+    ("markovmean", {"rate": 1, "law": (0.25, 0.5, 0.25), "T": 4, "N0": 5, "S": 0, "seed": 1}, ["S"], None, "S"),
+    ("markovmean", {"rate": 1, "law": (0.25, 0.5, 0.25), "T": "soon", "N0": 5, "S": 3, "seed": 1}, ["T"], None, "T"),
+    ("markovpath", {"rate": 1, "law": (0.25, "nan", 0.25), "T": 4, "N0": 5, "seed": 1}, ["law"], 1, "law[1]"),
+    ("yulepath", {"birth_rate": 1, "T": 1, "N0": 0, "seed": 1}, ["T", "N0"], None, "T,N0"),
 ])
-def test_a_refused_answer_names_its_key_with_the_programs_own_line(program, named, key, tmp_path):
+def test_a_refused_answer_names_its_key_with_the_programs_own_line(program, named, keys, item, where, tmp_path):
     with pytest.raises(pp.AnswerRefused) as raised:
         pp.run(program, folder=tmp_path, **named)
-    assert raised.value.key == key
+    assert (raised.value.keys, raised.value.key, raised.value.item) == (keys, keys[0], item)
     assert raised.value.status == 2
-    assert raised.value.stderr.startswith(program + ": " + raised.value.message)
+    assert raised.value.stderr == f"{program}: {where}: {raised.value.message}\n"
     assert list(tmp_path.iterdir()) == []
 
 
 def test_a_run_past_the_largest_size_is_refused_and_a_file_that_cannot_be_written_fails(tmp_path):
     with pytest.raises(pp.RunRefused) as refused:
         pp.run("yulepath", birth_rate=1, T=1, N0=2147483600, seed=1)
-    assert "largest size" in refused.value.message
+    assert refused.value.message.startswith("the population size passed 2147483647")
     (tmp_path / "samplex.dat").mkdir()
     with pytest.raises(pp.RunFailed) as failed:
         pp.run("yulepath", birth_rate=1, T=1, N0=1, seed=1, folder=tmp_path)

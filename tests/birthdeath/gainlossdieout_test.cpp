@@ -45,13 +45,13 @@ TEST(Gainlossdieout, ASampleReachingTheLimitIsAbandoned)
 TEST(Gainlossdieout, RefusesAnswersWithoutAPositiveTotalRateBeforeAnyFile)
 {
     const Case cases[] = {
-        {"1 2 1000 -1 1000 5 1", "Initial size of the process -1"},
-        {"1 2 1000 -1 1000 0 1", "Initial size of the process -1"},
-        {"0 0 1 1 10 5 1", "Birth rate 0 and Death rate 0 add up to 0"},
+        {"1 2 1000 -1 1000 5 1", "N0: Initial size of the process -1"},
+        {"1 2 1000 -1 1000 0 1", "N0: Initial size of the process -1"},
+        {"0 0 1 1 10 5 1", "birth_rate,death_rate: Birth rate 0 and Death rate 0 add up to 0"},
         {"-3 1 1 1 10 5 1", "add up to -2"},
-        {"nan 1 1 1 10 5 1", "Birth rate nan"},
-        {"1 -inf 1 1 10 5 1", "Death rate -inf"},
-        {"1 2 1000 1 1000 5", "cannot read Random number seed"},
+        {"nan 1 1 1 10 5 1", "birth_rate: Birth rate nan"},
+        {"1 -inf 1 1 10 5 1", "death_rate: Death rate -inf"},
+        {"1 2 1000 1 1000 5", "seed: cannot read Random number seed"},
     };
     for (const Case& c : cases)
         expect_refused("gainlossdieout", c.answers, c.expected);
@@ -62,9 +62,10 @@ TEST(Gainlossdieout, RefusesValuesNoSampleCanUse)
     // While deaths can happen the size can fall to 1, where the total rate is the sum of
     // the rates; the longest waiting time, 15 ln 2 / R, is finite only from 5.7836e-308 on.
     const Case cases[] = {
-        {"nan 1 5 0 0 2 1", "Birth rate nan"}, // no jump, but no answer may be NaN
-        {"1 2 nan 1 10 5 1", "Time to be simulated nan is outside its range: it must be a number"},
-        {"3e-308 2e-308 1 5 10 5 1", "Birth rate 3e-308 and Death rate 2e-308 give jumps a total rate as small "
+        {"nan 1 5 0 0 2 1", "birth_rate: Birth rate nan"}, // no jump, but no answer may be NaN
+        {"1 2 nan 1 10 5 1", "T: Time to be simulated nan is outside its range: it must be a number"},
+        {"3e-308 2e-308 1 5 10 5 1",
+         "birth_rate,death_rate: Birth rate 3e-308 and Death rate 2e-308 give jumps a total rate as small "
                                      "as 5e-308: waiting times are finite only from a total rate of 5.78364e-308 on"},
     };
     for (const Case& c : cases)

@@ -58,14 +58,14 @@ TEST(Gainlosspath, AWaitingTimeOfZeroRepeatsThePreviousTime)
 TEST(Gainlosspath, RefusesAnswersWithoutAPositiveTotalRateBeforeAnyFile)
 {
     const Case cases[] = {
-        {"1 1 1 -1 1", "Initial size of the process -1"},
-        {"1 1 0 -1 1", "Initial size of the process -1"},
-        {"0 0 1 1 1", "Birth rate 0 and Death rate 0 add up to 0"},
-        {"1 -3 1 1 1", "Birth rate 1 and Death rate -3 add up to -2"},
+        {"1 1 1 -1 1", "N0: Initial size of the process -1"},
+        {"1 1 0 -1 1", "N0: Initial size of the process -1"},
+        {"0 0 1 1 1", "birth_rate,death_rate: Birth rate 0 and Death rate 0 add up to 0"},
+        {"1 -3 1 1 1", "birth_rate,death_rate: Birth rate 1 and Death rate -3 add up to -2"},
         {"1e308 1e308 1 1 1", "add up to inf"},
-        {"nan 1 1 1 1", "Birth rate nan"},
-        {"1 inf 1 1 1", "Death rate inf"},
-        {"1 1 1 1 x", "cannot read Random number seed"},
+        {"nan 1 1 1 1", "birth_rate: Birth rate nan"},
+        {"1 inf 1 1 1", "death_rate: Death rate inf"},
+        {"1 1 1 1 x", "seed: cannot read Random number seed"},
     };
     for (const Case& c : cases)
         expect_refused("gainlosspath", c.answers, c.expected);
@@ -78,9 +78,10 @@ TEST(Gainlosspath, RefusesValuesNoPathCanUse)
     // where the total rate is lambda + mu itself; with mu < 0 there are births only, and
     // the initial size times the sum is the smallest total rate.
     const Case cases[] = {
-        {"nan nan 0 3 1", "Birth rate nan"}, // no jump, but no answer may be NaN
-        {"1 1 nan 3 1", "Time to be simulated nan is outside its range: it must be a number"},
-        {"1e-320 0 1 1 1", "Birth rate 9.99989e-321 and Death rate 0 give jumps a total rate as small as "
+        {"nan nan 0 3 1", "birth_rate: Birth rate nan"}, // no jump, but no answer may be NaN
+        {"1 1 nan 3 1", "T: Time to be simulated nan is outside its range: it must be a number"},
+        {"1e-320 0 1 1 1",
+         "birth_rate,death_rate: Birth rate 9.99989e-321 and Death rate 0 give jumps a total rate as small as "
                            "9.99989e-321: waiting times are finite only from a total rate of 5.78364e-308 on"},
         {"3e-308 2e-308 1 1000 1", "as small as 5e-308"},
         {"1e-307 -5e-308 1 1 1", "as small as 5e-308"},
@@ -106,7 +107,7 @@ TEST(Gainlosspath, AJumpTimePastTheLargestTimeEndsTheRun)
     // sums them past the largest double before the path dies out.
     RunResult run = run_program("gainlosspath", "3e-308 3e-308 inf 1 2");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "gainlosspath: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(run.errors, "gainlosspath: -: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
     EXPECT_EQ(read_file(run.folder / "samplex.dat").find("inf"), std::string::npos);
 }
 

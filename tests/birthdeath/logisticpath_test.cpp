@@ -48,14 +48,14 @@ TEST(Logisticpath, AWaitingTimeOfZeroRepeatsThePreviousTime)
 TEST(Logisticpath, RefusesAnswersWithoutAPositiveBirthRateBeforeAnyFile)
 {
     const Case cases[] = {
-        {"10 1 1 -1 1", "Initial size of the process -1"},
-        {"0 1 0 -1 1", "Initial size of the process -1"},
-        {"10 1 1 0 1", "Initial size of the process 0"},
-        {"10 0 1 1 1", "Birth rate 0"},
-        {"10 -2 1 1 1", "Birth rate -2"},
-        {"10 nan 1 1 1", "Birth rate nan"},
-        {"10 inf 1 1 1", "Birth rate inf"},
-        {"ten", "cannot read Carrying capacity"},
+        {"10 1 1 -1 1", "N0: Initial size of the process -1"},
+        {"0 1 0 -1 1", "N0: Initial size of the process -1"},
+        {"10 1 1 0 1", "K,T,N0: Initial size of the process 0"},
+        {"10 0 1 1 1", "birth_rate: Birth rate 0"},
+        {"10 -2 1 1 1", "birth_rate: Birth rate -2"},
+        {"10 nan 1 1 1", "birth_rate: Birth rate nan"},
+        {"10 inf 1 1 1", "birth_rate: Birth rate inf"},
+        {"ten", "K: cannot read Carrying capacity"},
     };
     for (const Case& c : cases)
         expect_refused("logisticpath", c.answers, c.expected);
@@ -67,9 +67,10 @@ TEST(Logisticpath, RefusesValuesNoPathCanUse)
     // end: from 5 towards 10 that is 9 * lambda * 0.1, below the first birth's 2.5 * lambda.
     // The longest waiting time, 15 ln 2 / R, is finite only from R = 5.7836e-308 on.
     const Case cases[] = {
-        {"10 1 nan 1 1", "Time to be simulated nan is outside its range: it must be a number"},
-        {"10 nan 0 1 1", "Birth rate nan"}, // no birth, but no answer may be NaN
-        {"10 6e-308 1 5 1", "Birth rate 6e-308 is outside its range: its jumps can have a total rate as small "
+        {"10 1 nan 1 1", "T: Time to be simulated nan is outside its range: it must be a number"},
+        {"10 nan 0 1 1", "birth_rate: Birth rate nan"}, // no birth, but no answer may be NaN
+        {"10 6e-308 1 5 1",
+         "birth_rate: Birth rate 6e-308 is outside its range: its jumps can have a total rate as small "
                             "as 5.4e-308, and waiting times are finite only from a total rate of 5.78364e-308 on"},
         {"10 6e-308 1 1 1", "as small as 5.4e-308"},
     };

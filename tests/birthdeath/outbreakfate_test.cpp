@@ -59,15 +59,15 @@ TEST(Outbreakfate, AVariateEqualToTheDeathProbabilityIsABirth)
 TEST(Outbreakfate, RefusesAnswersWithoutSamplesOrRatesBeforeAnyFile)
 {
     const Case cases[] = {
-        {"2 1 1 10 0 1", "Samples 0"},
-        {"2 1 1 10 -3 1", "Samples -3"},
-        {"2 1 -1 10 5 1", "Initial size of the process -1"},
-        {"-1 1 1 10 5 1", "Birth rate -1"},
-        {"1 -1 1 10 5 1", "Death rate -1"},
-        {"inf 1 1 10 5 1", "Birth rate inf"},
-        {"1 nan 1 10 5 1", "Death rate nan"},
-        {"0 0 1 10 5 1", "Birth rate 0 and Death rate 0 are both 0"},
-        {"2 1 1 ten", "cannot read Total population size"},
+        {"2 1 1 10 0 1", "S: Samples 0"},
+        {"2 1 1 10 -3 1", "S: Samples -3"},
+        {"2 1 -1 10 5 1", "N0: Initial size of the process -1"},
+        {"-1 1 1 10 5 1", "birth_rate: Birth rate -1"},
+        {"1 -1 1 10 5 1", "death_rate: Death rate -1"},
+        {"inf 1 1 10 5 1", "birth_rate: Birth rate inf"},
+        {"1 nan 1 10 5 1", "death_rate: Death rate nan"},
+        {"0 0 1 10 5 1", "birth_rate,death_rate: Birth rate 0 and Death rate 0 are both 0"},
+        {"2 1 1 ten", "N: cannot read Total population size"},
     };
     for (const Case& c : cases)
         expect_refused("outbreakfate", c.answers, c.expected);
@@ -86,9 +86,10 @@ TEST(Outbreakfate, RefusesValuesNoSampleCanUse)
     // without them M stays N and n only grows, and an end of n0..N-1 has it. The longest
     // waiting time, 15 ln 2 / R, is finite only from R = 5.7836e-308 on.
     const Case cases[] = {
-        {"nan 1 0 10 3 1", "Birth rate nan"}, // no event, but no answer may be NaN
-        {"1 nan 0 10 3 1", "Death rate nan"},
-        {"1e-307 1e-309 1 5 1 1", "Birth rate 1e-307 and Death rate 1e-309 give jumps a total rate as small as "
+        {"nan 1 0 10 3 1", "birth_rate: Birth rate nan"}, // no event, but no answer may be NaN
+        {"1 nan 0 10 3 1", "death_rate: Death rate nan"},
+        {"1e-307 1e-309 1 5 1 1",
+         "birth_rate,death_rate: Birth rate 1e-307 and Death rate 1e-309 give jumps a total rate as small as "
                                   "5.1e-308: waiting times are finite only from a total rate of 5.78364e-308 on"},
         {"1e-307 0 1 2 1 1", "as small as 5e-308"},
         {"5.5e-308 0 5 100 1 1", "as small as 5.445e-308"},

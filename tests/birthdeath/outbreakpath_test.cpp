@@ -85,15 +85,15 @@ TEST(Outbreakpath, ANegativeInfectionRateThatKeepsEveryRatePositiveRuns)
 TEST(Outbreakpath, RefusesAnswersWithoutPositiveRatesBeforeAnyFile)
 {
     const Case cases[] = {
-        {"2 2 1 3 1", "Carrying capacity 2"},
-        {"0 2 1 1 1", "Carrying capacity 0"},
-        {"10 2 0 1 1", "Death rate 0"},
-        {"10 2 -1 1 1", "Death rate -1"},
-        {"10 2 inf 1 1", "Death rate inf"},
-        {"10 nan 1 1 1", "Birth rate nan"},
-        {"10 inf 1 1 1", "Birth rate inf"},
-        {"10 -5 1 1 1", "Birth rate -5"},
-        {"10 2 1 one", "cannot read Initial size of the process"},
+        {"2 2 1 3 1", "K,N0: Carrying capacity 2"},
+        {"0 2 1 1 1", "K,N0: Carrying capacity 0"},
+        {"10 2 0 1 1", "death_rate: Death rate 0"},
+        {"10 2 -1 1 1", "death_rate: Death rate -1"},
+        {"10 2 inf 1 1", "death_rate: Death rate inf"},
+        {"10 nan 1 1 1", "birth_rate: Birth rate nan"},
+        {"10 inf 1 1 1", "birth_rate: Birth rate inf"},
+        {"10 -5 1 1 1", "birth_rate: Birth rate -5"},
+        {"10 2 1 one", "N0: cannot read Initial size of the process"},
     };
     for (const Case& c : cases)
         expect_refused("outbreakpath", c.answers, c.expected);
@@ -112,9 +112,10 @@ TEST(Outbreakpath, RefusesValuesNoPathCanUse)
     // negative lambda at (1 - 1/K) * lambda + mu; the longest waiting time, 15 ln 2 / R,
     // is finite only from R = 5.7836e-308 on.
     const Case cases[] = {
-        {"10 nan 1 0 1", "Birth rate nan"}, // nobody infected, but no answer may be NaN
-        {"10 1 nan 0 1", "Death rate nan"},
-        {"10 1 5e-308 1 1", "Birth rate 1 and Death rate 5e-308 give jumps a total rate as small as 5e-308: "
+        {"10 nan 1 0 1", "birth_rate: Birth rate nan"}, // nobody infected, but no answer may be NaN
+        {"10 1 nan 0 1", "death_rate: Death rate nan"},
+        {"10 1 5e-308 1 1",
+         "birth_rate,death_rate: Birth rate 1 and Death rate 5e-308 give jumps a total rate as small as 5e-308: "
                             "waiting times are finite only from a total rate of 5.78364e-308 on"},
         {"10 -1e-307 1e-307 1 1", "as small as 1e-308"},
     };

@@ -43,12 +43,12 @@ TEST(Yulepath, ZeroSizeAndNoTimeRunsWithoutAJump)
 TEST(Yulepath, RefusesAnswersWithoutAPositiveBirthRateBeforeAnyFile)
 {
     const Case cases[] = {
-        {"0 1 1 1", "Birth rate 0"},
-        {"-1 1 1 1", "Birth rate -1"},
-        {"nan 1 1 1", "Birth rate nan"},
-        {"inf 1 1 1", "Birth rate inf"},
-        {"1 1 0 1", "Initial size of the process 0"},
-        {"1 0 -3 1", "Initial size of the process -3"},
+        {"0 1 1 1", "birth_rate: Birth rate 0"},
+        {"-1 1 1 1", "birth_rate: Birth rate -1"},
+        {"nan 1 1 1", "birth_rate: Birth rate nan"},
+        {"inf 1 1 1", "birth_rate: Birth rate inf"},
+        {"1 1 0 1", "T,N0: Initial size of the process 0"},
+        {"1 0 -3 1", "N0: Initial size of the process -3"},
     };
     for (const Case& c : cases)
         expect_refused("yulepath", c.answers, c.expected);
@@ -57,11 +57,11 @@ TEST(Yulepath, RefusesAnswersWithoutAPositiveBirthRateBeforeAnyFile)
 TEST(Yulepath, UnreadableAnswersStopTheDialogueAndTouchNoFile)
 {
     const Case cases[] = {
-        {"abc", "cannot read Birth rate: expected a number, found \"abc\""},
-        {"1 1 x2", "cannot read Initial size of the process: expected an integer, found \"x2\""},
-        {"1 1 99999999999 1", "cannot read Initial size of the process: expected an integer from"},
-        {"1 1 1", "cannot read Random number seed: expected an integer, found the end of input"},
-        {"", "cannot read Birth rate: expected a number, found the end of input"},
+        {"abc", "birth_rate: cannot read Birth rate: expected a number, found \"abc\""},
+        {"1 1 x2", "N0: cannot read Initial size of the process: expected an integer, found \"x2\""},
+        {"1 1 99999999999 1", "N0: cannot read Initial size of the process: expected an integer from"},
+        {"1 1 1", "seed: cannot read Random number seed: expected an integer, found the end of input"},
+        {"", "birth_rate: cannot read Birth rate: expected a number, found the end of input"},
     };
     for (const Case& c : cases)
         expect_unreadable("yulepath", c.answers, c.expected);
@@ -81,11 +81,12 @@ TEST(Yulepath, RefusesValuesNoPathCanUse)
     // The longest waiting time, 15 ln 2 / R, is finite only from R = 5.7836e-308 on; the
     // size only grows, so the first birth, at N0 * lambda, has the smallest total rate.
     const Case cases[] = {
-        {"1 nan 1 1", "Time to be simulated nan is outside its range: it must be a number"},
-        {"nan 0 0 1", "Birth rate nan"}, // no birth, but no answer may be NaN
-        {"1 inf 1 1", "Time to be simulated inf is outside its range: it must be a finite number"},
-        {"1 -inf 1 1", "Time to be simulated -inf is outside its range: it must be a finite number"},
-        {"1e-320 1 1 1", "Birth rate 9.99989e-321 is outside its range: its jumps can have a total rate as small "
+        {"1 nan 1 1", "T: Time to be simulated nan is outside its range: it must be a number"},
+        {"nan 0 0 1", "birth_rate: Birth rate nan"}, // no birth, but no answer may be NaN
+        {"1 inf 1 1", "T: Time to be simulated inf is outside its range: it must be a finite number"},
+        {"1 -inf 1 1", "T: Time to be simulated -inf is outside its range: it must be a finite number"},
+        {"1e-320 1 1 1",
+         "birth_rate: Birth rate 9.99989e-321 is outside its range: its jumps can have a total rate as small "
                          "as 9.99989e-321, and waiting times are finite only from a total rate of 5.78364e-308 on"},
         {"5.78e-308 1 1 1", "as small as 5.78e-308"},
         {"5e-309 1 10 1", "as small as 5e-308"},

@@ -182,17 +182,17 @@ TEST(Broodpath, AStopAtTheSizeLimitBeforeTIsNoted)
 TEST(Broodpath, RefusalsAndFileFailures)
 {
     const Case cases[] = {
-        {"1 0.5 0 0.5 0 99998 3 1", "Time to be observed 99998 is outside its range: it must be below 99998"},
-        {"1 0.5 0 0.5 0 1e6 3 1", "Time to be observed 1e+06 is outside its range"},
-        {"1 0.5 0 0.5 0 inf 3 1", "Time to be observed inf is outside its range"},
+        {"1 0.5 0 0.5 0 99998 3 1", "T: Time to be observed 99998 is outside its range: it must be below 99998"},
+        {"1 0.5 0 0.5 0 1e6 3 1", "T: Time to be observed 1e+06 is outside its range"},
+        {"1 0.5 0 0.5 0 inf 3 1", "T: Time to be observed inf is outside its range"},
         // Ages T - 0 and remaining lifetimes d - T would be infinite.
-        {"1 0.5 0 0.5 0 -inf 3 1", "Time to be observed -inf is outside its range: it must be a finite number"},
-        {"1 0.5 0 0.5 0 nan 3 1", "Time to be observed nan is outside its range: it must be a number"},
-        {"1 0.5 0 nan 0 1 3 1", "p(2) nan is outside its range"},
-        {"1 0.5 0 0.5 -inf 1 3 1", "p(3) -inf is outside its range"},
-        {"-1 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. -1 is outside its range"},
-        {"1 0.5 0 0.5 0 1 30002 1", "Initial population size 30002 is outside its range"},
-        {"1 0.5 0 0.5 0 1 3", "cannot read Random number seed: expected an integer, found the end of input"},
+        {"1 0.5 0 0.5 0 -inf 3 1", "T: Time to be observed -inf is outside its range: it must be a finite number"},
+        {"1 0.5 0 0.5 0 nan 3 1", "T: Time to be observed nan is outside its range: it must be a number"},
+        {"1 0.5 0 nan 0 1 3 1", "law[2]: p(2) nan is outside its range"},
+        {"1 0.5 0 0.5 -inf 1 3 1", "law[3]: p(3) -inf is outside its range"},
+        {"-1 0.5 0 0.5 0 1 3 1", "a: Exponent a of life time dist. -1 is outside its range"},
+        {"1 0.5 0 0.5 0 1 30002 1", "N0: Initial population size 30002 is outside its range"},
+        {"1 0.5 0 0.5 0 1 3", "seed: cannot read Random number seed: expected an integer, found the end of input"},
     };
     for (const Case& c : cases)
         expect_refused("broodpath", c.answers, c.expected);

@@ -128,19 +128,19 @@ TEST(Lifespanmean, WhatASampleRecordsAndPoursIntoTheGrid)
 TEST(Lifespanmean, RefusalsAndFileFailures)
 {
     const Case cases[] = {
-        {"1 0.5 0 0.5 0 1 3 0 1", "Samples 0 is outside its range: it must be a positive integer"},
-        {"1 0.5 0 0.5 0 1 3 -4 1", "Samples -4 is outside its range"},
-        {"0.05 0.5 0 0.5 0 1 3 2 1", "Exponent a of life time dist. 0.05 is outside its range"},
-        {"1 0.5 0 0.5 0 1 40000 2 1", "Initial population size 40000 is outside its range"},
-        {"1 0.5 0 0.5 0 1 3 many 1", "cannot read Samples: expected an integer, found \"many\""},
+        {"1 0.5 0 0.5 0 1 3 0 1", "S: Samples 0 is outside its range: it must be a positive integer"},
+        {"1 0.5 0 0.5 0 1 3 -4 1", "S: Samples -4 is outside its range"},
+        {"0.05 0.5 0 0.5 0 1 3 2 1", "a: Exponent a of life time dist. 0.05 is outside its range"},
+        {"1 0.5 0 0.5 0 1 40000 2 1", "N0: Initial population size 40000 is outside its range"},
+        {"1 0.5 0 0.5 0 1 3 many 1", "S: cannot read Samples: expected an integer, found \"many\""},
         // At T <= 0 every grid time would be 0 or below and no death could fill a cell.
-        {"1e30 0.5 0 0.5 0 0 3 2 1", "Time to be observed 0 is outside its range: its 10000 grid times need a "
+        {"1e30 0.5 0 0.5 0 0 3 2 1", "T: Time to be observed 0 is outside its range: its 10000 grid times need a "
                                      "positive finite number"},
-        {"1 0.5 0 0.5 0 -2 3 2 1", "Time to be observed -2 is outside its range"},
-        {"1 0.5 0 0.5 0 1e39 3 2 1", "Time to be observed inf is outside its range"},
-        {"1 0.5 0 0.5 0 nan 3 2 1", "Time to be observed nan is outside its range"},
-        {"1 0.5 0 inf 0 1 3 2 1", "p(2) inf is outside its range"},
-        {"1 -1e308 0 0 0 1 3 2 1", "The offspring probabilities p(0) to p(4) have the mean inf"},
+        {"1 0.5 0 0.5 0 -2 3 2 1", "T: Time to be observed -2 is outside its range"},
+        {"1 0.5 0 0.5 0 1e39 3 2 1", "T: Time to be observed inf is outside its range"},
+        {"1 0.5 0 0.5 0 nan 3 2 1", "T: Time to be observed nan is outside its range"},
+        {"1 0.5 0 inf 0 1 3 2 1", "law[2]: p(2) inf is outside its range"},
+        {"1 -1e308 0 0 0 1 3 2 1", "law: The offspring probabilities p(0) to p(4) have the mean inf"},
     };
     for (const Case& c : cases)
         expect_refused("lifespanmean", c.answers, c.expected);

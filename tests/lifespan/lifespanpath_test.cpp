@@ -134,25 +134,25 @@ TEST(Lifespanpath, AFullTableAtTheStartCarriesOutNoEvent)
 TEST(Lifespanpath, RefusesAnswersNoTableRunCanBeMadeOfBeforeAnyFile)
 {
     const Case cases[] = {
-        {"0 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. 0 is outside its range"},
-        {"-2 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. -2 is outside its range"},
-        {"0.09 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. 0.09 is outside its range"},
-        {"nan 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. nan is outside its range"},
-        {"inf 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. inf is outside its range"},
-        {"1 0.5 0 0.5 0 1 -1 1", "Initial population size -1 is outside its range: it must be from 0 to 30001"},
-        {"1 0.5 0 0.5 0 1 30002 1", "Initial population size 30002 is outside its range"},
-        {"1 0.5 0 x 0 1 3 1", "cannot read p(2): expected a number, found \"x\""},
+        {"0 0.5 0 0.5 0 1 3 1", "a: Exponent a of life time dist. 0 is outside its range"},
+        {"-2 0.5 0 0.5 0 1 3 1", "a: Exponent a of life time dist. -2 is outside its range"},
+        {"0.09 0.5 0 0.5 0 1 3 1", "a: Exponent a of life time dist. 0.09 is outside its range"},
+        {"nan 0.5 0 0.5 0 1 3 1", "a: Exponent a of life time dist. nan is outside its range"},
+        {"inf 0.5 0 0.5 0 1 3 1", "a: Exponent a of life time dist. inf is outside its range"},
+        {"1 0.5 0 0.5 0 1 -1 1", "N0: Initial population size -1 is outside its range: it must be from 0 to 30001"},
+        {"1 0.5 0 0.5 0 1 30002 1", "N0: Initial population size 30002 is outside its range"},
+        {"1 0.5 0 x 0 1 3 1", "law[2]: cannot read p(2): expected a number, found \"x\""},
         // An exponent or a time that single precision cannot hold reads as infinite.
-        {"1e39 0.5 0 0.5 0 1 3 1", "Exponent a of life time dist. inf is outside its range: it must be a finite "
+        {"1e39 0.5 0 0.5 0 1 3 1", "a: Exponent a of life time dist. inf is outside its range: it must be a finite "
                                    "number of at least 0.1, at most 3.40282e+38 in single precision"},
-        {"1 0.5 0 0.5 0 1e39 3 1", "Time to be observed inf is outside its range: it must be a finite number, at "
+        {"1 0.5 0 0.5 0 1e39 3 1", "T: Time to be observed inf is outside its range: it must be a finite number, at "
                                    "most 3.40282e+38 in single precision"},
-        {"1 0.5 0 0.5 0 -inf 3 1", "Time to be observed -inf is outside its range"},
-        {"1 0.5 0 0.5 0 nan 3 1", "Time to be observed nan is outside its range: it must be a number"},
-        {"1 0.5 0 0.5 0 nan 0 1", "Time to be observed nan"}, // no individual, but no NaN answer
-        {"1 nan 0 0.5 0 1 3 1", "p(0) nan is outside its range: it must be a finite number"},
-        {"1 0.5 inf 0.5 0 1 3 1", "p(1) inf is outside its range"},
-        {"1 -1e308 0 0 0 1 3 1", "The offspring probabilities p(0) to p(4) have the mean inf"},
+        {"1 0.5 0 0.5 0 -inf 3 1", "T: Time to be observed -inf is outside its range"},
+        {"1 0.5 0 0.5 0 nan 3 1", "T: Time to be observed nan is outside its range: it must be a number"},
+        {"1 0.5 0 0.5 0 nan 0 1", "T: Time to be observed nan"}, // no individual, but no NaN answer
+        {"1 nan 0 0.5 0 1 3 1", "law[0]: p(0) nan is outside its range: it must be a finite number"},
+        {"1 0.5 inf 0.5 0 1 3 1", "law[1]: p(1) inf is outside its range"},
+        {"1 -1e308 0 0 0 1 3 1", "law: The offspring probabilities p(0) to p(4) have the mean inf"},
     };
     for (const Case& c : cases)
         expect_refused("lifespanpath", c.answers, c.expected);

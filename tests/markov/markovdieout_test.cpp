@@ -85,11 +85,11 @@ TEST(Markovdieout, TheLargestNumberOfSamplesRunsToTheEnd)
 TEST(Markovdieout, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
 {
     const Case cases[] = {
-        {"0 0.25 0.5 0.25 1 1 10 5 1", "Rate of an exponential life time 0 is outside its range"},
-        {"-2 0.25 0.5 0.25 1 1 10 5 1", "Rate of an exponential life time -2 is outside its range"},
-        {"inf 0.25 0.5 0.25 1 1 10 5 1", "Rate of an exponential life time inf is outside its range"},
-        {"1 0.25 0.5 0.25 1 -1 10 5 1", "Initial population size -1 is negative"},
-        {"1 0.25 0.5 0.25 1 -1 -10 0 1", "Initial population size -1 is negative"},
+        {"0 0.25 0.5 0.25 1 1 10 5 1", "rate: Rate of an exponential life time 0 is outside its range"},
+        {"-2 0.25 0.5 0.25 1 1 10 5 1", "rate: Rate of an exponential life time -2 is outside its range"},
+        {"inf 0.25 0.5 0.25 1 1 10 5 1", "rate: Rate of an exponential life time inf is outside its range"},
+        {"1 0.25 0.5 0.25 1 -1 10 5 1", "N0: Initial population size -1 is negative"},
+        {"1 0.25 0.5 0.25 1 -1 -10 0 1", "N0: Initial population size -1 is negative"},
     };
     for (const Case& c : cases)
         expect_refused("markovdieout", c.answers, c.expected);
@@ -98,8 +98,8 @@ TEST(Markovdieout, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
 TEST(Markovdieout, UnreadableAnswersStopTheDialogue)
 {
     const Case cases[] = {
-        {"1 0.25 0.5 0.25 1 1 big", "cannot read Size limited to a CBP: expected an integer, found \"big\""},
-        {"1 x", "cannot read p(0): expected a number, found \"x\""},
+        {"1 0.25 0.5 0.25 1 1 big", "limit: cannot read Size limited to a CBP: expected an integer, found \"big\""},
+        {"1 x", "law[0]: cannot read p(0): expected a number, found \"x\""},
     };
     for (const Case& c : cases)
         expect_unreadable("markovdieout", c.answers, c.expected);
@@ -108,9 +108,9 @@ TEST(Markovdieout, UnreadableAnswersStopTheDialogue)
 TEST(Markovdieout, RefusesValuesNoSampleCanUse)
 {
     const Case cases[] = {
-        {"1 0.25 0.5 0.25 nan 1 10 5 1", "Time to be observed nan is outside its range"},
-        {"nan 0.25 0.5 0.25 1 10 10 5 1", "Rate of an exponential life time nan"}, // no death, no NaN answer
-        {"1 0.25 0.5 1e308 1 1 10 5 1", "The offspring probabilities p(0) to p(4) have the mean"},
+        {"1 0.25 0.5 0.25 nan 1 10 5 1", "T: Time to be observed nan is outside its range"},
+        {"nan 0.25 0.5 0.25 1 10 10 5 1", "rate: Rate of an exponential life time nan"}, // no death, no NaN answer
+        {"1 0.25 0.5 1e308 1 1 10 5 1", "law: The offspring probabilities p(0) to p(4) have the mean"},
         {"5e-308 0.25 0.5 0.25 1 1 10 5 1", "as small as 5e-308"},
     };
     for (const Case& c : cases)
@@ -123,7 +123,7 @@ TEST(Markovdieout, ADeathTimePastTheLargestTimeEndsTheRun)
     // critical sample of seed 1 sums them past the largest double before it dies out.
     RunResult run = run_program("markovdieout", "1e-307 0.5 0.5 0 inf 1 1000 20 1");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "markovdieout: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(run.errors, "markovdieout: -: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
     EXPECT_EQ(read_file(run.folder / "extinctx.dat").find("inf"), std::string::npos);
 }
 

@@ -61,9 +61,9 @@ TEST(Markovlimit, TheReportStaysOpenUntilTheEnd)
 TEST(Markovlimit, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
 {
     const Case cases[] = {
-        {"0 0.25 0.5 0.25 1 1 5 1", "Rate of an exponential life time 0 is outside its range"},
-        {"nan 0.25 0.5 0.25 1 1 5 1", "Rate of an exponential life time nan is outside its range"},
-        {"1 0.25 0.5 0.25 1 -7 5 1", "Initial population size -7 is negative"},
+        {"0 0.25 0.5 0.25 1 1 5 1", "rate: Rate of an exponential life time 0 is outside its range"},
+        {"nan 0.25 0.5 0.25 1 1 5 1", "rate: Rate of an exponential life time nan is outside its range"},
+        {"1 0.25 0.5 0.25 1 -7 5 1", "N0: Initial population size -7 is negative"},
     };
     for (const Case& c : cases)
         expect_refused("markovlimit", c.answers, c.expected);
@@ -72,8 +72,8 @@ TEST(Markovlimit, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
 TEST(Markovlimit, UnreadableAnswersStopTheDialogue)
 {
     const Case cases[] = {
-        {"1 0.25 0.5 0.25 soon", "cannot read Time to be observed: expected a number, found \"soon\""},
-        {"1 0.25 0.5 0.25 1 1 five", "cannot read Samples: expected an integer, found \"five\""},
+        {"1 0.25 0.5 0.25 soon", "T: cannot read Time to be observed: expected a number, found \"soon\""},
+        {"1 0.25 0.5 0.25 1 1 five", "S: cannot read Samples: expected an integer, found \"five\""},
     };
     for (const Case& c : cases)
         expect_unreadable("markovlimit", c.answers, c.expected);
@@ -93,11 +93,11 @@ TEST(Markovlimit, RefusesValuesNoSampleCanUse)
 {
     const Case cases[] = {
         // Without an end in time there is no size at T.
-        {"1 0.25 0.5 0.25 inf 1 5 1", "Time to be observed inf is outside its range: it must be a finite number"},
-        {"1 0.25 0.5 0.25 -inf 1 5 1", "Time to be observed -inf is outside its range"},
-        {"1 0.25 0.5 0.25 nan 1 5 1", "Time to be observed nan is outside its range"},
+        {"1 0.25 0.5 0.25 inf 1 5 1", "T: Time to be observed inf is outside its range: it must be a finite number"},
+        {"1 0.25 0.5 0.25 -inf 1 5 1", "T: Time to be observed -inf is outside its range"},
+        {"1 0.25 0.5 0.25 nan 1 5 1", "T: Time to be observed nan is outside its range"},
         // The report shows the variance: 4 * 1e200 is finite, its square is not.
-        {"1 0.5 1e200 0 1 1 5 1", "The offspring probabilities p(0) to p(4) have the variance -inf: it must be a "
+        {"1 0.5 1e200 0 1 1 5 1", "law: The offspring probabilities p(0) to p(4) have the variance -inf: it must be a "
                                   "finite number"},
         {"1e-320 0.25 0.5 0.25 1 1 5 1", "as small as 9.99989e-321"},
     };

@@ -100,12 +100,12 @@ TEST(Markovmean, SamplesWithoutADeathShowTheirInitialSize)
 TEST(Markovmean, RefusesAnswersForWhichTheRunIsUndefined)
 {
     const Case cases[] = {
-        {"0 0.25 0.5 0.25 1 1 5 1", "Rate of an exponential life time 0 is outside its range"},
-        {"-0.5 0.25 0.5 0.25 1 1 5 1", "Rate of an exponential life time -0.5 is outside its range"},
-        {"nan 0.25 0.5 0.25 1 1 5 1", "Rate of an exponential life time nan is outside its range"},
-        {"1 0.25 0.5 0.25 1 -2 5 1", "Initial population size -2 is negative"},
-        {"1 0.25 0.5 0.25 1 1 0 1", "Samples 0 is outside its range"},
-        {"1 0.25 0.5 0.25 1 0 -4 1", "Samples -4 is outside its range"},
+        {"0 0.25 0.5 0.25 1 1 5 1", "rate: Rate of an exponential life time 0 is outside its range"},
+        {"-0.5 0.25 0.5 0.25 1 1 5 1", "rate: Rate of an exponential life time -0.5 is outside its range"},
+        {"nan 0.25 0.5 0.25 1 1 5 1", "rate: Rate of an exponential life time nan is outside its range"},
+        {"1 0.25 0.5 0.25 1 -2 5 1", "N0: Initial population size -2 is negative"},
+        {"1 0.25 0.5 0.25 1 1 0 1", "S: Samples 0 is outside its range"},
+        {"1 0.25 0.5 0.25 1 0 -4 1", "S: Samples -4 is outside its range"},
     };
     for (const Case& c : cases)
         expect_refused("markovmean", c.answers, c.expected);
@@ -117,15 +117,15 @@ TEST(Markovmean, ADeathTimePastTheLargestTimeEndsTheRun)
     // long enough sums them past the largest double before the observation time.
     RunResult run = run_program("markovmean", "1e-307 0.5 0.5 0 1.7e308 3 200 1");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "markovmean: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(run.errors, "markovmean: -: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
     EXPECT_FALSE(std::filesystem::exists(run.folder / "averagex.dat"));
 }
 
 TEST(Markovmean, UnreadableAnswersStopTheDialogue)
 {
     const Case cases[] = {
-        {"1 0.25 0.5 0.25 1 1 many", "cannot read Samples: expected an integer, found \"many\""},
-        {"1 0.25 0.5 0.25 1 1 5", "cannot read Random number seed: expected an integer, found the end of input"},
+        {"1 0.25 0.5 0.25 1 1 many", "S: cannot read Samples: expected an integer, found \"many\""},
+        {"1 0.25 0.5 0.25 1 1 5", "seed: cannot read Random number seed: expected an integer, found the end of input"},
     };
     for (const Case& c : cases)
         expect_unreadable("markovmean", c.answers, c.expected);
@@ -148,13 +148,13 @@ TEST(Markovmean, RefusesTimesWithoutAGridAndLawsWithoutAMean)
 {
     // At T <= 0 every grid time would be 0 or below and no death could fill a cell.
     const Case cases[] = {
-        {"1 0.25 0.5 0.25 0 3 2 1", "Time to be observed 0 is outside its range: its 10000 grid times need a "
+        {"1 0.25 0.5 0.25 0 3 2 1", "T: Time to be observed 0 is outside its range: its 10000 grid times need a "
                                     "positive finite number"},
-        {"1 0.25 0.5 0.25 -1 3 2 1", "Time to be observed -1 is outside its range"},
-        {"1 0.25 0.5 0.25 inf 3 2 1", "Time to be observed inf is outside its range"},
-        {"1 0.25 0.5 0.25 nan 3 2 1", "Time to be observed nan is outside its range"},
-        {"1 0.25 0.5 nan 1 3 2 1", "p(3) nan is outside its range"},
-        {"1 -1e308 0 -1e308 1 3 2 1", "The offspring probabilities p(0) to p(4) have the mean"},
+        {"1 0.25 0.5 0.25 -1 3 2 1", "T: Time to be observed -1 is outside its range"},
+        {"1 0.25 0.5 0.25 inf 3 2 1", "T: Time to be observed inf is outside its range"},
+        {"1 0.25 0.5 0.25 nan 3 2 1", "T: Time to be observed nan is outside its range"},
+        {"1 0.25 0.5 nan 1 3 2 1", "law[2]: p(3) nan is outside its range"},
+        {"1 -1e308 0 -1e308 1 3 2 1", "law: The offspring probabilities p(0) to p(4) have the mean"},
         {"5e-308 0.25 0.5 0.25 1 3 2 1", "as small as 5e-308"},
     };
     for (const Case& c : cases)

@@ -69,12 +69,12 @@ TEST(Markovpath, TheSameSeedGivesTheSameFileAndAnotherSeedAnother)
 TEST(Markovpath, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
 {
     const Case cases[] = {
-        {"0 0.25 0.5 0.25 1 1 1", "Rate of an exponential life time 0 is outside its range"},
-        {"-1 0.25 0.5 0.25 1 1 1", "Rate of an exponential life time -1 is outside its range"},
-        {"nan 0.25 0.5 0.25 1 1 1", "Rate of an exponential life time nan is outside its range"},
-        {"inf 0.25 0.5 0.25 1 1 1", "Rate of an exponential life time inf is outside its range"},
-        {"1 0.25 0.5 0.25 1 -3 1", "Initial population size -3 is negative"},
-        {"1 0.25 0.5 0.25 0 -3 1", "Initial population size -3 is negative"},
+        {"0 0.25 0.5 0.25 1 1 1", "rate: Rate of an exponential life time 0 is outside its range"},
+        {"-1 0.25 0.5 0.25 1 1 1", "rate: Rate of an exponential life time -1 is outside its range"},
+        {"nan 0.25 0.5 0.25 1 1 1", "rate: Rate of an exponential life time nan is outside its range"},
+        {"inf 0.25 0.5 0.25 1 1 1", "rate: Rate of an exponential life time inf is outside its range"},
+        {"1 0.25 0.5 0.25 1 -3 1", "N0: Initial population size -3 is negative"},
+        {"1 0.25 0.5 0.25 0 -3 1", "N0: Initial population size -3 is negative"},
     };
     for (const Case& c : cases)
         expect_refused("markovpath", c.answers, c.expected);
@@ -83,9 +83,9 @@ TEST(Markovpath, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
 TEST(Markovpath, UnreadableAnswersStopTheDialogue)
 {
     const Case cases[] = {
-        {"fast", "cannot read Rate of an exponential life time: expected a number, found \"fast\""},
-        {"1 0.25 half", "cannot read p(2): expected a number, found \"half\""},
-        {"1 0.25 0.5 0.25 1 1", "cannot read Random number seed: expected an integer, found the end of input"},
+        {"fast", "rate: cannot read Rate of an exponential life time: expected a number, found \"fast\""},
+        {"1 0.25 half", "law[1]: cannot read p(2): expected a number, found \"half\""},
+        {"1 0.25 0.5 0.25 1 1", "seed: cannot read Random number seed: expected an integer, found the end of input"},
     };
     for (const Case& c : cases)
         expect_unreadable("markovpath", c.answers, c.expected);
@@ -97,17 +97,17 @@ TEST(Markovpath, RefusesValuesNoPathCanUse)
     // death can leave no offspring when p(0) > 0, so one individual at rate lambda is the
     // smallest total rate; with p(0) = 0 the size never falls below N0.
     const Case cases[] = {
-        {"nan 0.25 0.5 0.25 0 1 1", "Rate of an exponential life time nan"}, // no death, but no NaN answer
-        {"1 0.25 0.5 0.25 nan 1 1", "Time to be observed nan is outside its range: it must be a number"},
-        {"1 inf 0.5 0.25 1 1 1", "p(0) inf is outside its range: it must be a finite number"},
-        {"1 0.25 nan 0.25 1 1 1", "p(2) nan is outside its range"},
-        {"1 0.25 0.5 -inf 1 1 1", "p(3) -inf is outside its range"},
+        {"nan 0.25 0.5 0.25 0 1 1", "rate: Rate of an exponential life time nan"}, // no death, but no NaN answer
+        {"1 0.25 0.5 0.25 nan 1 1", "T: Time to be observed nan is outside its range: it must be a number"},
+        {"1 inf 0.5 0.25 1 1 1", "law[0]: p(0) inf is outside its range: it must be a finite number"},
+        {"1 0.25 nan 0.25 1 1 1", "law[1]: p(2) nan is outside its range"},
+        {"1 0.25 0.5 -inf 1 1 1", "law[2]: p(3) -inf is outside its range"},
         // p(4) = 1 + 1e308 is finite, 4 * p(4) is not; 2 * 1e308 overflows too, and
         // p(4) = 1 - 0.5 - 1e308 makes the mean inf - inf.
-        {"1 -1e308 0 0 1 1 1", "The offspring probabilities p(0) to p(4) have the mean inf: it must be a finite "
+        {"1 -1e308 0 0 1 1 1", "law: The offspring probabilities p(0) to p(4) have the mean inf: it must be a finite "
                                "number"},
-        {"1 0.5 1e308 0 1 1 1", "The offspring probabilities p(0) to p(4) have the mean"},
-        {"5e-308 0.25 0.5 0.25 1 10 1", "Rate of an exponential life time 5e-308 is outside its range: its jumps "
+        {"1 0.5 1e308 0 1 1 1", "law: The offspring probabilities p(0) to p(4) have the mean"},
+        {"5e-308 0.25 0.5 0.25 1 10 1", "rate: Rate of an exponential life time 5e-308 is outside its range: its jumps "
                                         "can have a total rate as small as 5e-308, and waiting times are finite "
                                         "only from a total rate of 5.78364e-308 on"},
     };
@@ -130,7 +130,7 @@ TEST(Markovpath, ADeathTimePastTheLargestTimeEndsTheRun)
     // seed 22 sums them past the largest double before the path dies out.
     RunResult run = run_program("markovpath", "6e-308 0.5 0.5 0 inf 1 22");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "markovpath: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
+    EXPECT_EQ(run.errors, "markovpath: -: the time of a jump passed 1.79769e+308, the largest time a run can hold\n");
     EXPECT_EQ(read_file(run.folder / "samplex.dat").find("inf"), std::string::npos);
 }
 

@@ -85,7 +85,8 @@ TEST(Markovscaled, ANormalisedSizeBeyondTheLargestDoubleStopsTheRun)
     // size beyond 32 bits does, and leaves the folder as it was.
     RunResult run = run_program("markovscaled", "0.622912 1e5 0.2 0.085 0.237987 3 42");
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.errors.find("the normalised size passed 1.79769e+308"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("markovscaled: -: the normalised size passed 1.79769e+308"), std::string::npos)
+        << run.errors;
     EXPECT_EQ(files_left(run), "");
 }
 
@@ -111,9 +112,9 @@ TEST(Markovscaled, AGrowthThatOverflowsWritesZerosUntilT)
 TEST(Markovscaled, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
 {
     const Case cases[] = {
-        {"0 0.25 0.5 0.25 1 1 1", "Rate of an exponential life time 0 is outside its range"},
-        {"-inf 0.25 0.5 0.25 1 1 1", "Rate of an exponential life time -inf is outside its range"},
-        {"1 0.25 0.5 0.25 1 -1 1", "Initial population size -1 is negative"},
+        {"0 0.25 0.5 0.25 1 1 1", "rate: Rate of an exponential life time 0 is outside its range"},
+        {"-inf 0.25 0.5 0.25 1 1 1", "rate: Rate of an exponential life time -inf is outside its range"},
+        {"1 0.25 0.5 0.25 1 -1 1", "N0: Initial population size -1 is negative"},
     };
     for (const Case& c : cases)
         expect_refused("markovscaled", c.answers, c.expected);
@@ -122,8 +123,8 @@ TEST(Markovscaled, RefusesAnswersForWhichNoDeathCanBeCarriedOut)
 TEST(Markovscaled, UnreadableAnswersStopTheDialogue)
 {
     const Case cases[] = {
-        {"1 0.25 0.5 0.25 1 one", "cannot read Initial population size: expected an integer, found \"one\""},
-        {"1 0.25 0.5", "cannot read p(3): expected a number, found the end of input"},
+        {"1 0.25 0.5 0.25 1 one", "N0: cannot read Initial population size: expected an integer, found \"one\""},
+        {"1 0.25 0.5", "law[2]: cannot read p(3): expected a number, found the end of input"},
     };
     for (const Case& c : cases)
         expect_unreadable("markovscaled", c.answers, c.expected);
@@ -132,10 +133,10 @@ TEST(Markovscaled, UnreadableAnswersStopTheDialogue)
 TEST(Markovscaled, RefusesValuesNoPathCanUse)
 {
     const Case cases[] = {
-        {"1 0.25 0.5 0.25 nan 1 1", "Time to be observed nan is outside its range"},
+        {"1 0.25 0.5 0.25 nan 1 1", "T: Time to be observed nan is outside its range"},
         // The report shows the variance: 4 * 1e200 is finite, its square is not.
-        {"1 0.5 1e200 0 1 1 1", "The offspring probabilities p(0) to p(4) have the variance -inf"},
-        {"1 0.25 0.5 inf 1 1 1", "p(3) inf is outside its range"},
+        {"1 0.5 1e200 0 1 1 1", "law: The offspring probabilities p(0) to p(4) have the variance -inf"},
+        {"1 0.25 0.5 inf 1 1 1", "law[2]: p(3) inf is outside its range"},
     };
     for (const Case& c : cases)
         expect_refused("markovscaled", c.answers, c.expected);

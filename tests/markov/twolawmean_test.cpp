@@ -136,11 +136,12 @@ TEST(Twolawmean, SamplesWithoutAJumpRecordTheirInitialSize)
 TEST(Twolawmean, RefusesAnswersForWhichTheRunIsUndefined)
 {
     const Case cases[] = {
-        {"5 0 0.25 0.5 0.25 0.5 0.25 0.25 1 1 5 1", "Rate of an exponential life time 0 is outside its range"},
-        {"5 nan 0.25 0.5 0.25 0.5 0.25 0.25 1 1 5 1", "Rate of an exponential life time nan is outside its range"},
-        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 1 -1 5 1", "Initial population size -1 is negative"},
-        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 1 1 0 1", "Samples 0 is outside its range"},
-        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 1 0 -1 1", "Samples -1 is outside its range"},
+        {"5 0 0.25 0.5 0.25 0.5 0.25 0.25 1 1 5 1", "rate: Rate of an exponential life time 0 is outside its range"},
+        {"5 nan 0.25 0.5 0.25 0.5 0.25 0.25 1 1 5 1",
+         "rate: Rate of an exponential life time nan is outside its range"},
+        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 1 -1 5 1", "N0: Initial population size -1 is negative"},
+        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 1 1 0 1", "S: Samples 0 is outside its range"},
+        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 1 0 -1 1", "S: Samples -1 is outside its range"},
     };
     for (const Case& c : cases)
         expect_refused("twolawmean", c.answers, c.expected);
@@ -149,8 +150,8 @@ TEST(Twolawmean, RefusesAnswersForWhichTheRunIsUndefined)
 TEST(Twolawmean, UnreadableAnswersStopTheDialogue)
 {
     const Case cases[] = {
-        {"many", "cannot read Carrying capacity: expected an integer, found \"many\""},
-        {"5 1 0.25 0.5 0.25 0.5 ?", "cannot read q(2): expected a number, found \"?\""},
+        {"many", "K: cannot read Carrying capacity: expected an integer, found \"many\""},
+        {"5 1 0.25 0.5 0.25 0.5 ?", "q[1]: cannot read q(2): expected a number, found \"?\""},
     };
     for (const Case& c : cases)
         expect_unreadable("twolawmean", c.answers, c.expected);
@@ -174,13 +175,13 @@ TEST(Twolawmean, AnAverageThatFailsLeavesNoResultOfItsOwn)
 TEST(Twolawmean, RefusesTimesWithoutAGridAndLawsWithoutAMean)
 {
     const Case cases[] = {
-        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 0 4 2 1", "Time to be observed 0 is outside its range: its 10000 grid "
+        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 0 4 2 1", "T: Time to be observed 0 is outside its range: its 10000 grid "
                                                     "times need a positive finite number"},
-        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 -1 4 2 1", "Time to be observed -1 is outside its range"},
-        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 inf 4 2 1", "Time to be observed inf is outside its range"},
-        {"5 1 0.25 0.5 0.25 0.5 inf 0.25 1 4 2 1", "q(2) inf is outside its range: it must be a finite number"},
-        {"5 1 0.25 0.5 0.25 0.5 1e308 0 1 4 2 1", "The offspring probabilities q(0) to q(4) have the mean"},
-        {"5 1 0.25 1e308 0 0.5 0.25 0.25 1 4 2 1", "The offspring probabilities p(0) to p(4) have the mean"},
+        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 -1 4 2 1", "T: Time to be observed -1 is outside its range"},
+        {"5 1 0.25 0.5 0.25 0.5 0.25 0.25 inf 4 2 1", "T: Time to be observed inf is outside its range"},
+        {"5 1 0.25 0.5 0.25 0.5 inf 0.25 1 4 2 1", "q[1]: q(2) inf is outside its range: it must be a finite number"},
+        {"5 1 0.25 0.5 0.25 0.5 1e308 0 1 4 2 1", "q: The offspring probabilities q(0) to q(4) have the mean"},
+        {"5 1 0.25 1e308 0 0.5 0.25 0.25 1 4 2 1", "p: The offspring probabilities p(0) to p(4) have the mean"},
         // Either law can take a death to no offspring, so one individual is the smallest size.
         {"5 5e-308 0 0.5 0.5 0.5 0.25 0.25 1 4 2 1", "as small as 5e-308"},
     };

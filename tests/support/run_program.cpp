@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -232,11 +233,55 @@ void expect_run_record(const RunResult& run)
     EXPECT_EQ(files_left(run), joined) << "run.json lists every file the run left, and only those";
 }
 
+std::string expect_refusal_place(const std::string& program, const std::string& errors)
+{
+    static std::map<std::string, Description> described;
+    if (!described.contains(program))
+        described[program] = describe_program(program);
+    const Description& description = described[program];
+    std::vector<std::string> lines = lines_of(errors);
+    std::string line = lines.empty() ? "" : lines.back();
+    static const std::regex form(
+        R"re(^([A-Za-z0-9_]+): (-|[A-Za-z0-9_]+(\[[0-9]+\])?(,[A-Za-z0-9_]+(\[[0-9]+\])?)*): .+$)re");
+    std::smatch match;
+    if (!std::regex_match(line, match, form) || match[1].str() != program) {
+        ADD_FAILURE() << "not a refusal of " << program << ": " << line;
+        return "";
+    }
+    std::string where = match[2].str();
+    if (where == "-")
+        return where;
+    // Every key an answer's, an item only of a law and within its items, in the order asked.
+    std::stringstream places(where);
+    std::string place;
+    std::size_t earliest = 0;
+    while (std::getline(places, place, ',')) {
+        std::size_t bracket = place.find('[');
+        std::string key = place.substr(0, bracket);
+        auto answer = std::find_if(description.answers.begin(), description.answers.end(),
+                                   [&](const DescribedAnswer& a) { return a.key == key; });
+        if (answer == description.answers.end()) {
+            ADD_FAILURE() << program << " has no answer " << key << ": " << line;
+            continue;
+        }
+        auto position = static_cast<std::size_t>(answer - description.answers.begin());
+        EXPECT_GE(position, earliest) << "the keys in the order asked: " << line;
+        earliest = position + 1;
+        if (bracket != std::string::npos) {
+            int item = std::stoi(place.substr(bracket + 1));
+            EXPECT_EQ(answer->kind, "law") << line;
+            EXPECT_LT(item, answer->items) << line;
+        }
+    }
+    return where;
+}
+
 void expect_refused(const std::string& program, const std::string& answers, const std::string& named)
 {
     RunResult run = run_program(program, answers);
     EXPECT_EQ(run.status, 2) << program << " " << answers;
     EXPECT_NE(run.errors.find(named), std::string::npos) << answers << ": " << run.errors;
+    expect_refusal_place(program, run.errors);
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << "one line: " << run.errors;
     EXPECT_TRUE(run.errors.ends_with('\n')) << "one line: " << run.errors;
     EXPECT_EQ(files_left(run), "") << answers;
@@ -247,6 +292,7 @@ void expect_unreadable(const std::string& program, const std::string& answers, c
     RunResult run = run_program(program, answers, "echo old > datax.dat");
     EXPECT_EQ(run.status, 2) << program << " " << answers;
     EXPECT_NE(run.errors.find(named), std::string::npos) << answers << ": " << run.errors;
+    expect_refusal_place(program, run.errors);
     EXPECT_EQ(read_file(run.folder / "datax.dat"), "old\n") << answers;
     EXPECT_EQ(files_left(run), "datax.dat") << answers;
 }

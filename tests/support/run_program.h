@@ -99,8 +99,14 @@ void expect_run_record(const RunResult& run);
 // The files a run record lists, in its order, with their sizes.
 std::vector<std::pair<std::string, long long>> recorded_files(const std::string& record);
 
-// Refused after the dialogue: exit 2, one line on standard error containing `named`,
-// and no file touched.
+// A refusal's line is "PROGRAM: WHERE: TEXT", WHERE naming what it refuses: the key of
+// one of the program's answers, "KEY[i]" for an item of a law answer, several keys joined
+// by "," in the order asked, or "-" for none. Returns WHERE, after checking all that of
+// the last line of `errors`.
+std::string expect_refusal_place(const std::string& program, const std::string& errors);
+
+// Refused after the dialogue: exit 2, one line on standard error containing `named`
+// (which may start with the refusal's WHERE), and no file touched.
 void expect_refused(const std::string& program, const std::string& answers, const std::string& named);
 
 // An answer that cannot be read stops the dialogue before any file is opened: exit 2,

@@ -196,37 +196,42 @@ function showProgress(text) {
   $('progress').textContent = text;
 }
 
-// The field a refusal names: the answer whose name the line holds (the longest, where one
-// name holds another), or the probability of a law that it names.
-function answerNamed(line) {
-  let best = null;
-  for (const answer of state.program.answers) {
-    const names = [[answer.name, -1], [`--${answer.key}`, -1],
-      ...(answer.kind === 'law' ? answer.items.map((item, i) => [item, i]) : [])];
-    for (const [name, item] of names) {
-      if (line.includes(name) && (!best || name.length > best.length))
-        best = { answer, item, length: name.length };
-    }
+// What a refusal names: its line is "PROGRAM: WHERE: TEXT", and WHERE is "-" (no single
+// answer), an answer's key, "KEY[i]" for item i of a law, or several of these joined by ",".
+// The answers it names, each with the item named (-1 for the whole answer), and its words;
+// null when the line is not a refusal of this program's answers.
+function refusalPlace(line) {
+  const found = /^(-|[A-Za-z0-9_]+(\[[0-9]+\])?(,[A-Za-z0-9_]+(\[[0-9]+\])?)*): /.exec(line);
+  if (!found) return null;
+  const text = line.slice(found[0].length);
+  if (found[1] === '-') return { places: [], text };
+  const places = [];
+  for (const place of found[1].split(',')) {
+    const [, key, item] = /^([A-Za-z0-9_]+)(?:\[([0-9]+)\])?$/.exec(place);
+    const answer = state.program.answers.find((a) => a.key === key);
+    if (!answer) return null;
+    places.push({ answer, item: item === undefined ? -1 : Number(item) });
   }
-  return best;
+  return { places, text };
 }
 
 function showRefusal(lines) {
   const prefix = `${state.program.name}: `;
   for (const full of lines) {
     const line = full.startsWith(prefix) ? full.slice(prefix.length) : full;
-    const named = answerNamed(line);
-    if (!named) {
-      $('form-message').textContent = line;
+    const named = refusalPlace(line);
+    if (!named || named.places.length === 0) {
+      $('form-message').textContent = named ? named.text : line;
       continue;
     }
-    const { answer, item } = named;
-    $(`refusal-${answer.key}`).textContent = line;
-    const field = $(`answer-${answer.key}`);
-    field.setAttribute('aria-invalid', 'true');
-    const input = item >= 0 ? $(`answer-${answer.key}-${item}`) : field.tagName === 'INPUT' ? field : field.querySelector('input');
-    input.setAttribute('aria-invalid', 'true');
-    input.focus();
+    for (const [at, { answer, item }] of named.places.entries()) {
+      $(`refusal-${answer.key}`).textContent = named.text;
+      const field = $(`answer-${answer.key}`);
+      field.setAttribute('aria-invalid', 'true');
+      const input = item >= 0 ? $(`answer-${answer.key}-${item}`) : field.tagName === 'INPUT' ? field : field.querySelector('input');
+      input.setAttribute('aria-invalid', 'true');
+      if (at === 0) input.focus();
+    }
   }
 }
 

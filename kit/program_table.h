@@ -1,0 +1,115 @@
+#pragma once
+// What a program says about itself: its name, what it simulates, the answers of its
+// dialogue in order and the files it writes. The dialogue asks from these prompts, the
+// refusals name their answers from them, and "--help" and "--describe" are written from
+// them, so none of them can drift apart; the tools, the tests and the fuzzer read
+// "--describe" rather than keep a copy. Plain data and the names formed from it: no part
+// of the kit above it is known here.
+
+#include <cstddef>
+#include <span>
+
+enum class AnswerKind {
+    real,             // a double-precision real
+    single,           // a single-precision real
+    integer,          // a 32-bit integer
+    law_without_p1,   // p(0), p(2), p(3): three reals, p(1) fixed at 0
+    law_with_p1,      // p(0) to p(3): four reals
+};
+
+struct Prompt {
+    const char* text;  // as written on the console; for a law, what the law is for
+    AnswerKind kind;
+    char letter;       // a law's letter: its prompts are "p(0)=" and so on
+    const char* key;   // the answer's stable short name: the same quantity has the same
+                       // key in every program (the published key table)
+};
+
+// A file a run writes: its name, what it holds, the names of its columns (separated by
+// tabs; empty for the run report) and whether it is a staircase path, two lines a jump.
+struct ResultFile {
+    const char* name;
+    const char* holds;
+    const char* columns;
+    bool staircase;
+};
+
+// The three families of models, as the suite's folders group them.
+enum class Family { birthdeath, markov, lifespan };
+
+struct Program {
+    const char* name;
+    const char* summary;                    // one line: what it simulates
+    Family family;
+    std::span<const Prompt* const> answers; // in the order asked, the seed last
+    std::span<const ResultFile> files;      // in the order written, "datax.dat" first
+    bool console_items;                     // writes an item per sample to the console
+};
+
+// The most answers a dialogue asks, and the most items one answer takes (a law's entries).
+constexpr std::size_t MAX_ANSWERS = 16;
+// One answer: a whitespace-separated item, read whole. Longer items are kept only in
+// part, to be shown in the message that refuses them.
+constexpr std::size_t ITEM_CHARS = 512;
+
+// The seed, the last answer of every dialogue, and the number of samples of the
+// many-sample programs.
+inline constexpr Prompt SEED_PROMPT{" Random number seed (any integer) = ", AnswerKind::integer, '\0', "seed"};
+inline constexpr Prompt SAMPLES_PROMPT{" Samples = ", AnswerKind::integer, '\0', "S"};
+
+// The run record, written by every run that ends well after the program's own files and
+// listed last in its description.
+inline constexpr ResultFile RUN_RECORD_FILE{
+    "run.json", "the run record: every answer as read and as used, the seed, the files written and the notes", "",
+    false};
+
+// The run report, the first file of every run, and the files several programs share.
+inline constexpr ResultFile REPORT_FILE{"datax.dat", "the run report: every answer and derived value", "", false};
+inline constexpr ResultFile STAIRCASE_PATH_FILE{"samplex.dat", "one sample path, two lines at each jump",
+                                                "time\tsize", true};
+inline constexpr ResultFile EVENT_PATH_FILE{"samplex.dat", "one sample path, a line at each event: the size after it",
+                                            "time\tsize", false};
+inline constexpr ResultFile EXTINCTION_FILE{"extinctx.dat", "the extinction time of each sample that died out",
+                                            "extinction time", false};
+inline constexpr ResultFile AVERAGE_FILE{"averagex.dat",
+                                         "the mean size over the samples: the initial size, then each grid time",
+                                         "time\tmean size", false};
+inline constexpr ResultFile SIZES_FILE{"distx.dat", "the size at the observation time of each sample", "size",
+                                       false};
+inline constexpr ResultFile REMAINING_FILE{"liferemainx.dat",
+                                           "the remaining lifetime of each individual alive at the end",
+                                           "remaining lifetime", false};
+inline constexpr ResultFile AGE_FILE{"agex.dat", "the age of each individual alive at the end, in the same order",
+                                     "age", false};
+
+constexpr bool is_law(const Prompt& prompt)
+{
+    return prompt.kind == AnswerKind::law_without_p1 || prompt.kind == AnswerKind::law_with_p1;
+}
+
+// The items of a law answer, in the order asked: p(0), p(2), p(3) without p(1), p(0) to
+// p(3) with it; one for any other answer.
+constexpr int answer_items(const Prompt& prompt)
+{
+    return prompt.kind == AnswerKind::law_with_p1 ? 4 : prompt.kind == AnswerKind::law_without_p1 ? 3 : 1;
+}
+
+// The number of offspring whose probability item `item` of a law answer is.
+constexpr int law_entry_of_item(const Prompt& law, int item)
+{
+    return law.kind == AnswerKind::law_without_p1 && item > 0 ? item + 1 : item;
+}
+
+// A law item's name, "p(2)".
+struct ItemName {
+    char text[8];
+};
+ItemName law_item_name(const Prompt& law, int item);
+
+// The value a prompt asks for, as messages and the usage name it: the prompt without
+// its leading blanks, its closing "=" and its hint in parentheses; for a law, what the
+// law is for.
+struct DisplayName {
+    char text[128];
+};
+DisplayName display_name(const Prompt& prompt);
