@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "jumps.h"
 #include "markov_values.h"
@@ -283,36 +284,88 @@ TEST(MarkovpathValidation, WholePaths)
     v.run();
 }
 
-TEST(MarkovscaledValidation, WholePaths)
+// markovscaled's normalising growth as the program forms it from the entered lambda and
+// law: m and sigma^2 summed from k = 1 up, the linear growth lambda sigma^2 t / 2 when m
+// is exactly 1, the mean growth e^((m - 1) lambda t) otherwise.
+double scaled_growth(double t, double lambda, const BranchingLaw& entered)
 {
-    // markovpath's paths divided by N0 g(t): each value times N0 g(t) of the entered
-    // lambda, m and sigma^2 is a whole number (held to within 0.01), and the sizes so
-    // recovered are checked as markovpath's.
-    const MarkovSet& set = LONG_PATHS;
+    double m = 0.0, square = 0.0;
+    for (int k = 1; k <= 4; ++k) {
+        m = m + static_cast<double>(k) * entered.p[k];
+        square = square + static_cast<double>(k * k) * entered.p[k];
+    }
+    double sigma2 = square - m * m;
+    return m == 1.0 ? ((lambda * sigma2) * t) / 2.0 : std::exp(((m - 1.0) * lambda) * t);
+}
+
+// markovscaled's paths over `paths` seeds, read back as sizes. The size before the
+// first jump is N0, and each jump's size after is the size before times the ratio of
+// its two values (one g divides both). Each value times N0 g(t) of the entered lambda
+// and law must give back its size, to within 0.01 beyond what the printing allows: the
+// value's six decimals, and the time's, which the linear growth of a critical law
+// feels near t = 0 (a relative error of 5e-7 / t in g).
+JumpTotals scaled_staircases(const MarkovSet& set, int paths, const char* name)
+{
     BranchingLaw entered = entered_law(set);
-    double m = branching_law_mean(entered);
     JumpTotals totals;
     double worst = 0.0;
-    for (int i = 1; i <= 80; ++i) {
+    long held = 0;
+    for (int i = 1; i <= paths; ++i) {
         RunResult run = run_dialogue("markovscaled", markov_answers(set) + " " + std::to_string(validation_seed(i)) + "\n");
         Pairs path = read_pairs(run.folder / "samplex.dat");
         std::filesystem::remove_all(run.folder.parent_path());
-        for (std::size_t j = 1; j < path.first.size(); ++j) {
-            double n = path.second[j] * (std::exp(((m - 1.0) * set.lambda) * path.first[j]) * set.N0);
-            worst = std::max(worst, std::fabs(n - std::round(n)));
-            path.second[j] = std::round(n);
+        Pairs sizes = path;
+        double n = set.N0;
+        for (std::size_t j = 1; j + 1 < path.first.size(); j += 2) {
+            double before = n;
+            double after = std::round(before * path.second[j + 1] / path.second[j]);
+            for (auto [line, size] : {std::pair{j, before}, std::pair{j + 1, after}}) {
+                double t = path.first[line];
+                double scale = scaled_growth(t, set.lambda, entered) * set.N0;
+                double allowed = 5e-7 * scale + (t > 0.0 ? size * 5e-7 / t : INFINITY);
+                if (allowed < 0.01) {
+                    worst = std::max(worst, std::fabs(path.second[line] * scale - size) - allowed);
+                    held += 1;
+                }
+                sizes.second[line] = size;
+            }
+            n = after;
         }
-        add_staircase(totals, path, set.N0, [&](double t, long n) { return n == 0 ? Next::stops : clock_rule(t, set.T, 6); });
+        add_staircase(totals, sizes, set.N0, [&](double t, long n) { return n == 0 ? Next::stops : clock_rule(t, set.T, 6); });
     }
-    std::printf("[check] markovscaled: %ld jumps; the sizes recovered from the values lie within %.3g of whole "
-                "numbers\n",
-                totals.jumps, worst);
-    EXPECT_LT(worst, 0.01);
+    std::printf("[check] %s: %ld jumps; %ld values times N0 g(t) give back their sizes to within %.3g beyond the "
+                "printing\n",
+                name, totals.jumps, held, worst);
+    EXPECT_LT(worst, 0.01) << name << ": a value times N0 g(t) does not give back its size";
+    EXPECT_GT(held, totals.jumps) << name << ": too few values held to their sizes";
+    return totals;
+}
+
+TEST(MarkovscaledValidation, WholePaths)
+{
+    // markovpath's paths divided by N0 g(t), m = 1.75: the exponential growth.
+    const MarkovSet& set = LONG_PATHS;
+    JumpTotals totals = scaled_staircases(set, 80, "markovscaled");
     Validation v("markovscaled lambda 1 p 0.3 0.4 0.25 T 6.1 N0 100, whole paths");
     declare_markov_parameters(v, set, MARKOV_KEYS, "");
     check_offspring_kinds(v, totals);
     v.unseen("the normalising growth", "formed from the entered lambda, m and sigma^2: checked exactly, each value "
                                        "times N0 g(t) a whole number");
+    v.run();
+}
+
+TEST(MarkovscaledValidation, CriticalWholePaths)
+{
+    // p = 0.6, 0.25, 0.1 (p(4) = 0.05): m is exactly 1 and sigma^2 = 1.7, so every value
+    // is divided by N0 lambda sigma^2 t / 2, and the exact check of the normalisation
+    // sees the variance. 100 paths from 1000 over T = 10: a million jumps.
+    const MarkovSet set{"", 1.0, 0.6, 0.25, 0.1, 10.0, 1000};
+    JumpTotals totals = scaled_staircases(set, 100, "markovscaled critical");
+    Validation v("markovscaled lambda 1 p 0.6 0.25 0.1 T 10 N0 1000, critical whole paths");
+    declare_markov_parameters(v, set, {"lambda"}, "MarkovscaledValidation.WholePaths");
+    check_offspring_kinds(v, totals);
+    v.unseen("the normalising growth", "formed from the entered lambda and sigma^2 (m is 1): checked exactly, each "
+                                       "value times N0 lambda sigma^2 t / 2 a whole number");
     v.run();
 }
 
@@ -365,21 +418,32 @@ TEST(MarkovpathValidation, Critical)
 
 // markovscaled divides by the growth g at each jump's own time, formed with the
 // entered lambda, m and sigma^2; the last jump lies at or after T, so the value held at
-// T is n(T) / (N0 g(t*)) with t* that jump's time (scaled_size_moments).
+// T is n(T) / (N0 g(t*)) with t* that jump's time (scaled_size_moments). The process
+// and the growth are both taken at the values moved: an entered lambda or law enters
+// both.
 void check_scaled(const MarkovSet& set)
 {
     std::vector<double> values = path_values_at("markovscaled", markov_answers(set), set.T, PATH_SEEDS);
-    BranchingLaw entered = entered_law(set);
-    BranchingLaw law = realised_law(set);
-    double lambda = realised_rate(set);
-    SizeLaw at_T = branching_size_law(law, lambda, set.N0, set.T, 400);
-    EXPECT_LT(at_T.truncated_mass, 1e-9);
-    ScaledMoments moments = scaled_size_moments(at_T, lambda, set.N0, set.T, set.lambda, branching_law_mean(entered),
-                                                branching_law_variance(entered));
-    double sigma = std::sqrt(moments.second_moment - moments.mean * moments.mean);
+    Validation v(set.name);
+    for (const std::string& key : markov_keys(set))
+        v.parameter_seen_elsewhere(key, key == "lambda" ? set.lambda : key == "p(0)" ? set.p0 : key == "p(2)" ? set.p2 : set.p3,
+                                   "MarkovscaledValidation.WholePaths");
+    const double p3 = set.p3;
+    auto moments = std::make_shared<Memo<ScaledMoments>>([=](const Values& x) {
+        double q3 = x.count("p(3)") ? x.at("p(3)") : p3;
+        BranchingLaw entered{{x.at("p(0)"), 0.0, x.at("p(2)"), q3, ((1.0 - x.at("p(0)")) - x.at("p(2)")) - q3}};
+        SizeLaw at_T = branching_size_law(grid_branching_law(entered), grid_rate(x.at("lambda")), set.N0, set.T, 400);
+        EXPECT_LT(at_T.truncated_mass, 1e-9);
+        return scaled_size_moments(at_T, grid_rate(x.at("lambda")), set.N0, set.T, x.at("lambda"),
+                                   branching_law_mean(entered), branching_law_variance(entered));
+    });
     std::printf("[check] %s: E of the normalised size %.6f (1 would be the mean growth at T itself)\n", set.name,
-                moments.mean);
-    report_check(set.name + std::string(" mean normalised size at T"), mean_check(values, moments.mean, sigma));
+                (*moments)(v.values()).mean);
+    v.check("mean normalised size at T", {}, [=](const Values& x) {
+        const ScaledMoments& m = (*moments)(x);
+        return mean_check(values, m.mean, std::sqrt(m.second_moment - m.mean * m.mean));
+    });
+    v.run();
 }
 
 TEST(MarkovscaledValidation, Supercritical)

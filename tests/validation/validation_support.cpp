@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -151,13 +152,87 @@ long count_lines(const fs::path& file)
     return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
 }
 
+const std::vector<std::string> PERTURBATION_KEYS = {"lambda", "mu", "b",    "d",    "a",    "K",    "N",    "T",
+                                                    "N0",     "p(0)", "p(1)", "p(2)", "p(3)", "q(0)", "q(2)", "q(3)"};
+
+namespace {
+
+// The two modes as the environment sets them.
+struct Modes {
+    long salt = 0;
+    bool perturbed = false;
+    std::string key;
+    double relative = 0.0;
+};
+
+[[noreturn]] void refuse_mode(const std::string& line)
+{
+    std::fprintf(stderr, "validation: %s\n", line.c_str());
+    std::exit(2);
+}
+
+Modes read_modes()
+{
+    Modes modes;
+    if (const char* text = std::getenv("VALIDATION_SALT")) {
+        char* end = nullptr;
+        errno = 0;
+        long salt = std::strtol(text, &end, 10);
+        if (*text == '\0' || *end != '\0' || errno != 0 || salt < 1 || salt > MAX_SALT)
+            refuse_mode(std::string("VALIDATION_SALT: ") + text + " is not a whole number from 1 to " +
+                        std::to_string(MAX_SALT) + " (0 and every salt past it repeat seeds already drawn)");
+        modes.salt = salt;
+    }
+    if (const char* mode = std::getenv("VALIDATION_PERTURB")) {
+        std::string text = mode;
+        std::size_t equals = text.rfind('=');
+        std::string key = text.substr(0, equals);
+        if (equals == std::string::npos || std::find(PERTURBATION_KEYS.begin(), PERTURBATION_KEYS.end(), key) ==
+                                               PERTURBATION_KEYS.end()) {
+            std::string known;
+            for (const auto& k : PERTURBATION_KEYS)
+                known += " " + k;
+            refuse_mode("VALIDATION_PERTURB: " + text + " names no parameter key of the validation (KEY=REL, KEY one of" +
+                        known + ")");
+        }
+        const char* number = text.c_str() + equals + 1;
+        char* end = nullptr;
+        double relative = std::strtod(number, &end);
+        if (*number == '\0' || *end != '\0' || !std::isfinite(relative))
+            refuse_mode("VALIDATION_PERTURB: " + text + ": the move " + number + " is not a finite number");
+        modes.perturbed = true;
+        modes.key = key;
+        modes.relative = relative;
+    }
+    return modes;
+}
+
+const Modes& modes()
+{
+    static const Modes read = read_modes();
+    return read;
+}
+
+// Read as the test program starts, so that a refused mode ends it before any run.
+const bool MODES_READ = (modes(), true);
+
+} // namespace
+
 std::int32_t validation_seed(int i)
 {
-    static const long salt = [] {
-        const char* text = std::getenv("VALIDATION_SALT");
-        return text ? std::strtol(text, nullptr, 10) : 0L;
-    }();
-    return spread_seed(static_cast<std::int32_t>((i + salt * (1L << 20)) & 0x7FFFFFFFL));
+    return spread_seed(static_cast<std::int32_t>((i + modes().salt * (1L << 20)) & 0x7FFFFFFFL));
+}
+
+bool sound(const Check& check)
+{
+    if (check.kind == CheckKind::Z_SCORE)
+        return std::isfinite(check.standard_error) && check.standard_error > 0.0 && std::isfinite(check.statistic);
+    return std::isfinite(check.p_value) && std::isfinite(check.statistic);
+}
+
+bool holds(const Check& check)
+{
+    return sound(check) && check_passes(check);
 }
 
 void report_check(const std::string& name, const Check& check)
@@ -166,10 +241,10 @@ void report_check(const std::string& name, const Check& check)
     const char* label = check.kind == CheckKind::Z_SCORE ? "z" : check.kind == CheckKind::CHI_SQUARE ? "chi2" : "D";
     std::snprintf(line, sizeof line, "%s: expected %.6g observed %.6g s.e. %.3g %s %.4g p %.3g%s", name.c_str(),
                   check.expected, check.observed, check.standard_error, label, check.statistic, check.p_value,
-                  check_passes(check) ? "" : "  FAILS");
+                  holds(check) ? "" : sound(check) ? "  FAILS" : "  FAILS (not a sound check)");
     std::printf("[check] %s\n", line);
     std::fflush(stdout);
-    EXPECT_TRUE(check_passes(check)) << line;
+    EXPECT_TRUE(holds(check)) << line;
 }
 
 // ---- Bands ----
@@ -209,16 +284,17 @@ namespace {
 // z moves; for a distribution test, nothing but its p-value.
 double z_shift(const Check& clean, const Check& moved)
 {
-    if (clean.kind != CheckKind::Z_SCORE)
+    if (clean.kind != CheckKind::Z_SCORE || !sound(moved))
         return 0.0;
-    double shift = std::fabs(moved.statistic - clean.statistic);
-    return std::isfinite(shift) ? shift : INFINITY;
+    return std::fabs(moved.statistic - clean.statistic);
 }
 
 // Seen strongly: moved by eight standard errors, or a distribution test driven below
-// p = 1e-4 (a not-a-number result, from a law the move makes impossible, counts as seen).
+// p = 1e-4. A move that leaves the check without sound numbers is not seen.
 bool strongly_seen(const Check& clean, const Check& moved)
 {
+    if (!sound(moved))
+        return false;
     if (clean.kind == CheckKind::Z_SCORE)
         return z_shift(clean, moved) >= 8.0;
     return !(moved.p_value >= PASSING_P);
@@ -237,12 +313,14 @@ std::string percent(double relative)
 
 Validation::Validation(std::string name) : name_(std::move(name))
 {
-    if (const char* salt = std::getenv("VALIDATION_SALT"))
-        name_ += std::string(" (salt ") + salt + ")";
+    if (modes().salt != 0)
+        name_ += " (salt " + std::to_string(modes().salt) + ")";
 }
 
 void Validation::parameter(const std::string& key, double value, bool whole)
 {
+    EXPECT_NE(std::find(PERTURBATION_KEYS.begin(), PERTURBATION_KEYS.end(), key), PERTURBATION_KEYS.end())
+        << name_ << ": the key " << key << " is missing from PERTURBATION_KEYS";
     values_[key] = value;
     whole_[key] = whole;
     keys_.push_back(key);
@@ -282,17 +360,12 @@ void Validation::run()
 {
     Values used = values_;
     bool perturbed = false;
-    if (const char* mode = std::getenv("VALIDATION_PERTURB")) {
-        std::string text = mode;
-        std::size_t equals = text.rfind('=');
-        std::string key = text.substr(0, equals);
-        double relative = equals == std::string::npos ? 0.0 : std::strtod(text.c_str() + equals + 1, nullptr);
-        if (values_.count(key)) {
-            used = moved(key, relative);
-            perturbed = true;
-            std::printf("[mode] %s: the theory taken at %s = %.17g, moved by %+g from the entered %.17g\n",
-                        name_.c_str(), key.c_str(), used[key], relative, values_[key]);
-        }
+    if (modes().perturbed && values_.count(modes().key)) {
+        const std::string& key = modes().key;
+        used = moved(key, modes().relative);
+        perturbed = true;
+        std::printf("[mode] %s: the theory taken at %s = %.17g, moved by %+g from the entered %.17g\n",
+                    name_.c_str(), key.c_str(), used[key], modes().relative, values_[key]);
     }
     for (auto& entry : checks_) {
         entry.clean = entry.evaluate(used);
@@ -329,7 +402,7 @@ void Validation::teeth()
                 if (std::find(entry.covers.begin(), entry.covers.end(), key) == entry.covers.end())
                     continue;
                 covered = true;
-                fails = fails || !check_passes(at[c]);
+                fails = fails || !holds(at[c]);
                 strong = strong || strongly_seen(entry.clean, at[c]);
                 char text[256];
                 if (entry.clean.kind == CheckKind::Z_SCORE)
@@ -414,7 +487,8 @@ void check_recorded_times(Validation& v, const std::string& name, const std::vec
     v.check(name + " recorded times (KS)", covers, [=](const Values& x) {
         auto G = G_of(x);
         double limit = recorded_of(x);
-        return kolmogorov_check(*shared, [&](double t) { return G(t) / limit; });
+        // No time is negative: below 0 the law is 0, whatever a closed form gives there.
+        return kolmogorov_check(*shared, [&](double t) { return t < 0.0 ? 0.0 : G(t) / limit; });
     });
 }
 

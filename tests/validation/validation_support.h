@@ -17,6 +17,10 @@
 //   checks failing; the teeth are not tested then.
 // - VALIDATION_SALT=N: the seeds are drawn from another part of the spread family
 //   (validation_seed), so the samples are fresh.
+// Both are read once, when a test program starts: a key that is not one of
+// PERTURBATION_KEYS, a move that is not a finite number, or a salt that is not a whole
+// number from 1 to MAX_SALT is refused with one line, and the program ends with
+// status 2 before any test runs.
 
 #include <cstdint>
 #include <filesystem>
@@ -53,9 +57,23 @@ Pairs read_pairs(const std::filesystem::path& file);
 // The number of lines of a file.
 long count_lines(const std::filesystem::path& file);
 
+// Every parameter key a Validation may declare, and so every key VALIDATION_PERTURB
+// may name: one list for the whole label.
+extern const std::vector<std::string> PERTURBATION_KEYS;
+
 // The i-th seed (1, 2, 3, ...) of a run over many seeds: spread_seed(i), or with
-// VALIDATION_SALT=N set, spread_seed(i + N * 2^20).
+// VALIDATION_SALT=N set, spread_seed(i + N * 2^20). Seeds are drawn for i below 2^20,
+// and spread_seed reads 31 bits, so the salts 1 to MAX_SALT are the ones whose seeds
+// repeat neither the shipped ones nor one another.
+constexpr long MAX_SALT = 2047;
 std::int32_t validation_seed(int i);
+
+// A check's record is sound when its numbers can decide it: a z-score with a finite,
+// positive standard error and a finite statistic, a distribution test with a p-value
+// that is a number. A check that is not sound fails, and a move that makes one unsound
+// is not counted as seen.
+bool sound(const Check& check);
+bool holds(const Check& check);
 
 // Prints the check's line, "name: expected E observed O s.e. S z Z p P" (or the
 // statistic in place of z), and fails the test when the check does not pass.
