@@ -1,5 +1,7 @@
 #include "run_folder.h"
 
+#include "regular_file.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -27,28 +29,15 @@ Problem open_folder(const std::string& path, Folder& folder)
 
 Problem read_folder_file(const Folder& folder, const char* name, std::string& text, bool& missing)
 {
-    text.clear();
-    missing = false;
-    int file = openat(folder.descriptor, name, O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        missing = errno == ENOENT;
-        return {2, folder.shown + name + ": cannot read it: " + std::strerror(errno)};
-    }
-    char buffer[65536];
-    while (true) {
-        ssize_t got = read(file, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            int error = errno;
-            close(file);
-            return {2, folder.shown + name + ": cannot read it: " + std::strerror(error)};
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(file);
+    // A result file of numbers may be long; the record, the report and the sweep's
+    // tables are small.
+    std::string file = name;
+    bool data = file.size() > 4 && file.compare(file.size() - 4, 4, ".dat") == 0 && file != "datax.dat";
+    std::size_t limit = data ? DATA_FILE_LIMIT : SMALL_FILE_LIMIT;
+    FileRead read = read_regular_file(folder.descriptor, file, limit, text);
+    missing = read.outcome == FileOutcome::missing;
+    if (read.outcome != FileOutcome::read)
+        return {2, folder.shown + name + ": " + file_read_problem(read, limit)};
     return {};
 }
 

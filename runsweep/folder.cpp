@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "attempt.h"
+#include "regular_file.h"
 #include "failure.h"
 
 namespace fs = std::filesystem;
@@ -139,8 +140,9 @@ void check_used_outdir(const Sweep& sweep, const std::string& plan_name)
 Sweep read_new_sweep(const char* argv0, const std::string& program, const std::string& plan_name, const fs::path& outdir)
 {
     Sweep sweep = program_of_sweep(argv0, program);
-    if (!read_bytes(plan_name, sweep.plan_bytes))
-        fail(EXIT_BAD_ANSWER, "cannot read the plan %s: %s", plan_name.c_str(), std::strerror(errno));
+    FileRead read = read_regular_file(AT_FDCWD, plan_name, SMALL_FILE_LIMIT, sweep.plan_bytes);
+    if (read.outcome != FileOutcome::read)
+        fail(EXIT_BAD_ANSWER, "the plan %s %s", plan_name.c_str(), file_read_problem(read, SMALL_FILE_LIMIT).c_str());
     sweep.outdir = absolute_folder(outdir);
     check_used_outdir(sweep, plan_name);
     expand(sweep, plan_name);
@@ -193,7 +195,8 @@ std::vector<std::size_t> runs_to_do(const Sweep& sweep, bool retry_failed, std::
     return todo;
 }
 
-std::vector<std::string> write_runs_table(const Sweep& sweep, const std::string& version)
+std::vector<std::string> write_runs_table(const Sweep& sweep, const std::string& version,
+                                          std::vector<std::string>& damaged)
 {
     std::string table = "run";
     for (const AnswerItem& answer : sweep.answers)
@@ -220,8 +223,13 @@ std::vector<std::string> write_runs_table(const Sweep& sweep, const std::string&
             std::string run_version;
             if (!read_bytes(sweep.outdir / name / "version.txt", run_version) || run_version != version)
                 other_version.push_back(name + " (" + first_line(run_version) + ")");
-            status = "0";
-            values = headline_values(sweep.program, (sweep.outdir / name).string(), samples);
+            std::string damage;
+            values = headline_values(sweep.program, (sweep.outdir / name).string(), samples, damage);
+            // A complete run whose result file is damaged counts as failed, as a file
+            // that could not be written does (status 1).
+            status = damage.empty() ? "0" : "1";
+            if (!damage.empty())
+                damaged.push_back(damage);
         } else if (read_bytes(sweep.outdir / "failed" / name / "status.txt", status)) {
             status = first_line(status);
             values.assign(headline_columns(sweep.program).size(), "");
@@ -251,11 +259,7 @@ std::string answers_line(const std::vector<std::string>& items)
 
 bool read_bytes(const fs::path& path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return read_regular_file(AT_FDCWD, path.string(), SMALL_FILE_LIMIT, bytes).outcome == FileOutcome::read;
 }
 
 void write_whole(const fs::path& path, const std::string& bytes)

@@ -42,12 +42,17 @@ std::vector<std::size_t> runs_to_do(const Sweep& sweep, bool retry_failed, std::
                                     std::size_t end = static_cast<std::size_t>(-1));
 
 // Writes runs.tsv from the run folders. Returns the runs whose version differs from
-// `version`; ends the program when a run is neither complete nor failed.
-std::vector<std::string> write_runs_table(const Sweep& sweep, const std::string& version);
+// `version`; ends the program when a run is neither complete nor failed. A complete
+// run with a damaged result file has the status 1 and no headline values, and the
+// damage ("FOLDER/FILE why") is added to `damaged`.
+std::vector<std::string> write_runs_table(const Sweep& sweep, const std::string& version,
+                                          std::vector<std::string>& damaged);
 
 // A run's answers as one line, as answers.txt holds them.
 std::string answers_line(const std::vector<std::string>& items);
 
+// Reads a small file of the sweep (a regular file within the small-file limit); false
+// when it cannot.
 bool read_bytes(const std::filesystem::path& path, std::string& bytes);
 
 // Writes a file whole under a temporary name beside it and gives it its name, so that

@@ -1,8 +1,12 @@
 #include "headlines.h"
 
+#include <fcntl.h>
+
 #include <charconv>
-#include <fstream>
+#include <cmath>
 #include <sstream>
+
+#include "regular_file.h"
 
 namespace {
 
@@ -42,19 +46,45 @@ const HeadlineOf* headline_of(std::string_view program)
     return nullptr;
 }
 
-// The lines of a result file; a file that is missing has none.
-std::vector<std::string> file_lines(const std::string& path, bool& present)
+// The run's folder as its headlines read it, with the first damage found in its files.
+struct RunFiles {
+    std::string folder;
+    std::string* damage;
+};
+
+void damaged(const RunFiles& run, const std::string& name, const std::string& why)
 {
-    std::ifstream in(path, std::ios::binary);
-    present = static_cast<bool>(in);
+    if (run.damage->empty())
+        *run.damage = run.folder + "/" + name + " " + why;
+}
+
+// The lines of a result file, which a complete run has written: a file that is missing,
+// not a regular file or past the size limit is damage, and has no lines.
+std::vector<std::string> file_lines(const RunFiles& run, const std::string& name)
+{
+    std::string bytes;
+    FileRead read = read_regular_file(AT_FDCWD, run.folder + "/" + name, DATA_FILE_LIMIT, bytes);
     std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
+    if (read.outcome == FileOutcome::missing) {
+        damaged(run, name, "is missing");
+        return lines;
+    }
+    if (read.outcome != FileOutcome::read) {
+        damaged(run, name, file_read_problem(read, DATA_FILE_LIMIT));
+        return lines;
+    }
+    for (std::size_t from = 0; from < bytes.size();) {
+        std::size_t end = bytes.find('\n', from);
+        if (end == std::string::npos)
+            end = bytes.size();
+        lines.push_back(bytes.substr(from, end - from));
+        from = end + 1;
+    }
     return lines;
 }
 
-// The number in column `column` (from 0) of a line of blank-separated numbers.
+// The number in column `column` (from 0) of a line of blank-separated numbers; a number
+// beyond the range of a double, or not finite, is none.
 bool number_in(const std::string& line, int column, double& value)
 {
     std::istringstream fields(line);
@@ -64,31 +94,46 @@ bool number_in(const std::string& line, int column, double& value)
             return false;
     const char* from = field.c_str() + (field[0] == '+' ? 1 : 0);
     auto [end, error] = std::from_chars(from, field.c_str() + field.size(), value);
-    return error == std::errc() && end == field.c_str() + field.size();
+    return error == std::errc() && end == field.c_str() + field.size() && std::isfinite(value);
 }
 
-std::string last_number(const std::vector<std::string>& lines, int column)
+// The number in column `column` of the file's last line, which every complete run has.
+std::string last_number(const RunFiles& run, const std::string& name, const std::vector<std::string>& lines,
+                        int column)
 {
     double value = 0.0;
-    return !lines.empty() && number_in(lines.back(), column, value) ? shortest(value) : "";
+    if (!lines.empty() && number_in(lines.back(), column, value))
+        return shortest(value);
+    if (run.damage->empty() && lines.empty())
+        damaged(run, name, "is empty");
+    else if (run.damage->empty())
+        damaged(run, name, "line " + std::to_string(lines.size()) + " has no number in column " +
+                               std::to_string(column + 1));
+    return "";
 }
 
-// Count, share of the samples and mean of a one-value-per-line file.
-void count_share_mean(const std::string& path, std::int64_t samples, std::vector<std::string>& values)
+// Count, share of the samples and mean of a one-value-per-line file, every line of
+// which must be a number.
+void count_share_mean(const RunFiles& run, const std::string& name, std::int64_t samples,
+                      std::vector<std::string>& values)
 {
-    bool present = false;
-    std::vector<std::string> lines = file_lines(path, present);
+    std::string before = *run.damage;
+    std::vector<std::string> lines = file_lines(run, name);
+    bool present = run.damage->size() == before.size();
     double sum = 0.0;
-    bool readable = present;
-    for (const std::string& line : lines) {
+    for (std::size_t i = 0; i < lines.size() && present; ++i) {
         double value = 0.0;
-        readable = readable && number_in(line, 0, value);
+        if (!number_in(lines[i], 0, value)) {
+            damaged(run, name, "line " + std::to_string(i + 1) + " \"" + lines[i].substr(0, 40) +
+                                   "\" is not a finite number");
+            present = false;
+        }
         sum += value;
     }
     double count = static_cast<double>(lines.size());
     values.push_back(present ? std::to_string(lines.size()) : "");
     values.push_back(present && samples > 0 ? shortest(count / static_cast<double>(samples)) : "");
-    values.push_back(readable && !lines.empty() ? shortest(sum / count) : "");
+    values.push_back(present && !lines.empty() ? shortest(sum / count) : "");
 }
 
 } // namespace
@@ -117,46 +162,50 @@ std::span<const char* const> headline_columns(std::string_view program)
     return {};
 }
 
-std::vector<std::string> headline_values(std::string_view program, const std::string& folder, std::int64_t samples)
+std::vector<std::string> headline_values(std::string_view program, const std::string& folder, std::int64_t samples,
+                                         std::string& damage)
 {
+    damage.clear();
     const HeadlineOf* of = headline_of(program);
     std::vector<std::string> values;
     if (of == nullptr)
         return values;
-    bool present = false;
+    RunFiles run{folder, &damage};
     switch (of->headline) {
     case Headline::path: {
-        std::vector<std::string> path = file_lines(folder + "/samplex.dat", present);
-        values.push_back(last_number(path, 0));
-        values.push_back(last_number(path, 1));
+        std::vector<std::string> path = file_lines(run, "samplex.dat");
+        values.push_back(last_number(run, "samplex.dat", path, 0));
+        values.push_back(last_number(run, "samplex.dat", path, 1));
         break;
     }
     case Headline::final_size:
-        values.push_back(last_number(file_lines(folder + "/samplex.dat", present), 1));
+        values.push_back(last_number(run, "samplex.dat", file_lines(run, "samplex.dat"), 1));
         break;
     case Headline::dieout:
-        count_share_mean(folder + "/extinctx.dat", samples, values);
+        count_share_mean(run, "extinctx.dat", samples, values);
         break;
     case Headline::fate:
-        count_share_mean(folder + "/extinctx.dat", samples, values);
-        count_share_mean(folder + "/epidemicx.dat", samples, values);
+        count_share_mean(run, "extinctx.dat", samples, values);
+        count_share_mean(run, "epidemicx.dat", samples, values);
         break;
     case Headline::limit:
-        count_share_mean(folder + "/distx.dat", samples, values);
+        count_share_mean(run, "distx.dat", samples, values);
         break;
     case Headline::grid:
-        values.push_back(last_number(file_lines(folder + "/averagex.dat", present), 1));
+        values.push_back(last_number(run, "averagex.dat", file_lines(run, "averagex.dat"), 1));
         break;
     case Headline::twolaw: {
-        std::vector<std::string> all = file_lines(folder + "/averagex.dat", present);
-        std::vector<std::string> alive = file_lines(folder + "/caveragex.dat", present);
-        values.push_back(last_number(all, 1));
+        std::vector<std::string> all = file_lines(run, "averagex.dat");
+        std::vector<std::string> alive = file_lines(run, "caveragex.dat");
+        values.push_back(last_number(run, "averagex.dat", all, 1));
         // The conditional average stops at the first grid time with no sample alive; it
         // has a value at T only when it runs through the whole grid.
-        values.push_back(alive.size() == all.size() ? last_number(alive, 1) : "");
+        values.push_back(alive.size() == all.size() ? last_number(run, "caveragex.dat", alive, 1) : "");
         break;
     }
     }
+    if (!damage.empty())
+        values.assign(values.size(), "");
     return values;
 }
 

@@ -155,6 +155,13 @@ void tell_other_version(const std::vector<std::string>& other_version, const std
          version.substr(0, version.find('\n')).c_str(), some_names(other_version).c_str());
 }
 
+// Each damaged result file of a complete run, which runs.tsv marks as failed.
+void tell_damaged(const std::vector<std::string>& damaged)
+{
+    for (const std::string& damage : damaged)
+        tell("%s: the run is marked failed (status 1) in runs.tsv", damage.c_str());
+}
+
 int sweep_in_place(const Sweep& sweep, int jobs, bool retry_failed)
 {
     int lock = open(sweep.outdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -163,7 +170,9 @@ int sweep_in_place(const Sweep& sweep, int jobs, bool retry_failed)
     if (flock(lock, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         fail(EXIT_FILE_FAILED, "another sweep is running in %s", sweep.outdir.c_str());
     run_pool(sweep, runs_to_do(sweep, retry_failed), jobs);
-    std::vector<std::string> other_version = write_runs_table(sweep, sweep.version);
+    std::vector<std::string> damaged;
+    std::vector<std::string> other_version = write_runs_table(sweep, sweep.version, damaged);
+    tell_damaged(damaged);
     std::vector<std::string> failed;
     std::error_code error;
     for (std::size_t i = 0; i < sweep.plan.runs.size(); ++i)
@@ -175,13 +184,41 @@ int sweep_in_place(const Sweep& sweep, int jobs, bool retry_failed)
     if (!other_version.empty())
         tell_other_version(other_version, sweep.version);
     int status = end_run();
-    return failed.empty() && other_version.empty() ? status : EXIT_RUNS_FAILED;
+    return failed.empty() && other_version.empty() && damaged.empty() ? status : EXIT_RUNS_FAILED;
 }
 
 std::string runsweep_path()
 {
     std::error_code error;
     return fs::read_symlink("/proc/self/exe", error).string();
+}
+
+// A name for a message on one line: each control character as \xHH.
+std::string printable(const std::string& text)
+{
+    std::string shown;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+// The folder and runsweep's own path go into commands for the shell, one a line.
+void check_for_commands(const Sweep& sweep)
+{
+    if (!quotable_on_a_line(sweep.outdir.string()))
+        fail(EXIT_BAD_ANSWER, "OUTDIR %s holds a line end or another control character, which a command "
+             "written for the shell cannot carry; choose a folder without one", printable(sweep.outdir.string()).c_str());
+    if (!quotable_on_a_line(runsweep_path()))
+        fail(EXIT_BAD_ANSWER, "runsweep's own path holds a line end or another control character, which a command "
+             "written for the shell cannot carry");
 }
 
 int list_commands(const Sweep& sweep, bool retry_failed)
@@ -261,10 +298,13 @@ int collect(const fs::path& outdir, const char* argv0)
     std::string version;
     if (!read_bytes(outdir / "version.txt", version))
         version = sweep.version;
-    std::vector<std::string> other_version = write_runs_table(sweep, version);
-    if (other_version.empty())
+    std::vector<std::string> damaged;
+    std::vector<std::string> other_version = write_runs_table(sweep, version, damaged);
+    tell_damaged(damaged);
+    if (other_version.empty() && damaged.empty())
         return end_run();
-    tell_other_version(other_version, version);
+    if (!other_version.empty())
+        tell_other_version(other_version, version);
     end_run();
     return EXIT_RUNS_FAILED;
 }
@@ -300,6 +340,8 @@ int main(int argc, char** argv)
         return options.mode == "--task" ? do_task(sweep, options) : do_run(sweep, options.number);
     }
     Sweep sweep = read_new_sweep(argv[0], options.words[0], options.words[1], options.words[2]);
+    if (options.mode == "--slurm" || options.mode == "--list")
+        check_for_commands(sweep);
     if (options.mode == "--slurm") {
         check_for_slurm(sweep);
         return write_job_array(sweep, options);

@@ -40,16 +40,38 @@ std::string array_ranges(const std::vector<std::int64_t>& tasks)
     return text;
 }
 
+namespace {
+
+// Whether an sbatch option word sets the job array: --array or any abbreviation sbatch
+// takes for it (--ar, --arr, --arra, with or without "=..."), -a, or -a after short
+// options that take no value (-Ha5 is -H -a 5).
+bool sets_array(const std::string& word)
+{
+    if (word.rfind("--", 0) == 0) {
+        std::string name = word.substr(2, word.find('=') - 2);
+        return name.size() >= 2 && std::string("array").rfind(name, 0) == 0;
+    }
+    for (std::size_t i = 1; i < word.size(); ++i) {
+        if (word[i] == 'a')
+            return true;
+        if (std::string("HhOQsVvW").find(word[i]) == std::string::npos)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 SbatchLines sbatch_lines(const std::vector<std::string>& options)
 {
     SbatchLines result;
     for (const std::string& word : options) {
-        if (word.find_first_of("\n\r") != std::string::npos) {
-            result.refusal = "an sbatch option holds a line end";
+        if (!quotable_on_a_line(word)) {
+            result.refusal = "an sbatch option holds a line end or another control character";
             return result;
         }
         bool option = word.size() > 1 && word[0] == '-';
-        if (option && (word == "-a" || word.rfind("--array", 0) == 0 || (word.rfind("-a", 0) == 0 && word[2] != '-'))) {
+        if (option && sets_array(word)) {
             result.refusal = "runsweep sets --array itself, to the tasks with runs left (" + word + ")";
             return result;
         }

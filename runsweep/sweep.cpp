@@ -477,3 +477,11 @@ std::string shell_quote(const std::string& text)
     }
     return quoted + "'";
 }
+
+bool quotable_on_a_line(const std::string& text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f')
+            return false;
+    return true;
+}

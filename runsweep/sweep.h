@@ -59,3 +59,8 @@ std::string run_name(std::int64_t number, std::int64_t total);
 // `text` as one word for the shell, whatever it holds.
 std::string shell_quote(const std::string& text);
 
+// Whether `text`, quoted, stays one word on one line: a line end (or any other control
+// character) would end a listed command, or a job script's line, inside the quotes for
+// a tool that reads one command a line.
+bool quotable_on_a_line(const std::string& text);
+

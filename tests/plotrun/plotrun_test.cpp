@@ -46,6 +46,8 @@ Plotted draw_plot(const fs::path& folder, const char* path = nullptr)
         dup2(e, 2);
         if (path != nullptr)
             setenv("PATH", path, 1);
+        // A plotrun that waits on a file that never ends is stopped (status 142).
+        alarm(60);
         std::string binary = program_path("plotrun");
         execl(binary.c_str(), "plotrun", folder.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -173,7 +175,11 @@ TEST(Plotrun, RefusesDamagedRunsAndDrawsNothing)
         {"gainlosspath", "echo '{\"program\": \"gainlosspath\"' > run.json", 2, "run.json: not the record of a run"},
         {"gainlosspath", "sed -i 's/gainlosspath/markovpath/' run.json", 2, "not the title of a report of markovpath"},
         {"gainlosspath", "mkdir samplex.dat.d && rm samplex.dat && mv samplex.dat.d samplex.dat", 2,
-         "samplex.dat: cannot read it"},
+         "samplex.dat: is not a regular file"},
+        // Neither waited on nor read without end.
+        {"gainlosspath", "rm samplex.dat && mkfifo samplex.dat", 2, "samplex.dat: is not a regular file"},
+        {"gainlosspath", "rm run.json && mkfifo run.json", 2, "run.json: is not a regular file"},
+        {"markovmean", "rm averagex.dat && ln -s /dev/zero averagex.dat", 2, "averagex.dat: is not a regular file"},
     };
     for (const Bad& case_ : bad) {
         RunResult run = run_program(case_.program, example_answers(case_.program));

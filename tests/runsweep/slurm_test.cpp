@@ -56,9 +56,18 @@ TEST(SlurmOptions, TheUsersOptionsAreLinesOfTheScriptUnchanged)
         {{"--array=1-5"}, "runsweep sets --array"},
         {{"-a", "1-5"}, "runsweep sets --array"},
         {{"--comment=a\nb"}, "a line end"},
+        {{"--comment=a\x1b[2Jb"}, "another control character"},
+        // sbatch takes an unambiguous abbreviation of a long option as the option.
+        {{"--arr=1-5"}, "runsweep sets --array"},
+        {{"--ar", "1-5"}, "runsweep sets --array"},
+        {{"--arra=1"}, "runsweep sets --array"},
+        {{"-Ha5"}, "runsweep sets --array"},
+        {{"-a5"}, "runsweep sets --array"},
     };
     for (const auto& [options, why] : refused)
         EXPECT_NE(sbatch_lines(options).refusal.find(why), std::string::npos) << options[0];
+    // Options that only look like it are lines as they stand.
+    EXPECT_EQ(sbatch_lines({"--account=a", "-J", "array", "-Ja"}).refusal, "");
 
     std::string script = job_script("outbreakfate", "/opt/pp/bin/runsweep", "/shared/it's", {4, 0, false}, lines.lines);
     EXPECT_EQ(script.rfind("#!/bin/sh\n#SBATCH --job-name=runsweep-outbreakfate\n#SBATCH --partition=short\n", 0), 0u)
