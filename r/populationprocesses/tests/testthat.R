@@ -1,0 +1,4 @@
+library(testthat)
+library(populationprocesses)
+
+test_check("populationprocesses")

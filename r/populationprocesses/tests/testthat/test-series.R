@@ -1,0 +1,51 @@
+# What plotrun draws, as data and as ggplot2 pictures.
+skip_without_suite()
+
+series_as_json <- function() {
+  run <- pp_run("yulepath", 1, 1, 1, 1)
+  !inherits(tryCatch(pp_series(run), pp_error = function(e) e), "pp_error")
+}
+
+test_that("a run's series are what plotrun draws, the theory against the samples", {
+  skip_if_not(series_as_json(), "plotrun does not write its series as JSON yet")
+  run <- pp_run("markovmean", rate = 1, law = c(0.25, 0.5, 0.25), T = 2, N0 = 5, S = 400, seed = 7)
+  drawn <- pp_series(run)
+  expect_s3_class(drawn, "pp_series")
+  expect_setequal(unique(drawn$role), c("sample", "theory", "band"))
+  expect_identical(names(attr(drawn, "pictures")), "averagex.dat")
+  # E n(t) = N0 e^((m - 1) t) with m = 2 (0.5) + 3 (0.25) = 1.75: the theory drawn.
+  theory <- drawn[drawn$role == "theory", ]
+  expect_equal(theory$y, 5 * exp(0.75 * theory$x), tolerance = 1e-3)
+  samples <- drawn[drawn$role == "sample", ]
+  expect_gt(nrow(samples), 100)
+  expect_true(all(samples$y %in% run$files[["averagex.dat"]][["mean size"]]))
+  band <- drawn[drawn$role == "band", ]
+  expect_true(all(band$low <= band$high) && all(is.na(band$y)))
+})
+
+test_that("a sweep's series draw its headline against the answer that varies", {
+  skip_if_not(series_as_json(), "plotrun does not write its series as JSON yet")
+  runs <- pp_sweep("outbreakfate", "{1,2} 1 1 50 200 {spread 2}", jobs = 2)
+  drawn <- pp_series(runs)
+  share <- drawn[drawn$picture == "extinct_share", ]
+  expect_true(all(c("sample", "theory", "band") %in% share$role))
+  expect_setequal(share$y[share$role == "sample" & share$look == "points"], runs$extinct_share)
+})
+
+test_that("autoplot builds the picture of one program of each family and of a sweep", {
+  skip_if_not_installed("ggplot2")
+  skip_if_not(series_as_json(), "plotrun does not write its series as JSON yet")
+  pictures <- list(
+    pp_run("gainlosspath", birth_rate = 0.0004, death_rate = 0.0001, T = 2000, N0 = 10, seed = 3),
+    pp_run("markovlimit", rate = 1, law = c(0.25, 0.5, 0.25), T = 1, N0 = 2, S = 1000, seed = 1),
+    pp_run("lifespanpath", a = 2, law = c(0.2, 0.3, 0.3, 0.1), T = 3, N0 = 5, seed = 7),
+    pp_sweep("outbreakfate", "{1,2} 1 1 50 100 {spread 2}")
+  )
+  for (x in pictures) {
+    plot <- ggplot2::autoplot(x)
+    expect_s3_class(plot, "ggplot")
+    built <- ggplot2::ggplot_build(plot)
+    expect_gt(length(built$data), 1)
+    expect_identical(plot$labels$title, attr(pp_series(x), "pictures")[[1]]$title)
+  }
+})
