@@ -27,12 +27,14 @@ json_text <- function(value) if (is.null(value)) NA_character_ else as.character
 #'   file drawn, or a sweep's headline column), `series` (the series' number within
 #'   its picture), `role` (`sample`, `theory`, `band` or `mark`), `look` (how
 #'   plotrun draws it: `line`, `steps`, `dashed`, `points`, `boxes`, `area`, `cells`,
-#'   `line_points`, `dashed_points`, `error_bars`, ...), `label` (the legend's words),
+#'   `line_points`, `dashed_points`, `error_bars`, `vertical`), `label` (the legend's words),
 #'   `group` (the curve of a sweep a series belongs to, 0 for a run's series),
 #'   `x`, `y`, and the band limits `low` and `high` (for a band or error bars `y` is
 #'   `NA`; elsewhere the limits are `NA`). Its attribute `pictures` holds, per
 #'   picture, its `title`, `x_label`, `y_label`, `x_range`, `y_range`, `log_y`,
-#'   `notes` and the rest of what plotrun gives.
+#'   `notes` and the rest of what plotrun gives (`empty` says what a picture with
+#'   nothing to draw says instead); its attribute `notes` holds the notes on the
+#'   folder as a whole.
 #' @export
 #' @examplesIf pp_found()
 #' run <- pp_run("markovmean", rate = 1, law = c(0.25, 0.5, 0.25), T = 2, N0 = 5, S = 400, seed = 7)
@@ -86,7 +88,8 @@ parse_series <- function(text) {
                       stringsAsFactors = FALSE)
   frame <- do.call(rbind, c(list(empty), rows))
   rownames(frame) <- NULL
-  structure(frame, class = c("pp_series", "data.frame"), pictures = pictures)
+  structure(frame, class = c("pp_series", "data.frame"), pictures = pictures,
+            notes = as.character(unlist(drawn$notes)))
 }
 
 # plotrun's colours: one picture's samples in blue, its theory and bands in red; the
@@ -97,19 +100,28 @@ CURVE_COLOURS <- c("#1f5fa8", "#c0392b", "#2e8b57", "#8e44ad", "#d68910", "#17a2
 
 utils::globalVariables(c("x", "y", "low", "high", "label"))
 
-# The layers of one series, drawn the way plotrun draws its look; lines and marks
-# take their colour, and areas and bars their fill, from the series' label, so that
-# the legend names each series as plotrun's does.
-series_layers <- function(points, width) {
+# How each look is drawn: lines and marks take their colour, areas and bars their
+# fill, from the series' label, and the legend's key for the label shows the look's
+# line and mark alone (NA: none), as plotrun's legend does.
+LOOKS <- data.frame(
+  look = c("line", "steps", "dashed", "points", "boxes", "area", "cells", "line_points", "dashed_points",
+           "error_bars", "vertical"),
+  legend = c("colour", "colour", "colour", "colour", "fill", "fill", "fill", "colour", "colour", "colour", NA),
+  linetype = c("solid", "solid", "dashed", "blank", NA, NA, NA, "solid", "dashed", "solid", NA),
+  shape = c(NA, NA, NA, 3, NA, NA, NA, 19, 1, NA, NA),
+  stringsAsFactors = FALSE)
+
+series_layers <- function(points, width, colour) {
   aes <- ggplot2::aes
   line <- aes(x, y, colour = label)
   theory <- points$role[1] == "theory"
   switch(points$look[1],
     steps = ggplot2::geom_step(line, points, linewidth = 0.7),
     dashed = ggplot2::geom_path(line, points, linewidth = 0.7, linetype = "dashed"),
-    points = ggplot2::geom_point(line, points, size = if (theory) 2 else 1, shape = if (theory) 19 else 3),
-    boxes = ggplot2::geom_col(aes(x, y, fill = label), points, alpha = 0.45, width = width),
-    area = ggplot2::geom_ribbon(aes(x, ymin = low, ymax = high, fill = label), points, alpha = 0.22),
+    points = ggplot2::geom_point(line, points, size = if (theory) 2 else 1.5, shape = if (theory) 19 else 3),
+    boxes = ggplot2::geom_col(aes(x, y, fill = label), points, alpha = 0.45, width = width, colour = colour,
+                              linewidth = 0.3),
+    area = ggplot2::geom_ribbon(aes(x, ymin = low, ymax = high, fill = label), points, alpha = 0.25),
     cells = ggplot2::geom_rect(aes(xmin = x - width / 2, xmax = x + width / 2, ymin = low, ymax = high, fill = label),
                                points, alpha = 0.3),
     line_points = list(ggplot2::geom_path(line, points, linewidth = 0.7),
@@ -117,7 +129,8 @@ series_layers <- function(points, width) {
     dashed_points = list(ggplot2::geom_path(line, points, linewidth = 0.7, linetype = "dashed"),
                          ggplot2::geom_point(line, points, size = 2.5, shape = 1)),
     error_bars = ggplot2::geom_errorbar(aes(x, ymin = low, ymax = high, colour = label), points, width = 0),
-    mark = ggplot2::geom_vline(aes(xintercept = x), points, colour = "grey40", linetype = "dotted"),
+    # A mark's x is its position twice, and its y the value range.
+    vertical = ggplot2::geom_vline(xintercept = points$x[1], colour = "grey40", linetype = "dotted"),
     ggplot2::geom_path(line, points, linewidth = 0.7))
 }
 
@@ -157,21 +170,36 @@ autoplot.pp_series <- function(object, file = NULL, ...) {
   width <- if (is.numeric(meta$box_width)) meta$box_width else 1
   groups <- split(points, points$series)
   curves <- any(points$group > 0)
-  colours <- character()
+  keys <- data.frame(label = character(), colour = character(), legend = character(), linetype = character(),
+                     shape = numeric(), stringsAsFactors = FALSE)
   plot <- ggplot2::ggplot()
   for (g in groups) {
     colour <- if (curves) CURVE_COLOURS[g$group[1] %% length(CURVE_COLOURS) + 1]
               else if (g$role[1] == "sample" || g$look[1] == "error_bars") SAMPLE_COLOUR else THEORY_COLOUR
-    if (!g$label[1] %in% names(colours)) colours[g$label[1]] <- colour
-    plot <- plot + series_layers(g, width)
+    look <- LOOKS[match(g$look[1], LOOKS$look, nomatch = 1), ]
+    if (!g$label[1] %in% keys$label && !is.na(look$legend)) {
+      shape <- if (look$look == "points" && g$role[1] == "theory") 19 else look$shape
+      keys[nrow(keys) + 1, ] <- list(g$label[1], colour, look$legend, look$linetype, shape)
+    }
+    plot <- plot + series_layers(g, width, colour)
   }
+  lines <- keys[keys$legend == "colour", ]
+  areas <- keys[keys$legend == "fill", ]
   plot <- plot +
-    ggplot2::scale_colour_manual(values = colours, name = NULL) +
-    ggplot2::scale_fill_manual(values = colours, name = NULL) +
+    ggplot2::scale_colour_manual(values = stats::setNames(keys$colour, keys$label), breaks = lines$label, name = NULL,
+                                 guide = ggplot2::guide_legend(order = 2, override.aes = list(
+                                   linetype = lines$linetype, shape = lines$shape))) +
+    ggplot2::scale_fill_manual(values = stats::setNames(keys$colour, keys$label), breaks = areas$label, name = NULL,
+                               guide = ggplot2::guide_legend(order = 1)) +
     ggplot2::labs(title = meta$title, subtitle = meta$subtitle, x = meta$x_label, y = meta$y_label,
                   caption = if (length(meta$notes) > 0) paste(strwrap(meta$notes, 110), collapse = "\n")) +
     ggplot2::theme_bw() +
-    ggplot2::theme(legend.position = "bottom", legend.direction = "vertical")
+    ggplot2::theme(legend.position = "bottom", legend.direction = "vertical", legend.box = "vertical",
+                   legend.box.just = "left", legend.margin = ggplot2::margin(0, 0, 0, 0),
+                   plot.caption = ggplot2::element_text(hjust = 0))
+  if (nzchar(json_text(meta$empty)) && !is.na(meta$empty)) {
+    plot <- plot + ggplot2::annotate("text", x = mean(meta$x_range), y = mean(meta$y_range), label = meta$empty)
+  }
   if (isTRUE(meta$log_y)) plot <- plot + ggplot2::scale_y_log10()
   xlim <- if (length(meta$x_range) == 2) meta$x_range
   ylim <- if (length(meta$y_range) == 2 && !isTRUE(meta$log_y)) meta$y_range

@@ -14,12 +14,14 @@ A data frame of class \code{pp_series}, one row a point: \code{picture} (the res
 file drawn, or a sweep's headline column), \code{series} (the series' number within
 its picture), \code{role} (\code{sample}, \code{theory}, \code{band} or \code{mark}), \code{look} (how
 plotrun draws it: \code{line}, \code{steps}, \code{dashed}, \code{points}, \code{boxes}, \code{area}, \code{cells},
-\code{line_points}, \code{dashed_points}, \code{error_bars}, ...), \code{label} (the legend's words),
+\code{line_points}, \code{dashed_points}, \code{error_bars}, \code{vertical}), \code{label} (the legend's words),
 \code{group} (the curve of a sweep a series belongs to, 0 for a run's series),
 \code{x}, \code{y}, and the band limits \code{low} and \code{high} (for a band or error bars \code{y} is
 \code{NA}; elsewhere the limits are \code{NA}). Its attribute \code{pictures} holds, per
 picture, its \code{title}, \code{x_label}, \code{y_label}, \code{x_range}, \code{y_range}, \code{log_y},
-\code{notes} and the rest of what plotrun gives.
+\code{notes} and the rest of what plotrun gives (\code{empty} says what a picture with
+nothing to draw says instead); its attribute \code{notes} holds the notes on the
+folder as a whole.
 }
 \description{
 The series of the pictures \code{plotrun}, the suite's drawing tool, makes of a run's
