@@ -3,19 +3,20 @@
 skip_without_suite()
 
 refusals_name_keys <- function() {
-  failure <- tryCatch(pp_run("yulepath", birth_rate = 1, T = 1, N0 = 1, seed = "1x"), pp_error = function(e) e)
+  failure <- tryCatch(pp_run("yulepath", birth_rate = 1, T = 1, N0 = 1, seed = 1.5), pp_error = function(e) e)
   inherits(failure, "pp_answer_refused")
 }
 
 test_that("a refused answer is pp_answer_refused with its key and the program's own line", {
   skip_if_not(refusals_name_keys(), "the programs' refusals do not name the refused answer's key yet")
   cases <- list(
-    list("markovmean", list(rate = 1, law = c(0.25, 0.5, 0.25), T = 4, N0 = 5, S = 0, seed = 1), "S", NA),
-    list("markovmean", list(rate = 1, law = c(0.25, 0.5, 0.25), T = NaN, N0 = 5, S = 3, seed = 1), "T", NA),
+    list("markovmean", list(rate = 1, law = c(0.25, 0.5, 0.25), T = 4, N0 = 5, S = 0, seed = 1), "S", NA_integer_),
+    list("markovmean", list(rate = 1, law = c(0.25, 0.5, 0.25), T = NaN, N0 = 5, S = 3, seed = 1), "T", NA_integer_),
     list("markovpath", list(rate = 1, law = c(0.25, NaN, 0.25), T = 4, N0 = 5, seed = 1), "law", 2L),
     list("twolawmean", list(K = 50, rate = 1, p = c(0.25, 0.5, 0.25), q = c(0.5, 0.3, Inf), T = 3, N0 = 5, S = 5,
                             seed = 1), "q", 3L),
-    list("yulepath", list(birth_rate = 1, T = 1, N0 = 2, seed = 1.5), "seed", NA)
+    list("yulepath", list(birth_rate = 1, T = 1, N0 = 2, seed = 1.5), "seed", NA_integer_),
+    list("yulepath", list(birth_rate = 1, T = 1, N0 = 0, seed = 1), c("T", "N0"), c(NA_integer_, NA_integer_))
   )
   for (case in cases) {
     folder <- tempfile("refused-")
