@@ -1,5 +1,6 @@
 #include "dialogue.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -64,7 +65,9 @@ Item read_stream_item()
     int c = std::getc(source.stream);
     while (c != EOF && (is_blank(c) || c == '#'))
         c = c == '#' ? skip_comment(c) : std::getc(source.stream);
-    while (c != EOF && !is_blank(c) && c != '#') {
+    // An item too long for any answer is refused as soon as it is known to be, so that
+    // an input without end (a device of zeros) is not read on.
+    while (c != EOF && !is_blank(c) && c != '#' && !item.cut) {
         keep_char(item, c);
         c = std::getc(source.stream);
     }
@@ -116,8 +119,27 @@ RefusalPlace place_of(const Asked& asked)
     if (item.length == 0 && !item.given)
         refuse_at(place_of(asked), "cannot read %s: expected %s, found the end of input", name, expected);
     bool shortened = item.cut || item.length > SHOWN_ANSWER_CHARS;
-    refuse_at(place_of(asked), "cannot read %s: expected %s, found \"%.*s%s\"", name, expected,
-              static_cast<int>(SHOWN_ANSWER_CHARS), item.text, shortened ? "..." : "");
+    // The item as one line: a NUL, a line end or another control character shows as "?".
+    char shown_item[SHOWN_ANSWER_CHARS + 1];
+    std::size_t shown_length = std::min(item.length, SHOWN_ANSWER_CHARS);
+    for (std::size_t i = 0; i < shown_length; ++i) {
+        auto c = static_cast<unsigned char>(item.text[i]);
+        shown_item[i] = c < 0x20 || c == 0x7f ? '?' : item.text[i];
+    }
+    shown_item[shown_length] = '\0';
+    refuse_at(place_of(asked), "cannot read %s: expected %s, found \"%s%s\"", name, expected, shown_item,
+              shortened ? "..." : "");
+}
+
+// Whether the item holds a NUL or a blank: no answer does, however it is given (a value
+// by name is one item as it stands, and the conversions would read up to the NUL or
+// past a leading blank).
+bool holds_nul_or_blank(const Item& item)
+{
+    for (std::size_t i = 0; i < item.length; ++i)
+        if (item.text[i] == '\0' || is_blank(static_cast<unsigned char>(item.text[i])))
+            return true;
+    return false;
 }
 
 void prompt_for(const char* prompt)
@@ -136,7 +158,7 @@ std::int32_t read_integer(const Asked& asked, const Item& item)
     const char* digits = item.text;
     if (*digits == '+' || *digits == '-')
         ++digits;
-    bool well_formed = *digits != '\0' && !item.cut;
+    bool well_formed = *digits != '\0' && !item.cut && !holds_nul_or_blank(item);
     for (const char* c = digits; *c != '\0'; ++c)
         well_formed = well_formed && *c >= '0' && *c <= '9';
     if (!well_formed)
@@ -157,7 +179,7 @@ Real read_real(const Asked& asked, const Item& item, Real (*convert)(const char*
 {
     char* end = nullptr;
     Real value = item.length == 0 || item.cut ? Real(0) : convert(item.text, &end);
-    if (item.length == 0 || item.cut || end != item.text + item.length)
+    if (item.length == 0 || item.cut || end != item.text + item.length || holds_nul_or_blank(item))
         unreadable(asked, "a number", item);
     return value;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -283,6 +284,9 @@ void write_description(Text& to, const Program& program)
             "  ]\n}\n");
 }
 
+// The largest answers file: far more than any dialogue's items with comments.
+constexpr int ANSWERS_FILE_LIMIT = 1 << 20;
+
 // "--answers FILE": the dialogue's items from FILE.
 void take_answers_file(int argc, char** argv)
 {
@@ -290,7 +294,19 @@ void take_answers_file(int argc, char** argv)
         refuse_at(NO_ANSWER, "--answers needs the name of a file of answers");
     if (argc > 3)
         refuse_at(NO_ANSWER, "unknown argument \"%s\" after --answers %s", argv[3], argv[2]);
-    std::FILE* file = std::fopen(argv[2], "r");
+    // Opened without waiting (a FIFO would hold the run until someone writes to it) and
+    // taken only as a regular file of a size that answers can have.
+    int descriptor = open(argv[2], O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        refuse_at(NO_ANSWER, "cannot read the answers from %s: %s", argv[2], std::strerror(errno));
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        refuse_at(NO_ANSWER, "cannot read the answers from %s: it is not a regular file", argv[2]);
+    if (status.st_size > ANSWERS_FILE_LIMIT)
+        refuse_at(NO_ANSWER, "cannot read the answers from %s: it is larger than %d bytes", argv[2],
+                  ANSWERS_FILE_LIMIT);
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(descriptor, "r");
     if (file == nullptr)
         refuse_at(NO_ANSWER, "cannot read the answers from %s: %s", argv[2], std::strerror(errno));
     answers_from_file(file, argv[2]);
