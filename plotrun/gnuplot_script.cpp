@@ -90,9 +90,16 @@ std::string source_of(const Series& series, std::size_t index, std::string& bloc
         return "'" + series.file + "' " + (series.first_line > 1 ? "every ::" + std::to_string(series.first_line - 1) + " " : "");
     std::string name = "$series" + std::to_string(index);
     blocks += name + " << EOD\n";
-    for (std::size_t i = 0; i < series.x.size(); ++i)
-        blocks += datum(series.x[i]) + " " + datum(series.y[i]) +
-                  (series.high.empty() ? "" : " " + datum(series.high[i])) + "\n";
+    // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a literal joined to a
+    // temporary string.
+    for (std::size_t i = 0; i < series.x.size(); ++i) {
+        blocks += datum(series.x[i]) + " " + datum(series.y[i]);
+        if (!series.high.empty()) {
+            blocks += ' ';
+            blocks += datum(series.high[i]);
+        }
+        blocks += '\n';
+    }
     blocks += "EOD\n";
     return name + " ";
 }

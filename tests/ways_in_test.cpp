@@ -3,6 +3,10 @@
 // writes: each way gives the same files, and the record's items, fed back, give them
 // again.
 
+// g++ 12 with AddressSanitizer warns falsely (-Wmaybe-uninitialized) inside the
+// std::function that <regex> holds; the pragma stands before every include to reach it.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

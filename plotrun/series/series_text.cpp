@@ -36,9 +36,16 @@ std::string series_text(const Drawing& drawing)
             bool band = series.role == Role::band;
             std::string block = "series\t" + field(picture.file) + "\t" + role_name(series.role) + "\t" +
                                 field(series.label) + "\n" + (band ? "x\tlow\thigh\n" : "x\ty\n");
-            for (std::size_t i = 0; i < series.x.size(); ++i)
-                block += number(series.x[i]) + "\t" + number(series.y[i]) +
-                         (band ? "\t" + number(series.high[i]) : "") + "\n";
+            // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a literal
+            // joined to a temporary string.
+            for (std::size_t i = 0; i < series.x.size(); ++i) {
+                block += number(series.x[i]) + "\t" + number(series.y[i]);
+                if (band) {
+                    block += '\t';
+                    block += number(series.high[i]);
+                }
+                block += '\n';
+            }
             blocks.push_back(block);
         }
         std::string notes;

@@ -13,7 +13,12 @@ namespace fs = std::filesystem;
 std::string description_of(const std::string& program)
 {
     std::string json;
-    FILE* pipe = popen(("'" + program_path(program) + "' --describe").c_str(), "r");
+    // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a literal joined to a
+    // temporary string.
+    std::string command(1, '\'');
+    command += program_path(program);
+    command += "' --describe";
+    FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return json;
     char buffer[4096];

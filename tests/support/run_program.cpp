@@ -1,3 +1,7 @@
+// g++ 12 with AddressSanitizer warns falsely (-Wmaybe-uninitialized) inside the
+// std::function that <regex> holds; the pragma stands before every include to reach it.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "run_program.h"
 
 #include <gtest/gtest.h>
