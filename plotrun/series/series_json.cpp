@@ -8,16 +8,24 @@ namespace {
 std::string numbers(const std::vector<double>& values)
 {
     std::string out = "[";
-    for (std::size_t i = 0; i < values.size(); ++i)
-        out += (i == 0 ? "" : ",") + json_number(values[i]);
+    // The comma apart: g++ 12 warns falsely (-Wrestrict) on a literal joined to a
+    // temporary string.
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += json_number(values[i]);
+    }
     return out + "]";
 }
 
 std::string strings(const std::vector<std::string>& texts)
 {
     std::string out = "[";
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        out += (i == 0 ? "" : ",") + json_string(texts[i]);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += json_string(texts[i]);
+    }
     return out + "]";
 }
 
@@ -57,10 +65,16 @@ std::string picture_json(const Picture& picture, const PointsElsewhere& elsewher
                       ",\"legend_below\":" + (picture.legend_below ? "true" : "false") +
                       ",\"empty\":" + json_string(picture.empty) + ",\"notes\":" + strings(picture.notes) +
                       ",\"series\":[";
-    for (std::size_t i = 0; i < picture.series.size(); ++i)
-        out += (i == 0 ? "" : ",") + series_json(picture.series[i], elsewhere);
-    for (std::size_t i = 0; i < picture.marks.size(); ++i)
-        out += (i == 0 && picture.series.empty() ? "" : ",") + mark_json(picture, picture.marks[i]);
+    for (std::size_t i = 0; i < picture.series.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += series_json(picture.series[i], elsewhere);
+    }
+    for (std::size_t i = 0; i < picture.marks.size(); ++i) {
+        if (i > 0 || !picture.series.empty())
+            out += ',';
+        out += mark_json(picture, picture.marks[i]);
+    }
     return out + "]}";
 }
 
