@@ -8,8 +8,8 @@
 
 #include "series.h"
 
-// Where the script writes its two pictures; the names are plotrun's own (the result
-// file's base name, an extension and a number).
+// Where the script writes its two pictures; the names are plotrun's own (the
+// descriptors of the temporaries it has created, as /dev/fd/3 and /dev/fd/4).
 struct PictureNames {
     std::string png;
     std::string svg;

@@ -71,7 +71,7 @@ constexpr const char* USAGE =
 // The pictures being written, removed if a signal ends plotrun before their renames.
 struct Pending {
     int folder = -1;
-    char names[2][64] = {};
+    char names[2][320] = {};
 };
 Pending pending;
 
@@ -90,32 +90,81 @@ extern "C" void remove_pending(int signal_number)
     std::exit(problem.status);
 }
 
+// A hidden temporary name for a picture, created by plotrun itself with O_EXCL (never a
+// file that stands there already, nor a link followed): ".NAME.plot-PID-N". Its
+// descriptor is -1 when no name could be created.
+struct Temporary {
+    std::string name;
+    int descriptor = -1;
+};
+
+Temporary create_temporary(const Folder& folder, const std::string& final_name)
+{
+    static unsigned long created = 0;
+    Temporary temporary;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary.name = "." + final_name + ".plot-" + std::to_string(getpid()) + "-" + std::to_string(++created);
+        temporary.descriptor = openat(folder.descriptor, temporary.name.c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (temporary.descriptor >= 0 || errno != EEXIST)
+            break;
+    }
+    return temporary;
+}
+
+// Whether the name still stands for the file plotrun created and gnuplot wrote into.
+bool still_ours(const Folder& folder, const Temporary& temporary, off_t& size)
+{
+    struct stat written {}, named {};
+    if (fstat(temporary.descriptor, &written) != 0 ||
+        fstatat(folder.descriptor, temporary.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    size = written.st_size;
+    return written.st_dev == named.st_dev && written.st_ino == named.st_ino;
+}
+
 // Draws BASE.png and BASE.svg with the script `script` makes for the pictures' names:
-// gnuplot writes hidden temporary names, which take the pictures' names only when both
-// are complete.
+// gnuplot writes into two hidden temporaries that plotrun has just created, through
+// their descriptors (as /dev/fd/3 and /dev/fd/4), and they take the pictures' names
+// only when both are complete.
 Problem draw(const std::string& gnuplot, const Folder& folder, const std::string& base,
              const std::function<std::string(const PictureNames&)>& script)
 {
-    std::string pid = std::to_string(getpid());
-    PictureNames temporary{"." + base + ".png.plot-" + pid, "." + base + ".svg.plot-" + pid};
     std::string finals[2] = {base + ".png", base + ".svg"};
-    std::snprintf(pending.names[0], sizeof pending.names[0], "%s", temporary.png.c_str());
-    std::snprintf(pending.names[1], sizeof pending.names[1], "%s", temporary.svg.c_str());
-    bool drawn = run_gnuplot(gnuplot, folder, script(temporary));
-    std::string temporaries[2] = {temporary.png, temporary.svg};
+    Temporary temporaries[2];
     Problem problem;
-    for (int i = 0; i < 2 && drawn && problem.status == 0; ++i) {
-        struct stat status;
-        if (fstatat(folder.descriptor, temporaries[i].c_str(), &status, 0) != 0 || status.st_size == 0)
-            problem = {1, "gnuplot wrote no picture " + folder.shown + finals[i]};
+    for (int i = 0; i < 2 && problem.status == 0; ++i) {
+        temporaries[i] = create_temporary(folder, finals[i]);
+        if (temporaries[i].descriptor < 0)
+            problem = {1, "cannot write the picture " + folder.shown + finals[i] + ": " + std::strerror(errno)};
+        else
+            std::snprintf(pending.names[i], sizeof pending.names[i], "%s", temporaries[i].name.c_str());
     }
-    if (!drawn)
-        problem = {1, "gnuplot could not draw " + folder.shown + finals[0] + " and " + finals[1]};
+    if (problem.status == 0) {
+        int outputs[2] = {temporaries[0].descriptor, temporaries[1].descriptor};
+        bool drawn = run_gnuplot(gnuplot, folder, script(PictureNames{"/dev/fd/3", "/dev/fd/4"}), outputs);
+        for (int i = 0; i < 2 && drawn && problem.status == 0; ++i) {
+            off_t size = 0;
+            if (!still_ours(folder, temporaries[i], size))
+                problem = {1, "cannot write the picture " + folder.shown + finals[i] +
+                                  ": its temporary file was replaced while gnuplot drew it"};
+            else if (size == 0)
+                problem = {1, "gnuplot wrote no picture " + folder.shown + finals[i]};
+        }
+        if (!drawn)
+            problem = {1, "gnuplot could not draw " + folder.shown + finals[0] + " and " + finals[1]};
+    }
     for (int i = 0; i < 2 && problem.status == 0; ++i)
-        if (renameat(folder.descriptor, temporaries[i].c_str(), folder.descriptor, finals[i].c_str()) != 0)
+        if (renameat(folder.descriptor, temporaries[i].name.c_str(), folder.descriptor, finals[i].c_str()) != 0)
             problem = {1, "cannot write the picture " + folder.shown + finals[i] + ": " + std::strerror(errno)};
     for (int i = 0; i < 2; ++i) {
-        unlinkat(folder.descriptor, temporaries[i].c_str(), 0);
+        if (temporaries[i].descriptor >= 0) {
+            // Only a name that still stands for plotrun's own file is removed.
+            off_t size = 0;
+            if (problem.status != 0 && still_ours(folder, temporaries[i], size))
+                unlinkat(folder.descriptor, temporaries[i].name.c_str(), 0);
+            close(temporaries[i].descriptor);
+        }
         pending.names[i][0] = '\0';
     }
     return problem;

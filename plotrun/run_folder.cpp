@@ -59,7 +59,7 @@ std::string find_gnuplot()
     return "";
 }
 
-bool run_gnuplot(const std::string& gnuplot, const Folder& folder, const std::string& script)
+bool run_gnuplot(const std::string& gnuplot, const Folder& folder, const std::string& script, const int outputs[2])
 {
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0)
@@ -75,6 +75,11 @@ bool run_gnuplot(const std::string& gnuplot, const Folder& folder, const std::st
         // the folder; no shell is involved.
         int quiet = open("/dev/null", O_WRONLY);
         if (fchdir(folder.descriptor) != 0 || dup2(pipe_ends[0], 0) < 0 || quiet < 0 || dup2(quiet, 1) < 0)
+            _exit(127);
+        // The pictures' files as descriptors 3 and 4 (dup2 leaves them open across exec).
+        int first = fcntl(outputs[0], F_DUPFD_CLOEXEC, 10);
+        int second = fcntl(outputs[1], F_DUPFD_CLOEXEC, 10);
+        if (first < 0 || second < 0 || dup2(first, 3) < 0 || dup2(second, 4) < 0)
             _exit(127);
         char* arguments[] = {const_cast<char*>("gnuplot"), nullptr};
         execv(gnuplot.c_str(), arguments);

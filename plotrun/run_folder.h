@@ -22,9 +22,10 @@ Problem read_folder_file(const Folder& folder, const char* name, std::string& te
 // The gnuplot executable on the PATH, or "" when there is none.
 std::string find_gnuplot();
 
-// Runs gnuplot in the folder with `script` on its standard input and waits for it:
-// true when it exited with status 0.
-bool run_gnuplot(const std::string& gnuplot, const Folder& folder, const std::string& script);
+// Runs gnuplot in the folder with `script` on its standard input and the two open
+// files `outputs` as its descriptors 3 and 4, and waits for it: true when it exited
+// with status 0.
+bool run_gnuplot(const std::string& gnuplot, const Folder& folder, const std::string& script, const int outputs[2]);
 
 // The description of the program `name` (`name --describe`), from the program beside
 // plotrun or else the first on the PATH; false when there is none or it fails.

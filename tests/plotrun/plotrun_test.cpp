@@ -129,6 +129,53 @@ TEST(Plotrun, LeavesOtherFilesAlone)
     EXPECT_EQ(files_left(run), "datax.dat distx.dat run.json samplex.dat samplex.png samplex.svg");
 }
 
+// Links planted at the names a picture's temporary could have (the former
+// ".NAME.plot-PID" and plotrun's own ".NAME.plot-PID-N") are never followed: the pictures
+// are drawn in the folder and the files the links point at are left as they were.
+TEST(Plotrun, PlantedLinksAtTemporaryNamesAreNotFollowed)
+{
+    NEED_GNUPLOT();
+    RunResult run = run_program("markovpath", example_answers("markovpath"));
+    fs::path outside = scratch_folder();
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        // Waits until the links for its process id stand, then becomes plotrun.
+        char byte;
+        close(go[1]);
+        if (read(go[0], &byte, 1) != 1)
+            _exit(127);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        std::string binary = program_path("plotrun");
+        execl(binary.c_str(), "plotrun", run.folder.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(go[0]);
+    std::vector<fs::path> targets;
+    for (const char* picture : {"samplex.png", "samplex.svg"}) {
+        std::string former = "." + std::string(picture) + ".plot-" + std::to_string(child);
+        for (int n = 0; n <= 3; ++n) {
+            std::string name = n == 0 ? former : former + "-" + std::to_string(n);
+            fs::path target = outside / (name.substr(1) + ".target");
+            std::ofstream(target) << "kept\n";
+            fs::create_symlink(target, run.folder / name);
+            targets.push_back(target);
+        }
+    }
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    for (const fs::path& target : targets)
+        EXPECT_EQ(read_file(target), "kept\n") << target;
+    expect_png(run.folder / "samplex.png", 960, 600);
+    expect_svg(run.folder / "samplex.svg");
+}
+
 // Quotes, backquotes, a dollar and a newline in the folder's name, and a file named as a
 // command beside the run: gnuplot draws in the folder and runs nothing.
 TEST(Plotrun, StrangeNamesDrawAndRunNothing)
