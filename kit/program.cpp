@@ -27,23 +27,6 @@
 
 namespace {
 
-const char* kind_text(const Prompt& prompt)
-{
-    switch (prompt.kind) {
-    case AnswerKind::real:
-        return "a real number";
-    case AnswerKind::single:
-        return "a real number (held in single precision)";
-    case AnswerKind::integer:
-        return "an integer";
-    case AnswerKind::law_without_p1:
-        return "three real numbers; %c(1) is 0 and %c(4) what remains";
-    case AnswerKind::law_with_p1:
-        return "four real numbers; %c(4) is what remains";
-    }
-    return "";
-}
-
 // The usage and the description are formatted into a text of this size.
 using Usage = TextBuffer<16384>;
 
@@ -121,25 +104,19 @@ void write_usage(Text& to, const Program& program)
     int number = 0;
     for (const Prompt* prompt : program.answers) {
         TextBuffer<128> name;
-        char kind[128];
         if (is_law(*prompt)) {
             for (int item = 0; item < answer_items(*prompt); ++item)
                 add(name, "%s ", law_item_name(*prompt, item).text);
             name.data[name.used - 1] = ',';
             add(name, " %s", prompt->text);
-            char l = prompt->letter;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-            std::snprintf(kind, sizeof kind, kind_text(*prompt), l, l);
-#pragma GCC diagnostic pop
         } else {
             add(name, "%s", display_name(*prompt).text);
-            std::snprintf(kind, sizeof kind, "%s", kind_text(*prompt));
         }
+        KindText kind = kind_text(*prompt);
         if (name.used <= 44)
-            add(to, "  %2d. %-44s %s\n", ++number, name.data, kind);
+            add(to, "  %2d. %-44s %s\n", ++number, name.data, kind.text);
         else
-            add(to, "  %2d. %s\n      %-44s %s\n", ++number, name.data, "", kind);
+            add(to, "  %2d. %s\n      %-44s %s\n", ++number, name.data, "", kind.text);
     }
     write_keys(to, program);
     TextBuffer<2048> files;
@@ -184,35 +161,6 @@ bool installed_example(const Program& program, char* path, std::size_t size)
            S_ISREG(status.st_mode);
 }
 
-const char* family_text(Family family)
-{
-    switch (family) {
-    case Family::birthdeath:
-        return "birthdeath";
-    case Family::markov:
-        return "markov";
-    case Family::lifespan:
-        return "lifespan";
-    }
-    return "";
-}
-
-const char* kind_key(const Prompt& prompt)
-{
-    switch (prompt.kind) {
-    case AnswerKind::real:
-        return "real";
-    case AnswerKind::single:
-        return "single";
-    case AnswerKind::integer:
-        return "integer";
-    case AnswerKind::law_without_p1:
-    case AnswerKind::law_with_p1:
-        return "law";
-    }
-    return "";
-}
-
 void describe_answer(Text& to, const Prompt& prompt)
 {
     add(to, "    {\"key\": ");
@@ -221,13 +169,15 @@ void describe_answer(Text& to, const Prompt& prompt)
     add_json_string(to, display_name(prompt).text);
     add(to, ", \"prompt\": ");
     add_json_string(to, prompt.text);
-    add(to, ", \"kind\": \"%s\"", kind_key(prompt));
+    add(to, ", \"kind\": \"%s\"", kind_name(prompt));
     if (is_law(prompt)) {
         add(to, ", \"letter\": \"%c\", \"items\": [", prompt.letter);
         for (int item = 0; item < answer_items(prompt); ++item)
             add(to, "%s\"%s\"", item == 0 ? "" : ", ", law_item_name(prompt, item).text);
         add(to, "]");
     }
+    add(to, ", \"kind_text\": ");
+    add_json_string(to, kind_text(prompt).text);
     add(to, "}");
 }
 
@@ -252,7 +202,11 @@ void describe_file(Text& to, const ResultFile& file)
         if (*from == '\t')
             ++from;
     }
-    add(to, "], \"staircase\": %s}", file.staircase ? "true" : "false");
+    add(to, "], \"staircase\": %s, \"shape\": \"%s\", \"column_kinds\": [", is_staircase(file) ? "true" : "false",
+        shape_name(file.shape));
+    for (int column = 0; column < column_count(file); ++column)
+        add(to, "%s\"%s\"", column == 0 ? "" : ", ", column_kind_name(file.kinds[column]));
+    add(to, "]}");
 }
 
 // The description "--describe" writes: the program's table as JSON, for the tools, the
@@ -263,7 +217,19 @@ void write_description(Text& to, const Program& program)
     add_json_string(to, program.name);
     add(to, ",\n  \"version\": \"%s\",\n  \"summary\": ", SUITE_VERSION);
     add_json_string(to, program.summary);
-    add(to, ",\n  \"family\": \"%s\",\n  \"answers\": [\n", family_text(program.family));
+    add(to, ",\n  \"family\": \"%s\",\n  \"family_heading\": ", family_name(program.family));
+    add_json_string(to, family_heading(program.family));
+    add(to, ",\n  \"title\": ");
+    add_json_string(to, program.title);
+    if (program.subtitle != nullptr) {
+        add(to, ",\n  \"subtitle\": ");
+        add_json_string(to, program.subtitle);
+    }
+    add(to, ",\n  \"headline\": \"%s\",\n  \"headlines\": [", headline_name(program.headline));
+    std::span<const char* const> headlines = headline_columns(program.headline);
+    for (std::size_t i = 0; i < headlines.size(); ++i)
+        add(to, "%s\"%s\"", i == 0 ? "" : ", ", headlines[i]);
+    add(to, "],\n  \"answers\": [\n");
     for (std::size_t i = 0; i < program.answers.size(); ++i) {
         describe_answer(to, *program.answers[i]);
         add(to, "%s\n", i + 1 < program.answers.size() ? "," : "");

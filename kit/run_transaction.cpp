@@ -14,13 +14,12 @@
 
 #include "data_file.h"
 #include "failure.h"
-#include "program.h"
+#include "program_table.h"
 #include "progress.h"
 #include "record.h"
 
 namespace {
 
-constexpr const char* REPORT_NAME = "datax.dat";
 // A temporary file is ".NAME.run-PID": hidden, unique to the run, never ending in ".dat".
 constexpr const char* TEMPORARY_MARK = ".run-";
 // While the files take their names, the file each one replaces is kept as ".NAME.kept-PID".
@@ -253,7 +252,74 @@ void check_destination(const char* name, Destination& destination)
     }
 }
 
-DataFile open_named(const char* name)
+
+// A second link to the file that stands at the entry's name now, so that it can be put
+// back if another file of the run cannot take its name.
+void keep_earlier_file(PendingFile& entry)
+{
+    entry.earlier = Earlier::unknown;
+    if (entry.kept[0] == '\0')
+        return;
+    int linked = link(entry.destination, entry.kept);
+    if (linked != 0 && errno == EEXIST && unlink(entry.kept) == 0)
+        linked = link(entry.destination, entry.kept);
+    if (linked == 0)
+        entry.earlier = Earlier::kept;
+    else if (errno == ENOENT)
+        entry.earlier = Earlier::nothing;
+}
+
+// Undoes the rename of an entry that took its name: the earlier file takes it back, or
+// the name is free again when there was none.
+void put_back_earlier_file(PendingFile& entry)
+{
+    if (entry.earlier == Earlier::kept)
+        // Gone with the rename; if that fails, the kept name is the earlier file's only
+        // one, and the cleanup leaves it.
+        entry.earlier = rename(entry.kept, entry.destination) == 0 ? Earlier::nothing : Earlier::unknown;
+    else if (entry.earlier == Earlier::nothing)
+        unlink(entry.destination);
+}
+
+// The order in which the files take their names: the report last, so that a folder with
+// a new report holds every new file.
+int renaming_order(int (&order)[MAX_RUN_FILES])
+{
+    int count = 0;
+    for (int i = 0; i < pending_count; ++i)
+        if (std::strcmp(pending[i].name, REPORT_FILE.name) != 0)
+            order[count++] = i;
+    for (int i = 0; i < pending_count; ++i)
+        if (std::strcmp(pending[i].name, REPORT_FILE.name) == 0)
+            order[count++] = i;
+    return count;
+}
+
+// Every file takes its name, or none does: when a rename fails, the files renamed before
+// it are put back as they were and the run ends naming the file that failed.
+void rename_all_into_place()
+{
+    int order[MAX_RUN_FILES];
+    int count = renaming_order(order);
+    for (int k = 0; k < count; ++k)
+        keep_earlier_file(pending[order[k]]);
+    for (int k = 0; k < count; ++k) {
+        PendingFile& entry = pending[order[k]];
+        if (rename(entry.temporary, entry.destination) == 0)
+            continue;
+        int error = errno;
+        for (int back = k - 1; back >= 0; --back)
+            put_back_earlier_file(pending[order[back]]);
+        file_failed("write", entry.name, error);
+    }
+    for (int k = 0; k < count; ++k)
+        if (pending[order[k]].earlier == Earlier::kept)
+            unlink(pending[order[k]].kept);
+}
+
+} // namespace
+
+DataFile open_file(const char* name)
 {
     start_run_files();
     Destination checked;
@@ -303,72 +369,6 @@ DataFile open_named(const char* name)
     return DataFile(name, descriptor);
 }
 
-// A second link to the file that stands at the entry's name now, so that it can be put
-// back if another file of the run cannot take its name.
-void keep_earlier_file(PendingFile& entry)
-{
-    entry.earlier = Earlier::unknown;
-    if (entry.kept[0] == '\0')
-        return;
-    int linked = link(entry.destination, entry.kept);
-    if (linked != 0 && errno == EEXIST && unlink(entry.kept) == 0)
-        linked = link(entry.destination, entry.kept);
-    if (linked == 0)
-        entry.earlier = Earlier::kept;
-    else if (errno == ENOENT)
-        entry.earlier = Earlier::nothing;
-}
-
-// Undoes the rename of an entry that took its name: the earlier file takes it back, or
-// the name is free again when there was none.
-void put_back_earlier_file(PendingFile& entry)
-{
-    if (entry.earlier == Earlier::kept)
-        // Gone with the rename; if that fails, the kept name is the earlier file's only
-        // one, and the cleanup leaves it.
-        entry.earlier = rename(entry.kept, entry.destination) == 0 ? Earlier::nothing : Earlier::unknown;
-    else if (entry.earlier == Earlier::nothing)
-        unlink(entry.destination);
-}
-
-// The order in which the files take their names: the report last, so that a folder with
-// a new report holds every new file.
-int renaming_order(int (&order)[MAX_RUN_FILES])
-{
-    int count = 0;
-    for (int i = 0; i < pending_count; ++i)
-        if (std::strcmp(pending[i].name, REPORT_NAME) != 0)
-            order[count++] = i;
-    for (int i = 0; i < pending_count; ++i)
-        if (std::strcmp(pending[i].name, REPORT_NAME) == 0)
-            order[count++] = i;
-    return count;
-}
-
-// Every file takes its name, or none does: when a rename fails, the files renamed before
-// it are put back as they were and the run ends naming the file that failed.
-void rename_all_into_place()
-{
-    int order[MAX_RUN_FILES];
-    int count = renaming_order(order);
-    for (int k = 0; k < count; ++k)
-        keep_earlier_file(pending[order[k]]);
-    for (int k = 0; k < count; ++k) {
-        PendingFile& entry = pending[order[k]];
-        if (rename(entry.temporary, entry.destination) == 0)
-            continue;
-        int error = errno;
-        for (int back = k - 1; back >= 0; --back)
-            put_back_earlier_file(pending[order[back]]);
-        file_failed("write", entry.name, error);
-    }
-    for (int k = 0; k < count; ++k)
-        if (pending[order[k]].earlier == Earlier::kept)
-            unlink(pending[order[k]].kept);
-}
-
-} // namespace
-
 void expect_run_file(const char* name)
 {
     if (expected_count == MAX_RUN_FILES)
@@ -376,12 +376,7 @@ void expect_run_file(const char* name)
     expected[expected_count++] = name;
 }
 
-DataFile open_file(const char* name)
-{
-    return open_named(name);
-}
-
-DataFile open_report(const char* title)
+DataFile open_report(const Program& program)
 {
     // Every file the run will write is checked before the first one is created, so a
     // name that cannot be written ends the run before the simulation, not after it.
@@ -390,8 +385,11 @@ DataFile open_report(const char* title)
         Destination checked;
         check_destination(expected[i], checked);
     }
-    DataFile report = open_named(REPORT_NAME);
-    write_to(report, "%s", title);
+    DataFile report = open_file(REPORT_FILE);
+    write_to(report, "%s\n", program.title);
+    if (program.subtitle != nullptr)
+        write_to(report, "%s\n", program.subtitle);
+    write_to(report, "\n");
     return report;
 }
 
@@ -411,7 +409,7 @@ void write_record_file()
             file_failed("write", pending[i].name, errno);
         files[count++] = RecordedFile{pending[i].name, static_cast<long long>(status.st_size)};
     }
-    DataFile record = open_named(RUN_RECORD_FILE.name);
+    DataFile record = open_file(RUN_RECORD_FILE);
     write_run_record(record, {files, count});
     close_file(record);
 }

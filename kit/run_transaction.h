@@ -12,6 +12,7 @@
 // the run with one line on standard error naming it, exit status 1.
 
 #include "data_file.h"
+#include "program_table.h"
 
 // Names a file the run will write. open_report checks every name given before it creates
 // the first file, so that a name that cannot be written ends the run before the
@@ -20,9 +21,14 @@ void expect_run_file(const char* name);
 
 // Creates (or, at the end of the run, replaces) a result file in the current directory.
 DataFile open_file(const char* name);
+inline DataFile open_file(const ResultFile& file)
+{
+    return open_file(file.name);
+}
 
-// Creates "datax.dat" and writes the program's title line or lines.
-DataFile open_report(const char* title);
+// Creates the run report "datax.dat" and writes the program's title line, its subtitle
+// line where it has one, and a blank line.
+DataFile open_report(const Program& program);
 
 // The last step of every run: the console output still buffered must reach its
 // destination, and every file of the run takes its own name, the report last. Returns the

@@ -59,8 +59,8 @@ inline double mean_lifetime(float a)
 template <typename Table>
 void write_remaining_lifetimes_and_ages(const Table& table, float T)
 {
-    DataFile remaining = open_file("liferemainx.dat");
-    DataFile ages = open_file("agex.dat");
+    DataFile remaining = open_file(REMAINING_FILE);
+    DataFile ages = open_file(AGE_FILE);
     for (std::int32_t i = first_in_order(table); i >= 0; i = next_in_order(table, i)) {
         write_to(remaining, "%f\n", static_cast<double>(table.individuals[i].death) - static_cast<double>(T));
         write_to(ages, "%f\n", static_cast<double>(T) - static_cast<double>(table.individuals[i].birth));

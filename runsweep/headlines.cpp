@@ -6,21 +6,10 @@
 #include <cmath>
 #include <sstream>
 
+#include "program_table.h"
 #include "regular_file.h"
 
 namespace {
-
-// What a program's runs are summed up by; each kind has its columns and its reading.
-enum class Headline { path, final_size, dieout, fate, limit, grid, twolaw };
-
-constexpr const char* PATH_COLUMNS[] = {"final_time", "final_size"};
-constexpr const char* FINAL_SIZE_COLUMNS[] = {"final_size"};
-constexpr const char* DIEOUT_COLUMNS[] = {"extinct", "extinct_share", "extinct_mean_time"};
-constexpr const char* FATE_COLUMNS[] = {"extinct",  "extinct_share",  "extinct_mean_time",
-                                        "epidemic", "epidemic_share", "epidemic_mean_time"};
-constexpr const char* LIMIT_COLUMNS[] = {"survivors", "survivor_share", "survivor_mean_size"};
-constexpr const char* GRID_COLUMNS[] = {"average_at_T"};
-constexpr const char* TWOLAW_COLUMNS[] = {"average_at_T", "conditional_average_at_T"};
 
 struct HeadlineOf {
     const char* program;
@@ -143,23 +132,7 @@ std::span<const char* const> headline_columns(std::string_view program)
     const HeadlineOf* of = headline_of(program);
     if (of == nullptr)
         return {};
-    switch (of->headline) {
-    case Headline::path:
-        return PATH_COLUMNS;
-    case Headline::final_size:
-        return FINAL_SIZE_COLUMNS;
-    case Headline::dieout:
-        return DIEOUT_COLUMNS;
-    case Headline::fate:
-        return FATE_COLUMNS;
-    case Headline::limit:
-        return LIMIT_COLUMNS;
-    case Headline::grid:
-        return GRID_COLUMNS;
-    case Headline::twolaw:
-        return TWOLAW_COLUMNS;
-    }
-    return {};
+    return headline_columns(of->headline);
 }
 
 std::vector<std::string> headline_values(std::string_view program, const std::string& folder, std::int64_t samples,

@@ -1,6 +1,7 @@
 """Every program's --describe against the published key table and against the program
 itself: valid JSON, the keys of docs/keys.md in the dialogue's order, the prompts the
-dialogue really writes, and nothing read or written.
+dialogue really writes, the kind texts its --help writes, the report's title lines, the
+kinds of the numbers its files really hold, and nothing read or written.
 
 Usage: describe_check.py BIN_DIR KEYS_MD VERSION EXAMPLES_DIR PROGRAM...
 """
@@ -24,6 +25,30 @@ def keys_table(path):
         elif len(cells) == 4 and re.fullmatch(r"`[A-Za-z0-9_]+`", cells[0]):
             kinds[cells[0].strip("`")] = cells[2]
     return order, kinds
+
+
+RESULT_SHAPES = ("staircase_path", "scaled_path", "event_path", "grid_average", "alive_average", "ending_times",
+                 "sizes", "lifetimes")
+HEADLINES = ("path", "final_size", "dieout", "fate", "limit", "grid", "twolaw")
+
+
+def column_faults(program, described, text):
+    """Where a file's numbers are not of their described kinds: an integer column holds
+    whole numbers only; a real column holds reals written with a point past its first line
+    (which may give a whole initial size)."""
+    faults = []
+    lines = text.splitlines()
+    for number, line in enumerate(lines):
+        cells = line.split()
+        if len(cells) != len(described["column_kinds"]):
+            return [f"{program}: {described['name']} line {number + 1} {line!r} is not {described['columns']}"]
+        for cell, kind in zip(cells, described["column_kinds"]):
+            whole = re.fullmatch(r"-?[0-9]+", cell) is not None
+            if (kind == "integer" and not whole) or (kind == "real" and number > 0 and whole):
+                faults.append(f"{program}: {described['name']} line {number + 1} holds {cell!r} in a column "
+                              f"of the kind {kind}")
+                return faults
+    return faults
 
 
 def check_program(bin_dir, program, order, kinds, version, examples):
@@ -62,6 +87,26 @@ def check_program(bin_dir, program, order, kinds, version, examples):
             faults.append(f"{program}: file {f}")
         if f["staircase"] and f["columns"][0] != "time":
             faults.append(f"{program}: staircase {f['name']} without a time column")
+        if f["shape"] not in RESULT_SHAPES or f["staircase"] != (f["shape"] in ("staircase_path", "scaled_path")):
+            faults.append(f"{program}: {f['name']} has the shape {f['shape']!r}, staircase {f['staircase']}")
+    if (files[0].get("shape"), files[-1].get("shape")) != ("report", "record"):
+        faults.append(f"{program}: the report and the record have the shapes {files[0].get('shape')!r}, "
+                      f"{files[-1].get('shape')!r}")
+    for f in files:
+        kinds = f.get("column_kinds")
+        if not isinstance(kinds, list) or len(kinds) != len(f["columns"]) or \
+                any(k not in ("integer", "real") for k in kinds):
+            faults.append(f"{program}: {f['name']} has the column kinds {kinds} for the columns {f['columns']}")
+    if d.get("headline") not in HEADLINES or not d.get("headlines") or \
+            not all(isinstance(h, str) and re.fullmatch(r"[a-z_A-Z]+", h) for h in d["headlines"]):
+        faults.append(f"{program}: headline {d.get('headline')!r}, headlines {d.get('headlines')!r}")
+    if not isinstance(d.get("family_heading"), str) or not d["family_heading"]:
+        faults.append(f"{program}: family heading {d.get('family_heading')!r}")
+    usage = subprocess.run([os.path.join(bin_dir, program), "--help"], stdin=subprocess.DEVNULL,
+                           capture_output=True, text=True).stdout
+    for answer in d["answers"]:
+        if not answer.get("kind_text") or answer["kind_text"] not in usage:
+            faults.append(f"{program}: {answer['key']}'s kind text {answer.get('kind_text')!r} is not in its --help")
     if [s["status"] for s in d["exit_statuses"]] != [0, 1, 2, "128+N"]:
         faults.append(f"{program}: exit statuses {d['exit_statuses']}")
 
@@ -72,6 +117,7 @@ def check_program(bin_dir, program, order, kinds, version, examples):
         run = subprocess.run([os.path.join(bin_dir, program)], cwd=folder, stdin=example,
                              capture_output=True, text=True)
         written = sorted(os.listdir(folder))
+        contents = {name: open(os.path.join(folder, name), encoding="utf-8").read() for name in written}
     at = 0
     for answer in d["answers"]:
         shown = [item + "=" for item in answer["items"]] if answer["kind"] == "law" else [answer["prompt"]]
@@ -84,6 +130,12 @@ def check_program(bin_dir, program, order, kinds, version, examples):
     names = sorted(f["name"] for f in files)
     if run.returncode != 0 or not set(names) <= set(written):
         faults.append(f"{program}: the example wrote {written}, the description names {names}")
+    # The title (and subtitle) lines start the report, a blank line after them.
+    heading = [d["title"]] + ([d["subtitle"]] if "subtitle" in d else []) + [""]
+    if contents.get("datax.dat", "").split("\n")[:len(heading)] != heading:
+        faults.append(f"{program}: the report starts {contents.get('datax.dat', '')[:160]!r}, not {heading}")
+    for f in files[1:-1]:
+        faults += column_faults(program, f, contents.get(f["name"], ""))
     if d["console_items"] != (program in ("markovmean", "markovlimit", "twolawmean", "lifespanmean")):
         faults.append(f"{program}: console_items {d['console_items']}")
     return faults

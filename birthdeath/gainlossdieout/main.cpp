@@ -25,9 +25,15 @@ constexpr Prompt LIMIT_PROMPT{" Limited size for a birth and death process (larg
 constexpr const Prompt* ANSWERS[] = {&BIRTH_RATE_PROMPT, &DEATH_RATE_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
                                       &LIMIT_PROMPT, &SAMPLES_PROMPT, &SEED_PROMPT};
 constexpr ResultFile FILES[] = {REPORT_FILE, EXTINCTION_FILE};
-constexpr Program PROGRAM{"gainlossdieout",
-                          "the extinction times of many samples of the linear birth-death process",
-                          Family::birthdeath, ANSWERS, FILES, false};
+constexpr Program PROGRAM{
+    .name = "gainlossdieout",
+    .summary = "the extinction times of many samples of the linear birth-death process",
+    .family = Family::birthdeath,
+    .title = "   << Extinction time of linear birth and death process >>",
+    .headline = Headline::dieout,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = false};
 
 } // namespace
 
@@ -50,7 +56,7 @@ int main(int argc, char** argv)
     bool jumps = S > 0 && T > 0.0 && N0 > 0 && N0 < L;
     refuse_birth_death_rates(lambda, mu, N0, jumps);
 
-    DataFile report = open_report("   << Extinction time of linear birth and death process >>\n\n");
+    DataFile report = open_report(PROGRAM);
     write_to(report, " Birth rate =%3.3f\n\n", lambda);
     write_to(report, " Death rate =%3.3f\n\n", mu);
     write_to(report, " Time to be simulated =%4.2f\n\n", T);
@@ -60,7 +66,7 @@ int main(int argc, char** argv)
     write_to(report, " Random number seed = %d\n", seed);
     close_file(report);
 
-    DataFile extinct = open_file("extinctx.dat");
+    DataFile extinct = open_file(EXTINCTION_FILE);
     double s = lambda + mu;
     double p = lambda / s;
     random_seed(seed);

@@ -21,8 +21,15 @@ constexpr Prompt TIME_PROMPT{" Time to be simulated (positive real number<=1000)
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&BIRTH_RATE_PROMPT, &DEATH_RATE_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
 constexpr ResultFile FILES[] = {REPORT_FILE, STAIRCASE_PATH_FILE};
-constexpr Program PROGRAM{"gainlosspath", "one sample path of the linear birth-death process",
-                          Family::birthdeath, ANSWERS, FILES, false};
+constexpr Program PROGRAM{
+    .name = "gainlosspath",
+    .summary = "one sample path of the linear birth-death process",
+    .family = Family::birthdeath,
+    .title = "      << Linear birth and death process >>",
+    .headline = Headline::path,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = false};
 
 } // namespace
 
@@ -43,7 +50,7 @@ int main(int argc, char** argv)
     bool jumps = T > 0.0 && n > 0;
     refuse_birth_death_rates(lambda, mu, n, jumps);
 
-    DataFile report = open_report("      << Linear birth and death process >>\n\n");
+    DataFile report = open_report(PROGRAM);
     write_to(report, " Birth rate =%3.3f\n\n", lambda);
     write_to(report, " Death rate =%3.3f\n\n", mu);
     write_to(report, " Time to be simulated =%4.2f\n\n", T);
@@ -51,7 +58,7 @@ int main(int argc, char** argv)
     write_to(report, " Random number seed = %d\n", seed);
     close_file(report);
 
-    DataFile path = open_file("samplex.dat");
+    DataFile path = open_file(STAIRCASE_PATH_FILE);
     path_first_line(path, n);
     double s = lambda + mu;
     double p = lambda / s;

@@ -22,9 +22,15 @@ constexpr Prompt TIME_PROMPT{" Time to be simulated (positive number<=10) = ", A
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&CAPACITY_PROMPT, &RATE_PROMPT, &TIME_PROMPT, &SMALL_SIZE_PROMPT, &SEED_PROMPT};
 constexpr ResultFile FILES[] = {REPORT_FILE, STAIRCASE_PATH_FILE};
-constexpr Program PROGRAM{"logisticpath",
-                          "one sample path of a pure birth process with a carrying capacity",
-                          Family::birthdeath, ANSWERS, FILES, false};
+constexpr Program PROGRAM{
+    .name = "logisticpath",
+    .summary = "one sample path of a pure birth process with a carrying capacity",
+    .family = Family::birthdeath,
+    .title = "      << Pure birth process with carrying capacity >>",
+    .headline = Headline::path,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = false};
 
 // The total birth rate n * lambda * (1 - n/K) at the size n, in the order every jump forms it.
 double birth_rate_towards_capacity(std::int32_t n, double lambda, std::int32_t K)
@@ -59,7 +65,7 @@ int main(int argc, char** argv)
                             : 0.0;
     refuse_unless_usable_rate(RATE_PROMPT, lambda, smallest, jumps);
 
-    DataFile report = open_report("      << Pure birth process with carrying capacity >>\n\n");
+    DataFile report = open_report(PROGRAM);
     write_to(report, " Carrying capacity = %d\n\n", K);
     write_to(report, " Birth rate =%3.3f\n\n", lambda);
     write_to(report, " Time to be simulated =%4.2f\n\n", T);
@@ -67,7 +73,7 @@ int main(int argc, char** argv)
     write_to(report, " Random number seed = %d\n", seed);
     close_file(report);
 
-    DataFile path = open_file("samplex.dat");
+    DataFile path = open_file(STAIRCASE_PATH_FILE);
     path_first_line(path, n);
     random_seed(seed);
     double t = 0.0;

@@ -23,11 +23,18 @@ constexpr Prompt TOTAL_PROMPT{" Total population size(>initial size) = ", Answer
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&BIRTH_RATE_PROMPT, &DEATH_RATE_PROMPT, &SIZE_PROMPT, &TOTAL_PROMPT,
                                       &SAMPLES_PROMPT, &SEED_PROMPT};
-constexpr ResultFile FILES[] = {REPORT_FILE, EXTINCTION_FILE,
-                               {"epidemicx.dat", "the time of each sample that ended in an epidemic", "epidemic time", false}};
-constexpr Program PROGRAM{"outbreakfate",
-                          "how samples of the density-dependent epidemic end (extinction or epidemic) and when",
-                          Family::birthdeath, ANSWERS, FILES, false};
+constexpr ResultFile EPIDEMIC_FILE{"epidemicx.dat", "the time of each sample that ended in an epidemic",
+                                   "epidemic time", FileShape::ending_times, {ColumnKind::real}};
+constexpr ResultFile FILES[] = {REPORT_FILE, EXTINCTION_FILE, EPIDEMIC_FILE};
+constexpr Program PROGRAM{
+    .name = "outbreakfate",
+    .summary = "how samples of the density-dependent epidemic end (extinction or epidemic) and when",
+    .family = Family::birthdeath,
+    .title = " << Epidemic and extinction time of a density-dependent birth and death process >>",
+    .headline = Headline::fate,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = false};
 
 } // namespace
 
@@ -68,7 +75,7 @@ int main(int argc, char** argv)
     }
 
     DataFile report =
-        open_report(" << Epidemic and extinction time of a density-dependent birth and death process >>\n\n");
+        open_report(PROGRAM);
     write_to(report, " Birth rate =%3.3f\n\n", b);
     write_to(report, " Death rate =%3.3f\n\n", d);
     write_to(report, " Total population size = %d\n\n", N);
@@ -76,8 +83,8 @@ int main(int argc, char** argv)
     write_to(report, " Samples = %d\n\n", S);
     write_to(report, " Random number seed = %d\n\n", seed);
 
-    DataFile extinct = open_file("extinctx.dat");
-    DataFile epidemic = open_file("epidemicx.dat");
+    DataFile extinct = open_file(EXTINCTION_FILE);
+    DataFile epidemic = open_file(EPIDEMIC_FILE);
     random_seed(seed);
     // The death probability q below is never less than d / (b + d): the uninfected share
     // 1 - n/M is at most 1 and, with n, b and d not negative, each rounding keeps that

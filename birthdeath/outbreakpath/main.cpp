@@ -22,9 +22,15 @@ namespace {
 constexpr const Prompt* ANSWERS[] = {&CAPACITY_PROMPT, &BIRTH_RATE_PROMPT, &DEATH_RATE_PROMPT, &SIZE_PROMPT,
                                       &SEED_PROMPT};
 constexpr ResultFile FILES[] = {REPORT_FILE, STAIRCASE_PATH_FILE};
-constexpr Program PROGRAM{"outbreakpath",
-                          "one epidemic of the density-dependent birth-death process, followed to its end",
-                          Family::birthdeath, ANSWERS, FILES, false};
+constexpr Program PROGRAM{
+    .name = "outbreakpath",
+    .summary = "one epidemic of the density-dependent birth-death process, followed to its end",
+    .family = Family::birthdeath,
+    .title = "      << Density dependent birth and death epidemic process >>",
+    .headline = Headline::path,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = false};
 
 } // namespace
 
@@ -62,14 +68,14 @@ int main(int argc, char** argv)
                            smallest, smallest_total_rate());
     }
 
-    DataFile report = open_report("      << Density dependent birth and death epidemic process >>\n\n");
+    DataFile report = open_report(PROGRAM);
     write_to(report, " Carrying capacity = %d\n\n", K);
     write_to(report, " Birth rate =%3.3f\n\n", lambda);
     write_to(report, " Death rate =%3.3f\n\n", mu);
     write_to(report, " Initial size of the process = %d\n\n", n);
     write_to(report, " Random number seed = %d\n\n", seed);
 
-    DataFile path = open_file("samplex.dat");
+    DataFile path = open_file(STAIRCASE_PATH_FILE);
     path_first_line(path, n);
     random_seed(seed);
     double t = 0.0;

@@ -19,8 +19,15 @@ constexpr Prompt TIME_PROMPT{" Time to be simulated (positive real number<=10) =
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&BIRTH_RATE_PROMPT, &TIME_PROMPT, &SMALL_SIZE_PROMPT, &SEED_PROMPT};
 constexpr ResultFile FILES[] = {REPORT_FILE, STAIRCASE_PATH_FILE};
-constexpr Program PROGRAM{"yulepath", "one sample path of the simple pure birth process",
-                          Family::birthdeath, ANSWERS, FILES, false};
+constexpr Program PROGRAM{
+    .name = "yulepath",
+    .summary = "one sample path of the simple pure birth process",
+    .family = Family::birthdeath,
+    .title = "         << Simple birth process >>",
+    .headline = Headline::path,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = false};
 
 } // namespace
 
@@ -44,14 +51,14 @@ int main(int argc, char** argv)
     // The size only grows, so the first birth has the smallest total rate.
     refuse_unless_usable_rate(BIRTH_RATE_PROMPT, lambda, static_cast<double>(n) * lambda, jumps);
 
-    DataFile report = open_report("         << Simple birth process >>\n\n");
+    DataFile report = open_report(PROGRAM);
     write_to(report, " Birth rate =%3.3f\n\n", lambda);
     write_to(report, " Time to be simulated =%4.2f\n\n", T);
     write_to(report, " Initial size of the process = %d\n\n", n);
     write_to(report, " Random number seed = %d\n", seed);
     close_file(report);
 
-    DataFile path = open_file("samplex.dat");
+    DataFile path = open_file(STAIRCASE_PATH_FILE);
     path_first_line(path, n);
     random_seed(seed);
     double t = 0.0;

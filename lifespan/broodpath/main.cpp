@@ -24,9 +24,16 @@ namespace {
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&EXPONENT_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
 constexpr ResultFile FILES[] = {REPORT_FILE, EVENT_PATH_FILE, REMAINING_FILE, AGE_FILE};
-constexpr Program PROGRAM{"broodpath",
-                          "a path of a branching process with childbirth times, and the ages and lifetimes at the end",
-                          Family::lifespan, ANSWERS, FILES, false};
+constexpr Program PROGRAM{
+    .name = "broodpath",
+    .summary = "a path of a branching process with childbirth times, and the ages and lifetimes at the end",
+    .family = Family::lifespan,
+    .title = "  << General branching process with Type I,II,or III life time>>",
+    .subtitle = "   < Age distribution and the distribution of life remaining> ",
+    .headline = Headline::final_size,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = false};
 
 } // namespace
 
@@ -44,8 +51,7 @@ int main(int argc, char** argv)
     const float T = model.T;
     std::int32_t N = model.initial_size;
 
-    DataFile report = open_report("  << General branching process with Type I,II,or III life time>>\n"
-                                  "   < Age distribution and the distribution of life remaining> \n\n");
+    DataFile report = open_report(PROGRAM);
     write_to(report, " Exponent of life time dist. = %4.2f\n\n", static_cast<double>(a));
     write_to(report, " Mean life time = %4.2f\n\n", mean_lifetime(a));
     write_to(report, " Time of childbirth is unif. distributed between 0.15 and 0.45\n\n");
@@ -55,7 +61,7 @@ int main(int argc, char** argv)
     write_to(report, " Random number seed = %d\n", seed);
     close_file(report);
 
-    DataFile path = open_file("samplex.dat");
+    DataFile path = open_file(EVENT_PATH_FILE);
     random_seed(seed);
     const LifetimeLaw lifetime = lifetime_law(a);
     const OffspringTable offspring = offspring_table(model.law);

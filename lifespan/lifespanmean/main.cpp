@@ -26,9 +26,16 @@ constexpr Prompt SAMPLES_BELOW_10000_PROMPT{" Samples(<10000) = ", AnswerKind::i
 constexpr const Prompt* ANSWERS[] = {&EXPONENT_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
                                       &SAMPLES_BELOW_10000_PROMPT, &SEED_PROMPT};
 constexpr ResultFile FILES[] = {REPORT_FILE, SIZES_FILE, AVERAGE_FILE};
-constexpr Program PROGRAM{"lifespanmean",
-                          "the mean size of an age-dependent branching process over many samples, on 10000 grid times",
-                          Family::lifespan, ANSWERS, FILES, true};
+constexpr Program PROGRAM{
+    .name = "lifespanmean",
+    .summary = "the mean size of an age-dependent branching process over many samples, on 10000 grid times",
+    .family = Family::lifespan,
+    .title = " << Averaged age-dependent branching process with Type I,II, or III life times >>",
+    .subtitle = "  < Distributions of the process >",
+    .headline = Headline::grid,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = true};
 
 } // namespace
 
@@ -42,13 +49,12 @@ int main(int argc, char** argv)
     std::int32_t seed = ask_seed();
     refuse_unfit_model(model);
     refuse_grid_time(TIME_PROMPT, static_cast<double>(model.T));
-    refuse_unless(S > 0, SAMPLES_PROMPT, "%d is outside its range: it must be a positive integer", S);
+    refuse_unless(S > 0, SAMPLES_BELOW_10000_PROMPT, "%d is outside its range: it must be a positive integer", S);
     const float a = model.a;
     const double T = static_cast<double>(model.T);
     const std::int32_t N0 = model.initial_size;
 
-    DataFile report = open_report(" << Averaged age-dependent branching process with Type I,II, or III life times >>\n"
-                                  "  < Distributions of the process >\n\n");
+    DataFile report = open_report(PROGRAM);
     write_to(report, " Exponent of life time dist. = %4.2f\n\n", static_cast<double>(a));
     write_to(report, " Mean life time = %4.2f\n\n", mean_lifetime(a));
     write_offspring_block(report, model.law, " p(%d)=%3.3f  ", " Mean offspring number = %4.3f\n\n");
@@ -59,7 +65,7 @@ int main(int argc, char** argv)
     write_to(report, " Random number seed = %d\n", seed);
     close_file(report);
 
-    DataFile dist = open_file("distx.dat");
+    DataFile dist = open_file(SIZES_FILE);
     random_seed(seed);
     const LifetimeLaw lifetime = lifetime_law(a);
     const OffspringTable offspring = offspring_table(model.law);
@@ -106,7 +112,7 @@ int main(int argc, char** argv)
         progress_step(progress, static_cast<double>(s));
     }
     close_file(dist);
-    time_grid_write_average(grid, "averagex.dat", N0, S);
+    time_grid_write_average(grid, AVERAGE_FILE.name, N0, S);
     // The note is part of the run record, so it is told before the files take their names.
     if (limited > 0)
         tell("%d of %d samples ended at the size limit %d before the time %g, the earliest at the "

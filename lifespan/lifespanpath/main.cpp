@@ -23,9 +23,16 @@ namespace {
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&EXPONENT_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
 constexpr ResultFile FILES[] = {REPORT_FILE, EVENT_PATH_FILE, REMAINING_FILE, AGE_FILE};
-constexpr Program PROGRAM{"lifespanpath",
-                          "one path of an age-dependent branching process, and the ages and lifetimes left at its end",
-                          Family::lifespan, ANSWERS, FILES, false};
+constexpr Program PROGRAM{
+    .name = "lifespanpath",
+    .summary = "one path of an age-dependent branching process, and the ages and lifetimes left at its end",
+    .family = Family::lifespan,
+    .title = "  << Age-dependent branching process with Type I,II,or III life time >>",
+    .subtitle = "  <Age distribution and the distribution of life remaining> ",
+    .headline = Headline::final_size,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = false};
 
 } // namespace
 
@@ -39,8 +46,7 @@ int main(int argc, char** argv)
     const float T = model.T;
     std::int32_t N = model.initial_size;
 
-    DataFile report = open_report("  << Age-dependent branching process with Type I,II,or III life time >>\n"
-                                  "  <Age distribution and the distribution of life remaining> \n\n");
+    DataFile report = open_report(PROGRAM);
     write_to(report, " Exponent of life time dist. =%4.2f\n\n", static_cast<double>(a));
     write_to(report, " Mean life time =%4.2f\n\n", mean_lifetime(a));
     write_offspring_block(report, model.law, "  p(%d)=%3.3f  ", " Mean offspring number= %4.3f\n\n");
@@ -49,7 +55,7 @@ int main(int argc, char** argv)
     write_to(report, " Random number seed = %d\n", seed);
     close_file(report);
 
-    DataFile path = open_file("samplex.dat");
+    DataFile path = open_file(EVENT_PATH_FILE);
     random_seed(seed);
     const LifetimeLaw lifetime = lifetime_law(a);
     const OffspringTable offspring = offspring_table(model.law);

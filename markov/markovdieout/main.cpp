@@ -22,9 +22,15 @@ constexpr Prompt LIMIT_PROMPT{" Size limited to a CBP (large positive integer) =
 constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
                                       &LIMIT_PROMPT, &SAMPLES_PROMPT, &SEED_PROMPT};
 constexpr ResultFile FILES[] = {REPORT_FILE, EXTINCTION_FILE};
-constexpr Program PROGRAM{"markovdieout",
-                          "the extinction times of many samples of a Markov branching process",
-                          Family::markov, ANSWERS, FILES, false};
+constexpr Program PROGRAM{
+    .name = "markovdieout",
+    .summary = "the extinction times of many samples of a Markov branching process",
+    .family = Family::markov,
+    .title = "  << Extinction time of a continuous time branching process>>",
+    .headline = Headline::dieout,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = false};
 
 } // namespace
 
@@ -44,7 +50,7 @@ int main(int argc, char** argv)
     refuse_negative_size(SIZE_PROMPT, N0);
     refuse_rate_if_deaths(lambda, N0, law.p[0] > 0.0, N0 > 0 && T > 0.0 && N0 < L && S >= 1);
 
-    DataFile report = open_report("  << Extinction time of a continuous time branching process>>\n\n");
+    DataFile report = open_report(PROGRAM);
     write_to(report, " Rate of an exponential life time =%3.3f\n\n", lambda);
     write_offspring_block(report, law, LAW_ITEM_FORMAT, LAW_MEAN_FORMAT);
     write_to(report, " Time to be observed =%4.2f\n\n", T);
@@ -54,7 +60,7 @@ int main(int argc, char** argv)
     write_to(report, " Random number seed = %d\n", seed);
     close_file(report);
 
-    DataFile extinct = open_file("extinctx.dat");
+    DataFile extinct = open_file(EXTINCTION_FILE);
     random_seed(seed);
     std::int32_t abandoned = 0;
     Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);

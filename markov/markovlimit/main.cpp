@@ -18,11 +18,18 @@ namespace {
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
                                       &SAMPLES_PROMPT, &SEED_PROMPT};
-constexpr ResultFile FILES[] = {REPORT_FILE,
-                               {"distx.dat", "the size at the observation time of each sample alive then", "size", false}};
-constexpr Program PROGRAM{"markovlimit",
-                          "the size at the observation time of many samples of a Markov branching process",
-                          Family::markov, ANSWERS, FILES, true};
+constexpr ResultFile SURVIVOR_SIZES_FILE{"distx.dat", "the size at the observation time of each sample alive then",
+                                         "size", FileShape::sizes, {ColumnKind::integer}};
+constexpr ResultFile FILES[] = {REPORT_FILE, SURVIVOR_SIZES_FILE};
+constexpr Program PROGRAM{
+    .name = "markovlimit",
+    .summary = "the size at the observation time of many samples of a Markov branching process",
+    .family = Family::markov,
+    .title = " << Asymptotic distribution of a CBP >>",
+    .headline = Headline::limit,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = true};
 
 } // namespace
 
@@ -44,7 +51,7 @@ int main(int argc, char** argv)
     refuse_rate_if_deaths(lambda, N0, law.p[0] > 0.0, N0 > 0 && T > 0.0 && S >= 1);
 
     // The report stays open: the number of samples alive at T is appended after the run.
-    DataFile report = open_report(" << Asymptotic distribution of a CBP >>\n\n");
+    DataFile report = open_report(PROGRAM);
     write_to(report, " Rate of an exponential life time =%3.3f\n\n", lambda);
     write_offspring_block(report, law, LAW_ITEM_FORMAT, LAW_MEAN_FORMAT);
     write_to(report, " Variance of offspring number = %5.2f\n\n", offspring_variance(law));
@@ -53,7 +60,7 @@ int main(int argc, char** argv)
     write_to(report, " Samples = %d\n\n", S);
     write_to(report, " Random number seed = %d\n\n", seed);
 
-    DataFile dist = open_file("distx.dat");
+    DataFile dist = open_file(SURVIVOR_SIZES_FILE);
     random_seed(seed);
     const OffspringTable offspring = offspring_table(law);
     std::int32_t alive_at_T = 0;

@@ -21,9 +21,15 @@ namespace {
 constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT,
                                       &SAMPLES_PROMPT, &SEED_PROMPT};
 constexpr ResultFile FILES[] = {REPORT_FILE, AVERAGE_FILE};
-constexpr Program PROGRAM{"markovmean",
-                          "the mean size of a Markov branching process over many samples, on 10000 grid times",
-                          Family::markov, ANSWERS, FILES, true};
+constexpr Program PROGRAM{
+    .name = "markovmean",
+    .summary = "the mean size of a Markov branching process over many samples, on 10000 grid times",
+    .family = Family::markov,
+    .title = "      << Averaged continuous time branching process >>",
+    .headline = Headline::grid,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = true};
 
 } // namespace
 
@@ -47,7 +53,7 @@ int main(int argc, char** argv)
                   S);
     refuse_rate_if_deaths(lambda, N0, law.p[0] > 0.0, N0 > 0);
 
-    DataFile report = open_report("      << Averaged continuous time branching process >>\n\n");
+    DataFile report = open_report(PROGRAM);
     write_to(report, " Rate of an exponential life time =%3.3f\n\n", lambda);
     write_offspring_block(report, law, LAW_ITEM_FORMAT, LAW_MEAN_FORMAT);
     write_to(report, " Time to be observed =%4.3f\n\n", T);
@@ -82,6 +88,6 @@ int main(int argc, char** argv)
         say_sample(static_cast<std::int32_t>(s), held);
         progress_step(progress, static_cast<double>(s));
     }
-    time_grid_write_average(grid, "averagex.dat", N0, S);
+    time_grid_write_average(grid, AVERAGE_FILE.name, N0, S);
     return end_run();
 }

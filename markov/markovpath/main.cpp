@@ -18,8 +18,15 @@ namespace {
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
 constexpr ResultFile FILES[] = {REPORT_FILE, STAIRCASE_PATH_FILE};
-constexpr Program PROGRAM{"markovpath", "one sample path of a Markov branching process",
-                          Family::markov, ANSWERS, FILES, false};
+constexpr Program PROGRAM{
+    .name = "markovpath",
+    .summary = "one sample path of a Markov branching process",
+    .family = Family::markov,
+    .title = "      << Continuous time branching process >>",
+    .headline = Headline::path,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = false};
 
 } // namespace
 
@@ -37,7 +44,7 @@ int main(int argc, char** argv)
     refuse_negative_size(SIZE_PROMPT, N0);
     refuse_rate_if_deaths(lambda, N0, law.p[0] > 0.0, N0 > 0 && T > 0.0);
 
-    DataFile report = open_report("      << Continuous time branching process >>\n\n");
+    DataFile report = open_report(PROGRAM);
     write_to(report, " Rate of an exponential life time =%3.3f\n\n", lambda);
     write_offspring_block(report, law, LAW_ITEM_FORMAT, LAW_MEAN_FORMAT);
     write_to(report, " Time to be observed =%4.2f\n\n", T);
@@ -45,7 +52,7 @@ int main(int argc, char** argv)
     write_to(report, " Random number seed = %d\n", seed);
     close_file(report);
 
-    DataFile path = open_file("samplex.dat");
+    DataFile path = open_file(STAIRCASE_PATH_FILE);
     random_seed(seed);
     const OffspringTable offspring = offspring_table(law);
     path_first_line(path, N0);

@@ -19,12 +19,21 @@ namespace {
 
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&RATE_PROMPT, &LAW_PROMPT, &TIME_PROMPT, &SIZE_PROMPT, &SEED_PROMPT};
-constexpr ResultFile FILES[] = {REPORT_FILE,
-                               {"samplex.dat", "one sample path divided by its expected growth, two lines at each jump",
-                                "time\tnormalised size", true}};
-constexpr Program PROGRAM{"markovscaled",
-                          "one sample path of a Markov branching process divided by its expected growth",
-                          Family::markov, ANSWERS, FILES, false};
+// The first line holds the initial size as an integer, the jumps' lines the normalised sizes.
+constexpr ResultFile SCALED_PATH_FILE{"samplex.dat",
+                                      "one sample path divided by its expected growth, two lines at each jump",
+                                      "time\tnormalised size", FileShape::scaled_path,
+                                      {ColumnKind::real, ColumnKind::real}};
+constexpr ResultFile FILES[] = {REPORT_FILE, SCALED_PATH_FILE};
+constexpr Program PROGRAM{
+    .name = "markovscaled",
+    .summary = "one sample path of a Markov branching process divided by its expected growth",
+    .family = Family::markov,
+    .title = "     << Normalized continuous time branching process >>",
+    .headline = Headline::path,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = false};
 
 } // namespace
 
@@ -44,7 +53,7 @@ int main(int argc, char** argv)
     refuse_negative_size(SIZE_PROMPT, N0);
     refuse_rate_if_deaths(lambda, N0, law.p[0] > 0.0, N0 > 0 && T > 0.0);
 
-    DataFile report = open_report("     << Normalized continuous time branching process >>\n\n");
+    DataFile report = open_report(PROGRAM);
     write_to(report, " Rate of an exponential life time =%3.3f\n\n", lambda);
     write_offspring_block(report, law, LAW_ITEM_FORMAT, LAW_MEAN_FORMAT);
     write_to(report, " Variance of an offspring number= %4.3f\n\n", sigma2);
@@ -53,7 +62,7 @@ int main(int argc, char** argv)
     write_to(report, " Random number seed = %d\n", seed);
     close_file(report);
 
-    DataFile path = open_file("samplex.dat");
+    DataFile path = open_file(SCALED_PATH_FILE);
     random_seed(seed);
     const OffspringTable offspring = offspring_table(law);
     path_first_line(path, N0);

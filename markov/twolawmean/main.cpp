@@ -24,13 +24,20 @@ constexpr Prompt LAW_OVER_PROMPT{"the offspring law from the capacity on", Answe
 // The dialogue in the order asked, and what the run writes: --help is written from these.
 constexpr const Prompt* ANSWERS[] = {&CAPACITY_PROMPT, &RATE_PROMPT, &LAW_BELOW_PROMPT, &LAW_OVER_PROMPT,
                                       &TIME_PROMPT, &SIZE_PROMPT, &SAMPLES_PROMPT, &SEED_PROMPT};
-constexpr ResultFile FILES[] = {REPORT_FILE, SIZES_FILE,
-                               {"caveragex.dat", "the mean size over the samples alive at each grid time, until none is",
-                                "time\tmean size of the survivors", false},
-                               AVERAGE_FILE};
-constexpr Program PROGRAM{"twolawmean",
-                          "the mean size of a branching process with two offspring laws switched at a capacity",
-                          Family::markov, ANSWERS, FILES, true};
+constexpr ResultFile ALIVE_AVERAGE_FILE{"caveragex.dat",
+                                        "the mean size over the samples alive at each grid time, until none is",
+                                        "time\tmean size of the survivors", FileShape::alive_average,
+                                        {ColumnKind::real, ColumnKind::real}};
+constexpr ResultFile FILES[] = {REPORT_FILE, SIZES_FILE, ALIVE_AVERAGE_FILE, AVERAGE_FILE};
+constexpr Program PROGRAM{
+    .name = "twolawmean",
+    .summary = "the mean size of a branching process with two offspring laws switched at a capacity",
+    .family = Family::markov,
+    .title = "  << Averaged density-dependent CBP: 2-mode case >>",
+    .headline = Headline::twolaw,
+    .answers = ANSWERS,
+    .files = FILES,
+    .console_items = true};
 
 } // namespace
 
@@ -63,7 +70,7 @@ int main(int argc, char** argv)
                   S);
     refuse_rate_if_deaths(lambda, N0, p.p[0] > 0.0 || q.p[0] > 0.0, N0 > 0);
 
-    DataFile report = open_report("  << Averaged density-dependent CBP: 2-mode case >>\n\n");
+    DataFile report = open_report(PROGRAM);
     write_to(report, " Carrying capacity = %d\n\n", K);
     write_to(report, " Rate of an exponential life time =%3.3f\n\n", lambda);
     write_to(report, " Offspring distribution below %d:\n", K);
@@ -83,7 +90,7 @@ int main(int argc, char** argv)
     write_to(report, " Random number seed = %d\n", seed);
     close_file(report);
 
-    DataFile dist = open_file("distx.dat");
+    DataFile dist = open_file(SIZES_FILE);
     random_seed(seed);
     const OffspringTable below = offspring_table(p);
     const OffspringTable over = offspring_table(q);
@@ -110,7 +117,7 @@ int main(int argc, char** argv)
         progress_step(progress, static_cast<double>(s));
     }
     close_file(dist);
-    write_conditional_average(grid, survivors, "caveragex.dat", N0);
-    time_grid_write_average(grid, "averagex.dat", N0, S);
+    write_conditional_average(grid, survivors, ALIVE_AVERAGE_FILE.name, N0);
+    time_grid_write_average(grid, AVERAGE_FILE.name, N0, S);
     return end_run();
 }

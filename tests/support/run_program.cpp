@@ -130,8 +130,11 @@ Description describe_program(const std::string& program)
     for (const std::string& line : lines_of(described.console)) {
         std::smatch match;
         if (std::regex_match(line, match, answer)) {
+            // A law's items are the names in its "items" list, one "(" each.
             std::string rest = match[4].str();
-            int items = match[3].str() == "law" ? static_cast<int>(std::count(rest.begin(), rest.end(), '(')) : 1;
+            std::size_t list = rest.find("\"items\": [");
+            std::string listed = list == std::string::npos ? "" : rest.substr(list, rest.find(']', list) - list);
+            int items = match[3].str() == "law" ? static_cast<int>(std::count(listed.begin(), listed.end(), '(')) : 1;
             description.answers.push_back({match[1].str(), match[2].str(), match[3].str(), items});
         } else if (std::regex_search(line, match, file)) {
             description.files.push_back(match[1].str());

@@ -5,12 +5,6 @@
 import { drawPicture, legendStyle } from './plot.js';
 import { zipOf } from './zip.js';
 
-const FAMILIES = [
-  ['birthdeath', 'Birth and birth–death processes'],
-  ['markov', 'Markov branching processes'],
-  ['lifespan', 'Age-dependent branching processes'],
-];
-
 const $ = (id) => document.getElementById(id);
 const state = { catalogue: [], examples: {}, program: null, worker: null, run: null };
 
@@ -35,9 +29,13 @@ function element(tag, attributes = {}, ...children) {
 function showProgramList() {
   const nav = $('programs');
   nav.replaceChildren();
-  for (const [family, heading] of FAMILIES) {
+  // The families in the catalogue's order, each under the heading its programs give.
+  const families = [...new Set(state.catalogue.map((p) => p.family))];
+  for (const family of families) {
+    const programs = state.catalogue.filter((p) => p.family === family);
+    const heading = programs[0].family_heading;
     const list = element('ul');
-    for (const program of state.catalogue.filter((p) => p.family === family)) {
+    for (const program of programs) {
       const button = element('button', { type: 'button', 'data-program': program.name, 'aria-pressed': 'false' },
         element('span', { class: 'name', text: program.name }),
         element('span', { class: 'summary', text: program.summary }));
@@ -69,12 +67,6 @@ function fieldsOf(program) {
   }
   return fields;
 }
-
-const KIND_TEXT = {
-  real: 'a real number',
-  single: 'a real number (single precision)',
-  integer: 'an integer',
-};
 
 function choose(name, items) {
   const program = state.catalogue.find((p) => p.name === name);
@@ -116,7 +108,7 @@ function choose(name, items) {
     form.append(element('div', { class: 'answer', 'data-key': answer.key },
       element('label', { for: id, text: answer.name }),
       input,
-      element('p', { class: 'hint', id: `hint-${answer.key}`, text: `${answer.prompt.trim().replace(/=$/, '').trim()}: ${KIND_TEXT[answer.kind] || answer.kind}` }),
+      element('p', { class: 'hint', id: `hint-${answer.key}`, text: `${answer.prompt.trim().replace(/=$/, '').trim()}: ${answer.kind_text}` }),
       message));
   }
   state.fields = fields;
