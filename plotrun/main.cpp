@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue_file.h"
 #include "gnuplot_script.h"
 #include "headlines.h"
 #include "run_folder.h"
@@ -262,7 +263,13 @@ int main(int argc, char** argv)
         stop(problem);
 
     // Every file is read and checked before the first picture is drawn.
-    plot::Drawing drawing = plot::draw_folder(folder_reader(folder), describe_program, headline_names, folder.shown);
+    Catalogue catalogue;
+    if ((problem = load_catalogue(catalogue)).status != 0)
+        stop(problem);
+    auto ask = [&catalogue](const std::string& name, ProgramDescription& program) {
+        return program_description(catalogue, name, program);
+    };
+    plot::Drawing drawing = plot::draw_folder(folder_reader(folder), catalogue, ask, headline_names, folder.shown);
     if (drawing.problem.status != 0)
         stop(drawing.problem);
     if (arguments.series) {

@@ -26,7 +26,3 @@ std::string find_gnuplot();
 // files `outputs` as its descriptors 3 and 4, and waits for it: true when it exited
 // with status 0.
 bool run_gnuplot(const std::string& gnuplot, const Folder& folder, const std::string& script, const int outputs[2]);
-
-// The description of the program `name` (`name --describe`), from the program beside
-// plotrun or else the first on the PATH; false when there is none or it fails.
-bool describe_program(const std::string& name, std::string& json);

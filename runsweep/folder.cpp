@@ -1,7 +1,6 @@
 #include "folder.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,8 +12,10 @@
 #include <iterator>
 
 #include "attempt.h"
+#include "catalogue_file.h"
 #include "regular_file.h"
 #include "failure.h"
+#include "spawn.h"
 
 namespace fs = std::filesystem;
 
@@ -34,40 +35,12 @@ fs::path own_folder(const char* argv0)
 // that cannot be run or exits with a status other than 0 ends the sweep.
 std::string output_of(const fs::path& program, const char* argument)
 {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        fail(EXIT_FILE_FAILED, "cannot run %s: %s", program.c_str(), std::strerror(errno));
-    pid_t pid = fork();
-    if (pid < 0)
-        fail(EXIT_FILE_FAILED, "cannot run %s: %s", program.c_str(), std::strerror(errno));
-    if (pid == 0) {
-        dup2(pipe_ends[1], STDOUT_FILENO);
-        close(pipe_ends[0]);
-        close(pipe_ends[1]);
-        int null = open("/dev/null", O_RDONLY);
-        if (null >= 0)
-            dup2(null, STDIN_FILENO);
-        execl(program.c_str(), program.filename().c_str(), argument, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipe_ends[1]);
     std::string output;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(pipe_ends[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        output.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(pipe_ends[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail(EXIT_FILE_FAILED, "%s %s did not run (status %d)", program.c_str(), argument,
-             WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    int status = spawn_and_wait({program.string(), {argument}, -1, nullptr, &output, false});
+    if (status < 0)
+        fail(EXIT_FILE_FAILED, "cannot run %s: %s", program.c_str(), std::strerror(errno));
+    if (status != 0)
+        fail(EXIT_FILE_FAILED, "%s %s did not run (status %d)", program.c_str(), argument, status);
     return output;
 }
 
@@ -92,9 +65,21 @@ Sweep program_of_sweep(const char* argv0, const std::string& program)
         fail(EXIT_BAD_ANSWER, "no program %s beside runsweep in %s", program.c_str(),
              sweep.program_path.parent_path().c_str());
     sweep.version = output_of(sweep.program_path, "--version");
-    sweep.answers = answers_from_description(output_of(sweep.program_path, "--describe"));
+    // The catalogue beside the programs describes them; a program is asked itself only
+    // where there is none.
+    Catalogue catalogue;
+    Problem problem = load_catalogue(catalogue);
+    if (problem.status != 0)
+        fail(EXIT_FILE_FAILED, "%s", problem.message.c_str());
+    ProgramDescription description;
+    if (catalogue.programs.empty())
+        problem = read_description(output_of(sweep.program_path, "--describe"), program + " --describe", description);
+    else
+        problem = program_description(catalogue, program, description);
+    if (problem.status == 0)
+        sweep.answers = answer_items(description);
     if (sweep.answers.empty())
-        fail(EXIT_FILE_FAILED, "cannot read the answers of %s from its --describe", program.c_str());
+        fail(EXIT_FILE_FAILED, "cannot read the answers of %s from its description", program.c_str());
     return sweep;
 }
 

@@ -31,6 +31,11 @@ std::vector<AnswerItem> answers_from_description(const std::string& description)
     ProgramDescription program;
     if (read_description(description, "--describe", program).status != 0)
         return {};
+    return answer_items(program);
+}
+
+std::vector<AnswerItem> answer_items(const ProgramDescription& program)
+{
     std::vector<AnswerItem> answers;
     for (const AnswerDescription& answer : program.answers) {
         if (answer.kind != AnswerKind::law) {

@@ -10,6 +10,8 @@
 
 #include "headlines.h"
 
+struct ProgramDescription;
+
 // The largest number of runs one plan may expand to.
 constexpr std::int64_t MAX_RUNS = 100000;
 
@@ -26,9 +28,12 @@ struct AnswerItem {
     bool samples; // the number of samples, which the headline shares divide by
 };
 
-// Reads the answers from a program's --describe: the items of a plan in the order the
-// program reads them (an offspring law one item per probability), or none when the
-// text is not such a description or holds a kind it does not know.
+// The answers of a program as its description gives them: the items of a plan in the
+// order the program reads them (an offspring law one item per probability).
+std::vector<AnswerItem> answer_items(const ProgramDescription& program);
+
+// The same from the text of its --describe, or none when the text is not such a
+// description or holds a kind it does not know.
 std::vector<AnswerItem> answers_from_description(const std::string& description);
 
 // Why an item of a plan is refused; empty when it is accepted.

@@ -61,13 +61,11 @@ std::string former_runs_column(const AnswerDescription& answer, int item)
     return column;
 }
 
-Problem read_description(const std::string& json, const std::string& source, ProgramDescription& program)
+namespace {
+
+Problem description_of(const Json& value, const std::string& source, ProgramDescription& program)
 {
     program = ProgramDescription{};
-    Json value;
-    std::string error;
-    if (!parse_json(json, value, error))
-        return refused(source, error);
     if (!value["name"].is(Json::Kind::string) || !value["answers"].is(Json::Kind::array) ||
         !value["files"].is(Json::Kind::array))
         return refused(source, "it lacks its name, answers or files");
@@ -119,44 +117,45 @@ Problem read_description(const std::string& json, const std::string& source, Pro
     return {};
 }
 
-bool description_in_catalogue(const std::string& catalogue, const std::string& program, std::string& json)
+} // namespace
+
+Problem read_description(const std::string& json, const std::string& source, ProgramDescription& program)
 {
-    // The catalogue is a JSON array of descriptions; each is found by its name and cut
-    // out whole, so that it is read by the same reader as a program's own --describe.
     Json value;
     std::string error;
-    if (!parse_json(catalogue, value, error) || !value.is(Json::Kind::array))
-        return false;
-    int depth = 0;
-    std::size_t start = std::string::npos;
-    bool in_string = false;
-    for (std::size_t i = 0; i < catalogue.size(); ++i) {
-        char c = catalogue[i];
-        if (in_string) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in_string = false;
-            continue;
-        }
-        if (c == '"') {
-            in_string = true;
-        } else if (c == '{' || c == '[') {
-            if (c == '{' && depth == 1)
-                start = i;
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            --depth;
-            if (c == '}' && depth == 1 && start != std::string::npos) {
-                std::string one = catalogue.substr(start, i + 1 - start);
-                Json described;
-                if (parse_json(one, described, error) && described["name"].text == program) {
-                    json = one;
-                    return true;
-                }
-                start = std::string::npos;
-            }
-        }
+    if (!parse_json(json, value, error)) {
+        program = ProgramDescription{};
+        return refused(source, error);
     }
-    return false;
+    return description_of(value, source, program);
+}
+
+const ProgramDescription* Catalogue::find(const std::string& name) const
+{
+    for (const ProgramDescription& program : programs)
+        if (program.name == name)
+            return &program;
+    return nullptr;
+}
+
+Problem read_catalogue(const std::string& json, const std::string& source, Catalogue& catalogue)
+{
+    catalogue = Catalogue{};
+    Json value;
+    std::string error;
+    if (!parse_json(json, value, error))
+        return {2, source + ": not the catalogue of the suite's programs: " + error};
+    if (!value.is(Json::Kind::array))
+        return {2, source + ": not the catalogue of the suite's programs: not a list of descriptions"};
+    for (const Json& item : value.items) {
+        ProgramDescription program;
+        std::string name = item["name"].is(Json::Kind::string) ? item["name"].text : "";
+        Problem problem = description_of(item, source + (name.empty() ? "" : " (" + name + ")"), program);
+        if (problem.status != 0) {
+            catalogue = Catalogue{};
+            return problem;
+        }
+        catalogue.programs.push_back(program);
+    }
+    return {};
 }

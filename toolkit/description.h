@@ -49,6 +49,14 @@ std::string former_runs_column(const AnswerDescription& answer, int item = -1);
 // Reads one description; `source` names it in messages ("gainlosspath --describe").
 Problem read_description(const std::string& json, const std::string& source, ProgramDescription& program);
 
-// The description of `program` in a catalogue, the JSON array of every program's
-// description; false when the catalogue does not hold it.
-bool description_in_catalogue(const std::string& catalogue, const std::string& program, std::string& json);
+// Every program's description, as catalogue.json holds them: a JSON array, in the
+// suite's order.
+struct Catalogue {
+    std::vector<ProgramDescription> programs;
+
+    const ProgramDescription* find(const std::string& name) const;
+};
+
+// Reads a catalogue whole; a description in it that cannot be read refuses it all.
+// `source` names it in messages.
+Problem read_catalogue(const std::string& json, const std::string& source, Catalogue& catalogue);

@@ -26,16 +26,25 @@ Problem in_folder(Problem problem, const std::string& shown)
     return problem;
 }
 
-Problem describe_program(const Describe& describe, const std::string& name, ProgramDescription& program)
+// The programs' descriptions as the folder's reading finds them.
+struct Programs {
+    const Catalogue& catalogue;
+    const Describe& describe;
+};
+
+Problem describe_program(const Programs& programs, const std::string& name, ProgramDescription& program)
 {
-    std::string json;
-    if (!describe(name, json))
-        return {2, "cannot find " + name + " to ask it for its description (" + name + " --describe)"};
-    return read_description(json, name + " --describe", program);
+    if (const ProgramDescription* found = programs.catalogue.find(name)) {
+        program = *found;
+        return {};
+    }
+    if (!programs.catalogue.programs.empty() || !programs.describe)
+        return {2, "cannot find " + name + " among the suite's programs"};
+    return programs.describe(name, program);
 }
 
 // Reads the sweep's files and makes its pictures, one per headline column.
-void draw_sweep(const ReadFile& read, const Describe& describe, const HeadlineColumns& headlines,
+void draw_sweep(const ReadFile& read, const Programs& describe, const HeadlineColumns& headlines,
                 ProgramDescription& program, Drawing& drawing)
 {
     drawing.sweep = true;
@@ -91,7 +100,7 @@ std::vector<ResultFile> files_to_draw(const ReadFile& read, const ProgramDescrip
     return files;
 }
 
-void draw_run(const ReadFile& read, const Describe& describe, const std::string& report, ProgramDescription& program,
+void draw_run(const ReadFile& read, const Programs& describe, const std::string& report, ProgramDescription& program,
               Drawing& drawing)
 {
     std::string text;
@@ -139,10 +148,11 @@ void draw_run(const ReadFile& read, const Describe& describe, const std::string&
 
 } // namespace
 
-Drawing draw_folder(const ReadFile& read, const Describe& describe, const HeadlineColumns& headlines,
-                    const std::string& shown)
+Drawing draw_folder(const ReadFile& read, const Catalogue& catalogue, const Describe& ask,
+                    const HeadlineColumns& headlines, const std::string& shown)
 {
     Drawing drawing;
+    Programs describe{catalogue, ask};
     // The descriptions must outlive the reading: the run and the sweep point into them.
     ProgramDescription program;
     std::string report;

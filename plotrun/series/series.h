@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "description.h"
 #include "problem.h"
 
 namespace plot {
@@ -76,8 +77,9 @@ struct Picture {
 // caller's problem to report before it hands the folder over.
 using ReadFile = std::function<bool(const std::string& name, std::string& bytes)>;
 
-// A program's description, the JSON of `PROGRAM --describe`; false when there is none.
-using Describe = std::function<bool(const std::string& program, std::string& json)>;
+// The description of a program the catalogue does not hold (where there is no
+// catalogue): what `PROGRAM --describe` says, or the problem of asking it.
+using Describe = std::function<Problem(const std::string& program, ProgramDescription& description)>;
 
 // The headline columns of a sweep's runs.tsv for a program (runsweep names them); empty
 // for a program with none.
@@ -90,10 +92,12 @@ struct Drawing {
     std::vector<std::string> notes; // on the folder as a whole (files of an older run left out)
 };
 
-// Every picture of the folder. `shown` is how messages name the folder ("" for the
-// current one, else "NAME/"); a sweep's folder needs `headlines`.
-Drawing draw_folder(const ReadFile& read, const Describe& describe, const HeadlineColumns& headlines,
-                    const std::string& shown = "");
+// Every picture of the folder, its programs known from `catalogue` (the suite's
+// catalogue.json), or where it holds none of them, from `describe`, when there is one.
+// `shown` is how messages name the folder ("" for the current one, else "NAME/"); a
+// sweep's folder needs `headlines`.
+Drawing draw_folder(const ReadFile& read, const Catalogue& catalogue, const Describe& describe,
+                    const HeadlineColumns& headlines, const std::string& shown = "");
 
 // The pictures as tab-separated tables, for those who draw with another tool:
 //   picture<TAB>FILE<TAB>TITLE<TAB>XLABEL<TAB>YLABEL, once per picture, then per series

@@ -4,7 +4,6 @@ import copy
 import functools
 import json
 import os
-import subprocess
 from pathlib import Path
 
 from ._faults import ProgramNotFound
@@ -46,8 +45,8 @@ def bin_dir():
     return _find_bin(os.environ.get("POPULATION_PROCESSES_BIN", ""), os.environ.get("PATH", ""))
 
 
-def _catalogue():
-    with open(bin_dir().parent / CATALOGUE, encoding="utf-8") as catalogue:
+def _catalogue(folder=None):
+    with open((folder or bin_dir()).parent / CATALOGUE, encoding="utf-8") as catalogue:
         return json.load(catalogue)
 
 
@@ -59,15 +58,12 @@ def programs():
 
 @functools.lru_cache(maxsize=None)
 def _describe(folder, program):
-    names = {d["name"] for d in json.load(open(folder.parent / CATALOGUE, encoding="utf-8"))}
-    if program not in names:
-        raise ProgramNotFound(f"{program!r} is not one of the suite's programs ({', '.join(sorted(names))})")
-    described = subprocess.run([str(folder / program), "--describe"], stdin=subprocess.DEVNULL,
-                               capture_output=True, text=True, check=False)
-    if described.returncode != 0:
-        raise ProgramNotFound(f"{folder / program} --describe ended with {described.returncode}: "
-                              f"{described.stderr.strip()}")
-    return json.loads(described.stdout)
+    """The program's entry of the catalogue: the same description its --describe writes,
+    so the program need not be started to give it."""
+    descriptions = {d["name"]: d for d in _catalogue(folder)}
+    if program not in descriptions:
+        raise ProgramNotFound(f"{program!r} is not one of the suite's programs ({', '.join(sorted(descriptions))})")
+    return descriptions[program]
 
 
 def describe(program):

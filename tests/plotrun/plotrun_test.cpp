@@ -409,6 +409,43 @@ TEST(Plotrun, SeriesJsonOfEveryExampleIsTheSameDrawing)
     }
 }
 
+// plotrun knows the programs from the catalogue beside its folder; without one it asks
+// the program the run names (beside plotrun) for its --describe and draws the same; a
+// damaged catalogue is named, and nothing is drawn.
+TEST(Plotrun, ReadsTheCatalogueOrElseAsksTheProgram)
+{
+    RunResult run = run_program("yulepath", example_answers("yulepath"));
+    ASSERT_EQ(run.status, 0);
+    fs::path copy = scratch_folder();
+    fs::create_directories(copy / "bin");
+    for (const char* tool : {"plotrun", "yulepath"})
+        fs::copy_file(program_path(tool), copy / "bin" / tool);
+    auto series = [&](const fs::path& plotrun) {
+        std::string command = "'" + plotrun.string() + "' --series '" + run.folder.string() + "' 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string output;
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, got);
+        int status = pclose(pipe);
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, output);
+    };
+    auto [status, own] = series(program_path("plotrun"));
+    ASSERT_EQ(status, 0) << own;
+    auto [asked_status, asked] = series(copy / "bin" / "plotrun");
+    EXPECT_EQ(asked_status, 0) << asked;
+    EXPECT_EQ(asked, own);
+
+    fs::create_directories(copy / "share" / "population_processes");
+    std::ofstream(copy / "share" / "population_processes" / "catalogue.json") << "[{\"name\": \"yulepath\"";
+    auto [damaged_status, damaged] = series(copy / "bin" / "plotrun");
+    EXPECT_EQ(damaged_status, 2);
+    EXPECT_EQ(damaged.find("plotrun: " + (copy / "share" / "population_processes" / "catalogue.json").string() +
+                           ": not the catalogue of the suite's programs"),
+              0u)
+        << damaged;
+}
+
 TEST(Plotrun, HelpAndVersion)
 {
     RunResult help = run_program("plotrun", "", "", "--help");

@@ -36,17 +36,24 @@ plot::Drawing drawing_of(const fs::path& folder)
         bytes = read_file(folder / name);
         return true;
     };
-    auto describe = [](const std::string& program, std::string& json) {
-        json = description_of(program);
-        return !json.empty();
-    };
     auto headlines = [](const std::string& program) {
         std::vector<std::string> names;
         for (const char* column : headline_columns(program))
             names.push_back(column);
         return names;
     };
-    return plot::draw_folder(read, describe, headlines);
+    return plot::draw_folder(read, suite_catalogue(), nullptr, headlines);
+}
+
+const Catalogue& suite_catalogue()
+{
+    static Catalogue catalogue;
+    if (catalogue.programs.empty()) {
+        fs::path path = fs::path(program_path("yulepath")).parent_path().parent_path() / "share" /
+                        "population_processes" / "catalogue.json";
+        EXPECT_EQ(read_catalogue(read_file(path), path.string(), catalogue).message, "");
+    }
+    return catalogue;
 }
 
 const plot::Picture& picture_of(const plot::Drawing& drawing, const std::string& file)

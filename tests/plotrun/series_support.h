@@ -11,6 +11,9 @@
 // The JSON of `program --describe`, from the built program.
 std::string description_of(const std::string& program);
 
+// The build's catalogue of the programs' descriptions.
+const Catalogue& suite_catalogue();
+
 // Every picture of the folder, as plotrun would draw it.
 plot::Drawing drawing_of(const std::filesystem::path& folder);
 

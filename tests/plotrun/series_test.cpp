@@ -710,23 +710,32 @@ TEST(PlotrunJson, WrittenTextAndNumbersReadBack)
 
 TEST(PlotrunJson, TheCatalogueHoldsEveryProgramsDescription)
 {
-    std::string catalogue = read_file(fs::path(program_path("plotrun")).parent_path().parent_path() /
-                                      "share/population_processes/catalogue.json");
-    ASSERT_EQ(catalogue.find("<missing"), std::string::npos) << catalogue;
+    std::string text = read_file(fs::path(program_path("plotrun")).parent_path().parent_path() /
+                                 "share/population_processes/catalogue.json");
+    ASSERT_EQ(text.find("<missing"), std::string::npos) << text;
+    Catalogue catalogue;
+    ASSERT_EQ(read_catalogue(text, "catalogue.json", catalogue).message, "");
+    ASSERT_EQ(catalogue.programs.size(), std::size(SUITE_PROGRAMS));
     for (const char* program : SUITE_PROGRAMS) {
-        std::string json;
-        ASSERT_TRUE(description_in_catalogue(catalogue, program, json)) << program;
-        ProgramDescription from_catalogue, own;
-        ASSERT_EQ(read_description(json, program, from_catalogue).message, "") << program;
+        const ProgramDescription* from_catalogue = catalogue.find(program);
+        ASSERT_NE(from_catalogue, nullptr) << program;
+        ProgramDescription own;
         ASSERT_EQ(read_description(description_of(program), program, own).message, "") << program;
-        EXPECT_EQ(from_catalogue.name, program);
-        ASSERT_EQ(from_catalogue.answers.size(), own.answers.size()) << program;
+        EXPECT_EQ(from_catalogue->name, program);
+        ASSERT_EQ(from_catalogue->answers.size(), own.answers.size()) << program;
         for (std::size_t i = 0; i < own.answers.size(); ++i) {
-            EXPECT_EQ(from_catalogue.answers[i].key, own.answers[i].key);
-            EXPECT_EQ(from_catalogue.answers[i].items, own.answers[i].items);
+            EXPECT_EQ(from_catalogue->answers[i].key, own.answers[i].key);
+            EXPECT_EQ(from_catalogue->answers[i].items, own.answers[i].items);
         }
-        ASSERT_EQ(from_catalogue.files.size(), own.files.size()) << program;
+        ASSERT_EQ(from_catalogue->files.size(), own.files.size()) << program;
     }
-    std::string json;
-    EXPECT_FALSE(description_in_catalogue(catalogue, "plotrun", json));
+    EXPECT_EQ(catalogue.find("plotrun"), nullptr);
+
+    // A catalogue that is not a list of the suite's descriptions is refused whole.
+    const std::string one = description_of("yulepath");
+    for (const std::string& bad : {one, "[" + one + ", {\"name\": \"x\"}]", std::string("[1]"), text + "]"}) {
+        Catalogue refused;
+        EXPECT_EQ(read_catalogue(bad, "catalogue.json", refused).status, 2) << bad.substr(0, 40);
+        EXPECT_TRUE(refused.programs.empty());
+    }
 }
