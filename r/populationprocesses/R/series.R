@@ -171,7 +171,7 @@ autoplot.pp_series <- function(object, file = NULL, ...) {
   groups <- split(points, points$series)
   curves <- any(points$group > 0)
   keys <- data.frame(label = character(), colour = character(), legend = character(), linetype = character(),
-                     shape = numeric(), stringsAsFactors = FALSE)
+                     shape = numeric(), outline = character(), stringsAsFactors = FALSE)
   plot <- ggplot2::ggplot()
   for (g in groups) {
     colour <- if (curves) CURVE_COLOURS[g$group[1] %% length(CURVE_COLOURS) + 1]
@@ -179,7 +179,8 @@ autoplot.pp_series <- function(object, file = NULL, ...) {
     look <- LOOKS[match(g$look[1], LOOKS$look, nomatch = 1), ]
     if (!g$label[1] %in% keys$label && !is.na(look$legend)) {
       shape <- if (look$look == "points" && g$role[1] == "theory") 19 else look$shape
-      keys[nrow(keys) + 1, ] <- list(g$label[1], colour, look$legend, look$linetype, shape)
+      outline <- if (look$look == "boxes") colour else NA_character_
+      keys[nrow(keys) + 1, ] <- list(g$label[1], colour, look$legend, look$linetype, shape, outline)
     }
     plot <- plot + series_layers(g, width, colour)
   }
@@ -190,7 +191,7 @@ autoplot.pp_series <- function(object, file = NULL, ...) {
                                  guide = ggplot2::guide_legend(order = 2, override.aes = list(
                                    linetype = lines$linetype, shape = lines$shape))) +
     ggplot2::scale_fill_manual(values = stats::setNames(keys$colour, keys$label), breaks = areas$label, name = NULL,
-                               guide = ggplot2::guide_legend(order = 1)) +
+                               guide = ggplot2::guide_legend(order = 1, override.aes = list(colour = areas$outline))) +
     ggplot2::labs(title = meta$title, subtitle = meta$subtitle, x = meta$x_label, y = meta$y_label,
                   caption = if (length(meta$notes) > 0) paste(strwrap(meta$notes, 110), collapse = "\n")) +
     ggplot2::theme_bw() +

@@ -35,8 +35,11 @@ test_that("a missing seed comes from R's generator, so set.seed repeats a run, a
   expect_identical(again$seed, first$seed)
   expect_identical(again$files, first$files)
   expect_false(identical(second$seed, first$seed))
+  # A run given its seed leaves R's generator as it was.
   set.seed(11)
+  state <- .Random.seed
   given <- pp_run("yulepath", birth_rate = 1, T = 3, N0 = 2, seed = 1283)
+  expect_identical(.Random.seed, state)
   expect_identical(given$seed, 1283L)
   expect_identical(given$answers$seed, 1283L)
 })
