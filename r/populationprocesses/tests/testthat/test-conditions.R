@@ -2,13 +2,7 @@
 # folder left as it was.
 skip_without_suite()
 
-refusals_name_keys <- function() {
-  failure <- tryCatch(pp_run("yulepath", birth_rate = 1, T = 1, N0 = 1, seed = 1.5), pp_error = function(e) e)
-  inherits(failure, "pp_answer_refused")
-}
-
 test_that("a refused answer is pp_answer_refused with its key and the program's own line", {
-  skip_if_not(refusals_name_keys(), "the programs' refusals do not name the refused answer's key yet")
   cases <- list(
     list("markovmean", list(rate = 1, law = c(0.25, 0.5, 0.25), T = 4, N0 = 5, S = 0, seed = 1), "S", NA_integer_),
     list("markovmean", list(rate = 1, law = c(0.25, 0.5, 0.25), T = NaN, N0 = 5, S = 3, seed = 1), "T", NA_integer_),
@@ -56,10 +50,17 @@ test_that("no programs where the setting points is pp_program_not_found, saying 
 })
 
 test_that("a note is kept in the run and signalled as a pp_note warning", {
-  expect_warning(run <- pp_run("gainlossdieout", birth_rate = 2, death_rate = 1, T = 100, N0 = 3, limit = 5, S = 20,
-                               seed = 1), class = "pp_note")
-  expect_length(run$notes, 1)
-  expect_match(run$notes, "^gainlossdieout: .*abandoned at the size limit 5")
+  cases <- list(
+    list("gainlossdieout", list(birth_rate = 2, death_rate = 1, T = 100, N0 = 3, limit = 5, S = 20, seed = 1),
+         "^gainlossdieout: .*abandoned at the size limit 5"),
+    list("markovmean", list(rate = 1, law = c(0.5, 0.6, 0.1), T = 2, N0 = 5, S = 20, seed = 1),
+         "^markovmean: .*not a probability law"))
+  for (case in cases) {
+    noted <- expect_warning(run <- do.call(pp_run, c(list(case[[1]]), case[[2]])), class = "pp_note")
+    expect_length(run$notes, 1)
+    expect_match(run$notes, case[[3]])
+    expect_identical(conditionMessage(noted), run$notes)
+  }
 })
 
 LONG_RUN <- list(rate = 1, law = c(0.3, 0.5, 0.2), T = 12, N0 = 5, S = 1000000, seed = 1)

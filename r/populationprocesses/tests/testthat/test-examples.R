@@ -51,8 +51,6 @@ test_that("every example's data frames are the console program's files, integers
 })
 
 test_that("a file's integer columns are integers and its real columns doubles", {
-  described <- pp_describe("lifespanpath")$files
-  skip_if(is.null(described[[2]]$column_kinds), "the programs' --describe gives no column kinds yet")
   run <- do.call(pp_run, c(list("markovlimit"), example_answers("markovlimit")))
   expect_type(run$files[["distx.dat"]]$size, "integer")
   for (program in c("yulepath", "lifespanpath", "markovmean")) {

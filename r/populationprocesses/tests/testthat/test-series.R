@@ -1,13 +1,7 @@
 # What plotrun draws, as data and as ggplot2 pictures.
 skip_without_suite()
 
-series_as_json <- function() {
-  run <- pp_run("yulepath", 1, 1, 1, 1)
-  !inherits(tryCatch(pp_series(run), pp_error = function(e) e), "pp_error")
-}
-
 test_that("a run's series are what plotrun draws, the theory against the samples", {
-  skip_if_not(series_as_json(), "plotrun does not write its series as JSON yet")
   run <- pp_run("markovmean", rate = 1, law = c(0.25, 0.5, 0.25), T = 2, N0 = 5, S = 400, seed = 7)
   drawn <- pp_series(run)
   expect_s3_class(drawn, "pp_series")
@@ -24,7 +18,6 @@ test_that("a run's series are what plotrun draws, the theory against the samples
 })
 
 test_that("a sweep's series draw its headline against the answer that varies", {
-  skip_if_not(series_as_json(), "plotrun does not write its series as JSON yet")
   runs <- pp_sweep("outbreakfate", "{1,2} 1 1 50 200 {spread 2}", jobs = 2)
   drawn <- pp_series(runs)
   share <- drawn[drawn$picture == "extinct_share", ]
@@ -32,9 +25,15 @@ test_that("a sweep's series draw its headline against the answer that varies", {
   expect_setequal(share$y[share$role == "sample" & share$look == "points"], runs$extinct_share)
 })
 
+test_that("a law that is not a probability law is drawn without theory, and the picture says why", {
+  run <- suppressWarnings(pp_run("markovmean", rate = 1, law = c(0.5, 0.6, 0.1), T = 2, N0 = 5, S = 20, seed = 1))
+  drawn <- pp_series(run)
+  expect_identical(unique(drawn$role), "sample")
+  expect_match(attr(drawn, "pictures")[["averagex.dat"]]$notes, "not a probability law")
+})
+
 test_that("autoplot builds the picture of one program of each family and of a sweep", {
   skip_if_not_installed("ggplot2")
-  skip_if_not(series_as_json(), "plotrun does not write its series as JSON yet")
   pictures <- list(
     pp_run("gainlosspath", birth_rate = 0.0004, death_rate = 0.0001, T = 2000, N0 = 10, seed = 3),
     pp_run("markovlimit", rate = 1, law = c(0.25, 0.5, 0.25), T = 1, N0 = 2, S = 1000, seed = 1),

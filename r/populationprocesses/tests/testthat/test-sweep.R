@@ -7,7 +7,6 @@ test_that("a sweep from an expand.grid plan is runsweep's own runs.tsv", {
   folder <- tempfile("sweep-")
   runs <- pp_sweep("outbreakfate", plan, jobs = 2, folder = folder)
   expect_s3_class(runs, "pp_sweep")
-  skip_if_not("N0" %in% names(runs), "runsweep's runs.tsv does not name its answer columns by key yet")
   expect_identical(runs$run, 1:4)
   expect_identical(runs$status, rep(0L, 4))
   expect_identical(runs$N0, rep(1L, 4))
@@ -39,7 +38,6 @@ test_that("a law goes into a plan as a column per entry or a list column, and pl
   as_list <- pp_sweep("markovlimit", data.frame(rate = 1, law = I(list(c(0.2, 0.5, 0.2), c(0.3, 0.5, 0.2))), T = 2,
                                                 N0 = 3, S = 50, seed = 7))
   as_text <- pp_sweep("markovlimit", "1 {0.2,0.3} 0.5 0.2 2 3 50 7")
-  skip_if_not("law0" %in% names(by_entry), "runsweep's runs.tsv does not name its answer columns by key yet")
   expect_identical(by_entry$law0, c(0.2, 0.3))
   expect_equal(as_list, by_entry, ignore_attr = TRUE)
   expect_equal(as_text, by_entry, ignore_attr = TRUE)
@@ -59,7 +57,6 @@ test_that("a plan without seeds takes them from R's generator", {
   first <- pp_sweep("yulepath", data.frame(birth_rate = c(1, 2), T = 2, N0 = 1))
   set.seed(5)
   again <- pp_sweep("yulepath", data.frame(birth_rate = c(1, 2), T = 2, N0 = 1))
-  skip_if_not("seed" %in% names(first), "runsweep's runs.tsv does not name its answer columns by key yet")
   expect_identical(again$seed, first$seed)
   expect_identical(again$final_size, first$final_size)
 })
