@@ -78,7 +78,7 @@
   //   stdout, stderr  (bytes) => void
   //   terminal    [stdin, stdout, stderr] flags, see attachStandardStreams
   //   prepare     (FS) => void, before main: mount or fill its folder and enter it
-  //   wasmBinary, locateFile  how the module finds its code
+  //   wasmBinary, locateFile, instantiateWasm  how the module finds its code
   // Resolves to { status, FS } when the program ends.
   function runProgram(factory, options) {
     return new Promise((resolve) => {
@@ -121,6 +121,8 @@
         settings.wasmBinary = options.wasmBinary;
       if (options.locateFile)
         settings.locateFile = options.locateFile;
+      if (options.instantiateWasm)
+        settings.instantiateWasm = options.instantiateWasm;
       factory(settings).catch((error) => {
         if (!ended) {
           options.stderr(new TextEncoder().encode(`${options.name}: ${error}\n`));

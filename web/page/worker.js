@@ -1,10 +1,12 @@
-// One run of a program, away from the page so that the page keeps answering: the program's
-// WebAssembly module in a folder of its own in memory, the answers on its standard input,
-// its standard error a terminal so that it shows its progress as a console does. What it
-// writes comes back as messages:
+// The runs of the page, away from the page so that it keeps answering: each run is the
+// program's WebAssembly module, a fresh instance in a folder of its own in memory, given
+// its answers by key on its command line (so it writes no prompts), its standard error a
+// terminal so that it shows its progress as a console does. The worker stays for the
+// next run: each program's code is fetched and compiled once, and every run instantiates
+// it afresh, so no run sees another's state. What a run writes comes back as messages:
 //   {type: 'progress', text}            the progress line the terminal would show now
 //   {type: 'line', text}                a line of standard error (a refusal, a note)
-//   {type: 'ended', status, console, errors, files: [{name, bytes}], pictures}
+//   {type: 'ended', status, console, errors, files: [{name, bytes}], pictures, pictureNotes}
 // A run is stopped by terminating the worker.
 'use strict';
 importScripts('program-run.js', 'pictures.js');
@@ -71,16 +73,44 @@ function filesLeft(FS, described) {
   return names.map((name) => ({ name, bytes: FS.readFile(`${FOLDER}/${name}`) }));
 }
 
+// Each module once: its loader's factory and its compiled code. A run instantiates the
+// compiled code afresh, so its memory and static state are its own.
+const modules = new Map();
+
+function moduleOf(name) {
+  if (!modules.has(name)) {
+    importScripts(`programs/${name}.js`);
+    const code = WebAssembly.compileStreaming(fetch(`programs/${name}.wasm`));
+    modules.set(name, { factory: self.createProgram, code });
+  }
+  return modules.get(name);
+}
+
+// The settings that make a factory instantiate the module's compiled code.
+function compiled(name) {
+  const { factory, code } = moduleOf(name);
+  return {
+    factory,
+    instantiateWasm(imports, receive) {
+      code.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receive(instance, null));
+      return {};
+    },
+  };
+}
+self.programModule = compiled;
+
 self.onmessage = async (event) => {
-  const { program, answers, described } = event.data;
-  Pictures.fetchPicturesCode();
-  importScripts(`programs/${program}.js`);
-  const factory = self.createProgram;
+  const { program, args, described, description } = event.data;
+  // The pictures' module is fetched and compiled while the program runs.
+  moduleOf('webpictures');
+  const { factory, instantiateWasm } = compiled(program);
   const output = [];
   const errors = errorStream();
+  const started = performance.now();
   const { status, FS } = await ProgramRun.runProgram(factory, {
     name: program,
-    input: new TextEncoder().encode(answers),
+    arguments: args,
     stdout: (bytes) => output.push(bytes),
     stderr: (bytes) => errors.write(bytes),
     terminal: [false, false, true],
@@ -88,16 +118,22 @@ self.onmessage = async (event) => {
       fs.mkdir(FOLDER);
       fs.chdir(FOLDER);
     },
-    locateFile: (file) => `programs/${file}`,
+    instantiateWasm,
   });
+  const runMs = performance.now() - started;
   const files = status === 0 ? filesLeft(FS, described) : [];
-  const started = performance.now();
-  const drawing = status === 0 ? await Pictures.picturesOf(program, files, event.data.description)
+  const drawingStarted = performance.now();
+  const drawing = status === 0 ? await Pictures.picturesOf(program, files, description)
     : { pictures: [], notes: [] };
-  const drawingMs = performance.now() - started;
+  const drawingMs = performance.now() - drawingStarted;
   const transfer = files.map((file) => file.bytes.buffer);
+  for (const picture of drawing.pictures)
+    for (const series of picture.series)
+      for (const values of [series.x, series.y, series.high])
+        if (values && values.buffer && !transfer.includes(values.buffer))
+          transfer.push(values.buffer);
   postMessage({
-    type: 'ended', status, files, pictures: drawing.pictures, pictureNotes: drawing.notes, drawingMs,
+    type: 'ended', status, files, pictures: drawing.pictures, pictureNotes: drawing.notes, runMs, drawingMs,
     console: joined(output), errors: joined(errors.all),
   }, transfer);
 };
