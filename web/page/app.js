@@ -74,15 +74,29 @@ function symbolOf(program, answer) {
 
 // What ran, as "λ = 1, p = (0.25, 0, 0.5, 0.25, 0), T = 5, ...": every answer of the
 // run's record by its symbol, a law whole with what the program derived of it.
-function answersText(program, record) {
+function answerPairs(program, record) {
   return record.answers.map((answer) => {
     const described = program.answers.find((a) => a.key === answer.key) || { key: answer.key, kind: '' };
     if (Array.isArray(answer.law)) {
       const law = answer.law.map((p, k) => exactText(k === 4 ? roundAway(p * 1e9) / 1e9 + 0 : p));
-      return `${described.letter || answer.key} = (${law.join(', ')})`;
+      return [described.letter || answer.key, `(${law.join(', ')})`];
     }
-    return `${symbolOf(program, described)} = ${exactText(answer.value)}`;
-  }).join(', ');
+    return [symbolOf(program, described), exactText(answer.value)];
+  });
+}
+
+function answersText(program, record) {
+  return answerPairs(program, record).map(([symbol, value]) => `${symbol} = ${value}`).join(', ');
+}
+
+// The same, each symbol typeset as in the form.
+function answersNodes(program, record) {
+  const nodes = [];
+  answerPairs(program, record).forEach(([symbol, value], i) => {
+    if (i > 0) nodes.push(', ');
+    nodes.push(symbolElement(symbol), ` = ${value}`);
+  });
+  return nodes;
 }
 
 // ---- the program list ----
@@ -351,29 +365,59 @@ function showLaws() {
     const entries = answer.items.map((_, i) => $(`answer-${answer.key}-${i}`).value.trim());
     const numbers = entries.map(Number);
     const rest = $(`rest-${answer.key}`);
-    const note = $(`law-note-${answer.key}`);
     const fixed = answer.items.includes(`${answer.letter}(1)`) ? '' : `${answer.letter}(1) is 0; `;
     if (entries.some((e) => e === '' || !Number.isFinite(Number(e)))) {
       rest.textContent = `${fixed}${answer.letter}(4) is what the others leave of 1`;
-      note.textContent = '';
       continue;
     }
     // The remainder as the program forms it: 1 minus the entries, one at a time.
     let remainder = 1;
     for (const p of numbers) remainder -= p;
     rest.textContent = `${fixed}${answer.letter}(4) = 1 − ${entries.join(' − ')} = ${exactText(roundAway(remainder * 1e9) / 1e9 + 0)}`;
-    const all = [...numbers, remainder];
-    const outside = all.some((p) => p < 0 || p > 1);
-    note.textContent = outside ? lawNoteText(answer, numbers, remainder) : '';
-    $(`answer-${answer.key}`).dataset.probability = outside ? 'no' : 'yes';
   }
+  checkLaws();
 }
 
-// The note on a law that is not a probability law, before Run.
-function lawNoteText(answer, numbers, remainder) {
-  const negative = remainder < 0 ? `${answer.letter}(4) = ${exactText(roundAway(remainder * 1e9) / 1e9 + 0)} is below 0` : 'an entry lies outside [0, 1]';
-  return `These entries are not a probability law (${negative}). The program runs with them as entered; ` +
-    'its theory curve is left out of the pictures.';
+// The note the programs' own law code (the kit's, compiled as weblaw) writes on each law
+// as typed, a moment after the typing stops, in a worker of its own: shown under the law,
+// before Run.
+const lawCheck = { timer: 0, id: 0, worker: null, pending: new Map() };
+
+function checkLaws() {
+  clearTimeout(lawCheck.timer);
+  const program = state.program;
+  lawCheck.timer = setTimeout(() => {
+    for (const answer of program.answers.filter((a) => a.kind === 'law')) {
+      const typed = answer.items.map((_, i) => oneItem($(`answer-${answer.key}-${i}`).value).item);
+      const note = $(`law-note-${answer.key}`);
+      if (typed.some((item) => item === undefined)) {
+        note.textContent = '';
+        continue;
+      }
+      // The entries p(0) to p(3) as the program uses them: a law without p(1) has it 0.
+      const entries = [0, 1, 2, 3].map((k) => {
+        const at = answer.items.indexOf(`${answer.letter}(${k})`);
+        return at < 0 ? '0' : typed[at];
+      });
+      if (!lawCheck.worker) {
+        lawCheck.worker = new Worker('worker.js');
+        lawCheck.worker.onmessage = (event) => showLawNote(event.data);
+      }
+      lawCheck.id += 1;
+      lawCheck.pending.set(answer.key, lawCheck.id);
+      lawCheck.worker.postMessage({ type: 'check', id: lawCheck.id, key: answer.key, args: [answer.letter, ...entries] });
+    }
+  }, 100);
+}
+
+function showLawNote({ id, key, status, note }) {
+  if (lawCheck.pending.get(key) !== id || !state.program) return;
+  const box = $(`law-note-${key}`);
+  if (!box) return;
+  box.textContent = status === 3 ? `Before Run: ${note.replace(/^weblaw: /, '')}. The program runs with these entries as they stand.` : '';
+  $(`answer-${key}`).dataset.probability = status === 3 ? 'no' : 'yes';
+  lawCheck.pending.delete(key);
+  if (lawCheck.pending.size === 0) $('fields').dataset.lawsChecked = String(id);
 }
 
 // ---- the link that reproduces a run ----
@@ -667,9 +711,10 @@ function ended(program, args, message, lines, started) {
   const results = $('results');
   results.hidden = false;
   $('result-title').textContent = '';
-  $('result-title').append(...mathNodes(heading));
+  $('result-title').append(`${program.name}: `, ...answersNodes(program, record));
   $('result-title').dataset.text = heading;
-  const notes = [...lines, ...message.pictureNotes];
+  const prefix = `${program.name}: `;
+  const notes = [...lines.map((line) => (line.startsWith(prefix) ? line.slice(prefix.length) : line)), ...message.pictureNotes];
   $('notes').replaceChildren(...notes.map((line) => mathElement('p', line, 'note')));
   const report = message.files.find((file) => file.name === 'datax.dat');
   $('report').textContent = report ? decoder.decode(report.bytes) : '';
@@ -772,7 +817,7 @@ function showPictures() {
     const pngButton = element('button', { type: 'button', class: 'picture-download', 'data-format': 'png', text: 'PNG' });
     const figure = element('figure', { 'data-file': picture.file },
       element('figcaption', {}, mathElement('strong', picture.title, 'picture-title'), ` (${picture.file})`,
-        element('br'), mathElement('span', answersText(run.program, run.record), 'answers')),
+        element('br'), element('span', { class: 'answers' }, ...answersNodes(run.program, run.record))),
       frame, readout, legend, ...picture.notes.map((note) => mathElement('p', note, 'note')),
       element('p', { class: 'picture-actions' }, 'Download the picture: ', svgButton, ' ', pngButton,
         element('span', { class: 'hint', text: ' Drag across it to zoom, double-click to see it whole.' })));

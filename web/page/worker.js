@@ -100,7 +100,27 @@ function compiled(name) {
 }
 self.programModule = compiled;
 
+// The note on a law as typed, from the kit's law code (weblaw): its line on standard
+// error, if any, and whether the entries make a probability law (status 0).
+async function check({ id, key, args }) {
+  const { factory, instantiateWasm } = compiled('weblaw');
+  const errors = [];
+  const { status } = await ProgramRun.runProgram(factory, {
+    name: 'weblaw',
+    arguments: args,
+    stdout: () => {},
+    stderr: (bytes) => errors.push(bytes),
+    instantiateWasm,
+  });
+  const note = new TextDecoder().decode(joined(errors)).trim();
+  postMessage({ type: 'checked', id, key, status, note });
+}
+
 self.onmessage = async (event) => {
+  if (event.data.type === 'check') {
+    await check(event.data);
+    return;
+  }
   const { program, args, described, description } = event.data;
   // The pictures' module is fetched and compiled while the program runs.
   moduleOf('webpictures');
