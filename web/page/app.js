@@ -12,11 +12,11 @@ import { zipOf } from './zip.js';
 const $ = (id) => document.getElementById(id);
 const state = {
   catalogue: [], examples: {}, models: {}, program: null, worker: null, busy: false, queued: false,
-  lastRunMs: Infinity, charts: [], held: [], run: null,
+  lastRunMs: Infinity, charts: [], held: [], run: null, inputAt: null,
 };
 
-// What the page measured of its runs, for the tests and the curious.
-window.webEdition = { timings: [] };
+// What the page measured of its runs, and its pictures, for the tests and the curious.
+window.webEdition = { timings: [], charts: () => state.charts, args: () => argumentsOf().args };
 
 function element(tag, attributes = {}, ...children) {
   const node = document.createElement(tag);
@@ -180,7 +180,12 @@ function sliderScale(answer, example, entry = false) {
 
 const SLIDER_STEPS = 1000;
 
+// A whole number on a linear scale moves in steps of one: its slider's positions are the
+// numbers themselves.
+const byOne = (scale) => scale.whole && !scale.log;
+
 function sliderValue(scale, position) {
+  if (byOne(scale)) return String(position);
   const f = position / SLIDER_STEPS;
   let v = scale.log ? scale.low * Math.pow(scale.high / scale.low, f) : scale.low + (scale.high - scale.low) * f;
   if (scale.whole) return String(Math.round(v));
@@ -189,6 +194,7 @@ function sliderValue(scale, position) {
 
 function sliderPosition(scale, text) {
   const v = Number(text);
+  if (byOne(scale)) return Number.isFinite(v) ? Math.round(Math.min(scale.high, Math.max(scale.low, v))) : scale.low;
   if (!Number.isFinite(v)) return SLIDER_STEPS / 2;
   const f = scale.log ? Math.log(Math.max(v, scale.low) / scale.low) / Math.log(scale.high / scale.low)
     : (v - scale.low) / (scale.high - scale.low);
@@ -196,15 +202,23 @@ function sliderPosition(scale, text) {
 }
 
 function slider(id, label, scale, input) {
-  const range = element('input', { type: 'range', id, min: 0, max: SLIDER_STEPS, step: 1, 'aria-label': label, class: 'slider' });
+  const [min, max] = byOne(scale) ? [Math.ceil(scale.low), Math.floor(scale.high)] : [0, SLIDER_STEPS];
+  const range = element('input', { type: 'range', id, min, max, step: 1, 'aria-label': label, class: 'slider' });
   range.value = String(sliderPosition(scale, input.value));
+  // A run follows the slider as it moves while runs are quick, else starts on release.
   range.addEventListener('input', () => {
     input.value = sliderValue(scale, Number(range.value));
     formChanged(input);
-    if (state.lastRunMs < 150) requestRun();
+    if (state.lastRunMs < 150) {
+      state.inputAt = performance.now();
+      requestRun();
+    }
   });
   range.addEventListener('change', () => {
-    if (!(state.lastRunMs < 150)) requestRun();
+    if (!(state.lastRunMs < 150)) {
+      state.inputAt = performance.now();
+      requestRun();
+    }
   });
   input.addEventListener('input', () => { range.value = String(sliderPosition(scale, input.value)); });
   return range;
@@ -271,6 +285,7 @@ function choose(name, values, { run: runAfter = false } = {}) {
   $('program').hidden = false;
   $('results').hidden = true;
   $('hold-list').replaceChildren();
+  $('page').dataset.state = 'ready';
   if (runAfter) requestRun();
   return true;
 }
@@ -634,6 +649,8 @@ function run() {
   if (!state.worker) state.worker = newWorker();
   const worker = state.worker;
   const started = performance.now();
+  const inputAt = state.inputAt;
+  state.inputAt = null;
   const lines = [];
   state.busy = true;
   $('run').disabled = true;
@@ -648,7 +665,7 @@ function run() {
       lines.push(message.text);
     } else if (message.type === 'ended') {
       finishRun();
-      ended(program, args, message, lines, started);
+      ended(program, args, message, lines, started, inputAt);
       if (state.queued) {
         state.queued = false;
         run();
@@ -695,7 +712,7 @@ function showRefusal(program, lines) {
 
 const decoder = new TextDecoder();
 
-function ended(program, args, message, lines, started) {
+function ended(program, args, message, lines, started, inputAt) {
   const ranMs = performance.now() - started;
   if (message.status !== 0) {
     if (message.status === 2) showRefusal(program, lines);
@@ -728,7 +745,8 @@ function ended(program, args, message, lines, started) {
   showPictures();
   requestAnimationFrame(() => {
     const drawnMs = performance.now() - started;
-    window.webEdition.timings.push({ program: program.name, ranMs, drawnMs, runMs: message.runMs, picturesMs: message.drawingMs });
+    window.webEdition.timings.push({ program: program.name, ranMs, drawnMs, runMs: message.runMs, picturesMs: message.drawingMs,
+      fromInputMs: inputAt === null ? null : performance.now() - inputAt });
     results.dataset.drawnMs = drawnMs.toFixed(0);
     $('page').dataset.state = 'done';
   });
@@ -809,14 +827,16 @@ function showPictures() {
     for (const entry of legendOf(picture, held)) {
       const swatch = element('span', { class: `swatch ${entry.role} ${entry.look}`, 'aria-hidden': 'true' });
       if (entry.held !== undefined) swatch.style.borderTopColor = HELD[entry.held % HELD.length];
-      const li = element('li', { 'data-role': entry.held !== undefined ? 'held' : entry.role }, swatch, ...mathNodes(entry.label));
+      const li = element('li', { 'data-role': entry.held !== undefined ? 'held' : entry.role, 'data-label': entry.label },
+        swatch, ...mathNodes(entry.label));
       if (entry.points > 10000 && entry.held === undefined) li.append(` (${entry.points} points)`);
       legend.append(li);
     }
     const svgButton = element('button', { type: 'button', class: 'picture-download', 'data-format': 'svg', text: 'SVG' });
     const pngButton = element('button', { type: 'button', class: 'picture-download', 'data-format': 'png', text: 'PNG' });
     const figure = element('figure', { 'data-file': picture.file },
-      element('figcaption', {}, mathElement('strong', picture.title, 'picture-title'), ` (${picture.file})`,
+      element('figcaption', { 'data-title': picture.title, 'data-answers': answersText(run.program, run.record) },
+        mathElement('strong', picture.title, 'picture-title'), ` (${picture.file})`,
         element('br'), element('span', { class: 'answers' }, ...answersNodes(run.program, run.record))),
       frame, readout, legend, ...picture.notes.map((note) => mathElement('p', note, 'note')),
       element('p', { class: 'picture-actions' }, 'Download the picture: ', svgButton, ' ', pngButton,
