@@ -146,11 +146,12 @@ function exampleValues(program) {
 // The prompt's advice, "(any positive number)", and the bounds it names.
 function adviceOf(answer) {
   const prompt = answer.prompt.trim().replace(/=$/, '').trim();
-  const upper = prompt.match(/<=?\s*([0-9.]+(?:e[0-9]+)?)/);
+  // "(positive real number<=10)", "(<10000)": a bound closes the advice.
+  const upper = prompt.match(/<(=?)\s*([0-9][0-9.]*(?:e[0-9]+)?)\s*\)/);
   return {
     prompt,
     positive: /positive|a>1|>initial/.test(prompt) || answer.key === 'a',
-    upper: upper ? Number(upper[1]) - (prompt.includes('<=') ? 0 : answer.kind === 'integer' ? 1 : 0) : Infinity,
+    upper: upper ? Number(upper[2]) - (upper[1] === '=' ? 0 : answer.kind === 'integer' ? 1 : 0) : Infinity,
   };
 }
 
