@@ -48,7 +48,7 @@ file_kinds <- function(file) {
 }
 
 # The run that ended well in FOLDER, from its record: the files it lists, no other.
-read_run <- function(program, description, folder, done, answers) {
+read_run <- function(program, description, folder, done) {
   record <- jsonlite::fromJSON(file.path(folder, RECORD), simplifyVector = FALSE)
   described <- description$files
   names(described) <- vapply(described, function(f) f$name, "")
@@ -71,8 +71,7 @@ read_run <- function(program, description, folder, done, answers) {
     record = record,
     answers = values,
     seed = record$seed,
-    notes = as.character(unlist(record$notes)),
-    given = answers
+    notes = as.character(unlist(record$notes))
   ))
 }
 
@@ -169,7 +168,7 @@ pp_run <- function(.program, ..., .folder = NULL) {
   writeLines(matched$lines, answers_file)
   done <- run_child(file.path(bin, .program), c("--answers", answers_file), folder, scratch)
   if (done$status != 0) fail_for(.program, done$status, done$stderr)
-  run <- read_run(.program, description, folder, done, matched$values)
+  run <- read_run(.program, description, folder, done)
   if (!keep) run <- keep_until_collected(run, folder)
   complete <- TRUE
   signal_notes(run$notes, .program)
@@ -184,12 +183,13 @@ format_answer <- function(value) {
 #' @export
 print.pp_run <- function(x, ...) {
   cat(sprintf("<pp_run> %s in %s\n", x$program, x$folder))
-  cat("  answers:", paste(names(x$answers), vapply(x$answers, format_answer, ""), sep = " = ", collapse = ", "), "\n")
+  cat("  answers: ", paste(names(x$answers), vapply(x$answers, format_answer, ""), sep = " = ", collapse = ", "), "\n",
+      sep = "")
   for (name in names(x$files)) {
     frame <- x$files[[name]]
     cat(sprintf("  %s: %d rows of %s\n", name, nrow(frame), paste(names(frame), collapse = ", ")))
   }
-  for (note in x$notes) cat("  note:", note, "\n")
+  for (note in x$notes) cat("  note: ", note, "\n", sep = "")
   invisible(x)
 }
 
@@ -210,7 +210,7 @@ print.summary.pp_run <- function(x, ...) {
     cat("\n", name, "\n", sep = "")
     print(x$files[[name]])
   }
-  for (note in x$notes) cat("\nnote:", note, "\n")
+  for (note in x$notes) cat("\nnote: ", note, "\n", sep = "")
   invisible(x)
 }
 

@@ -52,6 +52,13 @@ test_that("a plan that does not fit is pp_bad_answers, and a plan runsweep refus
   expect_error(pp_sweep("yulepath", "1 2 3"), "^runsweep: .*item 4", class = "pp_run_refused")
 })
 
+test_that("a sweep with a failed run is its table all the same, with a pp_runs_failed warning", {
+  failed <- expect_warning(runs <- pp_sweep("yulepath", "1 1 {1,2147483600} 1"), class = "pp_runs_failed")
+  expect_identical(failed$runs, 2L)
+  expect_identical(runs$status, c(0L, 2L))
+  expect_identical(is.na(runs$final_size), c(FALSE, TRUE))
+})
+
 test_that("a plan without seeds takes them from R's generator", {
   set.seed(5)
   first <- pp_sweep("yulepath", data.frame(birth_rate = c(1, 2), T = 2, N0 = 1))
