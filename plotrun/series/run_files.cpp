@@ -43,7 +43,7 @@ const char* number_at(const char* p, bool integer, double& value)
         while (std::isdigit(static_cast<unsigned char>(*p)))
             ++p;
         value = std::strtod(start, nullptr);
-        return std::fabs(value) <= 2147483647.0 ? p : nullptr;
+        return value >= -2147483648.0 && value <= 2147483647.0 ? p : nullptr;
     }
     if (*p == '0' && (p[1] == 'x' || p[1] == 'X'))
         return nullptr;

@@ -59,6 +59,9 @@ Problem read_record(const std::string& text, RunRecord& record)
             return refused("a file without its name");
         record.files.push_back(file["name"].text);
     }
+    // Every run that ends well writes its report at least.
+    if (record.files.empty())
+        return refused("it lists no files");
     for (const Json& note : value["notes"].items)
         if (note.is(Json::Kind::string))
             record.notes.push_back(note.text);

@@ -1,6 +1,9 @@
 #include "run_report.h"
 
+#include "words.h"
+
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -51,14 +54,18 @@ std::string trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-// A finite decimal number at `from`, as strtod reads it but without the words "inf" and
-// "nan" and hexadecimal forms, which no program writes. Returns where it ends, or
-// nullptr when there is none.
+// A decimal number at `from`, as strtod reads it but without the word "nan" and
+// hexadecimal forms, which no program writes; "inf" and "-inf" stand where a program
+// took an infinite answer. Returns where it ends, or nullptr when there is none.
 const char* read_number(const char* from, double& value)
 {
     const char* p = from;
     if (*p == '+' || *p == '-')
         ++p;
+    if (std::strncmp(p, "inf", 3) == 0 && !std::isalnum(static_cast<unsigned char>(p[3]))) {
+        value = *from == '-' ? -INFINITY : INFINITY;
+        return p + 3;
+    }
     if (!(std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))))
         return nullptr;
     if (*p == '0' && (p[1] == 'x' || p[1] == 'X'))
@@ -68,6 +75,39 @@ const char* read_number(const char* from, double& value)
     if (end == from || !std::isfinite(value))
         return nullptr;
     return end;
+}
+
+// Whether a value read back is one the program could have taken for an answer of its
+// kind: an integer a whole number within 32 bits, a single-precision real finite in
+// single precision, no real not a number, and a law's entries finite, as the
+// programs refuse others. The pictures' theory takes any such value and bounds its own
+// work; any other one is refused naming `file` and the value.
+Problem check_answers(const Run& run, const std::string& file)
+{
+    for (const AnswerDescription& answer : run.program->answers) {
+        std::string where = file + ": the answer " + answer.key;
+        if (answer.kind == AnswerKind::law) {
+            const theory::BranchingLaw law = run.law(answer.key);
+            for (int k = 0; k <= 4; ++k)
+                if (!std::isfinite(law.p[k]))
+                    return {2, where + " has the probability " + exact_text(law.p[k]) + " for " +
+                                   std::string(1, answer.letter) + "(" + std::to_string(k) +
+                                   "), which " + run.program->name + " would have refused"};
+            continue;
+        }
+        double value = run.value(answer.key);
+        std::string shown = exact_text(value);
+        if (std::isnan(value))
+            return {2, where + " is nan, which " + run.program->name + " would have refused"};
+        if (answer.kind == AnswerKind::integer &&
+            !(value == std::floor(value) && value >= -2147483648.0 && value <= 2147483647.0))
+            return {2, where + " is " + shown + ", not an integer from -2147483648 to 2147483647"};
+        // The single-precision answers (an exponent, a time) are refused unless finite.
+        if (answer.kind == AnswerKind::single && !(std::fabs(value) <= FLT_MAX))
+            return {2, where + " is " + shown + ", not a finite number in single precision, which " +
+                           run.program->name + " would have refused"};
+    }
+    return {};
 }
 
 // The "label = number" pairs of one report line.
@@ -207,7 +247,7 @@ Problem read_report(const std::string& text, const ProgramDescription& program, 
                 return {2, "datax.dat, line " + std::to_string(lines) + ": the " + program.name +
                                " report ends without a number for \"" + label + "\""};
     settle(run);
-    return {};
+    return check_answers(run, "datax.dat");
 }
 
 Problem take_answers(const std::string& text, Run& run)
@@ -239,7 +279,7 @@ Problem take_answers(const std::string& text, Run& run)
         // The reports round reals to at most two or three decimals; a larger difference
         // means the answers belong to another run.
         double shown = find_label(run.report, labels[i])->value;
-        if (!(std::fabs(answers[i] - shown) <= 0.0051 + 1e-9 * std::fabs(shown)))
+        if (!(answers[i] == shown || std::fabs(answers[i] - shown) <= 0.0051 + 1e-9 * std::fabs(shown)))
             return {2, "answers.txt, item " + std::to_string(i + 1) + ": does not agree with \"" + labels[i] +
                            "\" in datax.dat"};
     }
@@ -249,7 +289,7 @@ Problem take_answers(const std::string& text, Run& run)
                 value.value = answers[i];
     settle(run);
     run.source = AnswerSource::answers_file;
-    return {};
+    return check_answers(run, "answers.txt");
 }
 
 Problem take_record(const RunRecord& record, Run& run)
@@ -270,7 +310,7 @@ Problem take_record(const RunRecord& record, Run& run)
         }
     }
     run.source = AnswerSource::record;
-    return {};
+    return check_answers(run, "run.json");
 }
 
 } // namespace plot

@@ -561,7 +561,7 @@ TEST(PlotrunSeries, TheRunRecordGivesExactAnswersAndTheFilesOfTheLastRun)
     EXPECT_EQ(report_only.notes.front(), "samplex.dat left out: the last run, of gainlosspath, did not write it");
 
     // A record naming no program of the suite, and a broken one, are refused.
-    std::ofstream(run.folder / "run.json") << "{\"program\": \"sh\", \"answers\": [], \"files\": []}";
+    std::ofstream(run.folder / "run.json") << "{\"program\": \"sh\", \"answers\": [], \"files\": [{\"name\": \"datax.dat\"}]}";
     EXPECT_EQ(drawing_of(run.folder).problem.message, "run.json: not the record of a program of the suite");
     std::ofstream(run.folder / "run.json") << "{\"program\": \"gainlosspath\", \"answers\": [";
     EXPECT_EQ(drawing_of(run.folder).problem.message.rfind("run.json: not the record of a run", 0), 0u);
