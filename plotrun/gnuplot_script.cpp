@@ -195,8 +195,10 @@ std::string gnuplot_script(const Picture& picture, const PictureNames& names)
         settings += "set label " + std::to_string(k + 2) + " " + quoted(mark.label) + " at " + datum(mark.x) +
                     ", graph 0.04 right offset -0.5, 0 textcolor rgb \"#555555\"\n";
     }
-    if (elements.empty())
-        elements.push_back("2 notitle");
+    // A picture with nothing to draw still plots something for gnuplot to frame (a
+    // line above its [0:1] range): the notes of a sweep's legend alone are no plot.
+    if (elements.empty() || !picture.empty.empty())
+        elements.insert(elements.begin(), "2 notitle");
     std::string plot = "plot ";
     for (std::size_t i = 0; i < elements.size(); ++i)
         plot += (i == 0 ? "" : ", \\\n     ") + elements[i];

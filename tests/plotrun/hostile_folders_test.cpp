@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 
@@ -91,6 +94,23 @@ TEST(HostileFolders, EdgeAnswersDrawWithTheTheoryLeftOutWhereItCannotBeHad)
         } else {
             EXPECT_TRUE(picture.empty.empty()) << picture.empty;
         }
+    }
+}
+
+// A genuine sweep whose headline is the same in every run (no extinction with no
+// deaths), or empty in every run (no mean time of no extinction), draws every picture.
+TEST(HostileFolders, ASweepWithConstantAndEmptyColumnsDrawsEveryPicture)
+{
+    NEED_GNUPLOT();
+    fs::path folder = scratch_folder();
+    std::ofstream(folder / "plan") << "{1,2} 0 1 3 100 10 {spread 2}\n";
+    std::string in = "cd '" + folder.string() + "' && ";
+    ASSERT_EQ(std::system((in + "'" + program_path("runsweep") + "' gainlossdieout plan out > /dev/null").c_str()), 0);
+    int raw = std::system((in + "'" + program_path("plotrun") + "' out > plotrun.out 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << read_file(folder / "plotrun.out");
+    for (const char* column : {"extinct", "extinct_share", "extinct_mean_time"}) {
+        EXPECT_TRUE(fs::file_size(folder / "out" / (std::string(column) + ".png")) > 0) << column;
+        EXPECT_TRUE(fs::file_size(folder / "out" / (std::string(column) + ".svg")) > 0) << column;
     }
 }
 
