@@ -83,14 +83,17 @@ match_answers <- function(program, description, given) {
   values <- by_key
   if (length(in_order) > 0) values[open[seq_along(in_order)]] <- in_order
   seed <- keys[length(keys)]
-  if (is.null(values[[seed]]) && length(setdiff(keys, c(names(values), seed))) == 0) {
-    values[[seed]] <- drawn_seed()
-  }
-  missing <- setdiff(keys, names(values))
+  missing <- setdiff(keys, c(names(values), seed))
   if (length(missing) > 0) {
     bad_answers(program, sprintf("missing answer %s (its answers are %s)", missing[1], paste(keys, collapse = ", ")))
   }
-  values <- values[keys]
-  items <- Map(function(answer, value) answer_items(program, answer, value), answers, values)
-  list(lines = paste0(vapply(items, paste, "", collapse = " "), "  # ", keys), values = values)
+  given_answers <- answers[keys %in% names(values)]
+  items <- lapply(given_answers, function(answer) answer_items(program, answer, values[[answer$key]]))
+  names(items) <- vapply(given_answers, function(a) a$key, "")
+  # Only answers that fit draw a seed, so that a script's mistake leaves its generator alone.
+  if (is.null(values[[seed]])) {
+    values[[seed]] <- drawn_seed()
+    items[[seed]] <- answer_items(program, answers[[length(answers)]], values[[seed]])
+  }
+  list(lines = paste0(vapply(items[keys], paste, "", collapse = " "), "  # ", keys), values = values[keys])
 }

@@ -3,9 +3,10 @@
 
 series_folder <- function(x) {
   if (inherits(x, "pp_run")) return(x$folder)
-  if (inherits(x, "pp_sweep") || (is.data.frame(x) && !is.null(attr(x, "folder")))) return(attr(x, "folder"))
+  if (is.data.frame(x) && !is.null(attr(x, "folder"))) return(attr(x, "folder"))
   if (is.character(x) && length(x) == 1 && !is.na(x)) return(x)
-  stop(pp_condition("pp_bad_answers", "pp_series() draws a run, a sweep or a folder's path"))
+  stop(pp_condition("pp_bad_answers", paste("pp_series() draws a run, a sweep as pp_sweep() returned it (a part of",
+                                            "its table no longer knows its folder) or a folder's path")))
 }
 
 json_numbers <- function(values) {

@@ -59,9 +59,15 @@ test_that("answers that do not fit are pp_bad_answers before anything runs", {
   )
   for (message in names(cases)) {
     folder <- tempfile("never-")
-    failure <- expect_error(do.call(pp_run, c(list("markovmean"), cases[[message]], .folder = folder)),
+    # Without their seed, so that none is drawn for answers that do not fit.
+    set.seed(3)
+    state <- .Random.seed
+    answers <- cases[[message]]
+    if (!is.null(names(answers))) answers$seed <- NULL
+    failure <- expect_error(do.call(pp_run, c(list("markovmean"), answers, .folder = folder)),
                             class = "pp_bad_answers")
     expect_match(conditionMessage(failure), paste0("markovmean: ", message), fixed = TRUE)
     expect_false(dir.exists(folder))
+    expect_identical(.Random.seed, state)
   }
 })
