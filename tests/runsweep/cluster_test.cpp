@@ -383,9 +383,14 @@ class SshLogin : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string missing = first_missing({"/usr/sbin/sshd", "ssh", "ssh-keygen", "parallel"});
+        // The daemon is looked for on PATH like the rest (root's PATH holds /usr/sbin), so
+        // that a PATH without the optional packages skips the test.
+        std::string missing = first_missing({"sshd", "ssh", "ssh-keygen", "parallel"});
         if (!missing.empty())
-            GTEST_SKIP() << missing << " is not installed (Debian: apt-get install openssh-server parallel)";
+            GTEST_SKIP() << missing << " is not installed, or not on PATH (Debian: apt-get install openssh-server "
+                                       "parallel; sshd lies in /usr/sbin)";
+        // sshd must be started by its whole path.
+        std::string sshd = trimmed(shell("command -v sshd").output);
         ASSERT_FALSE(scratch_.root.empty());
         const fs::path& root = scratch_.root;
         chmod(root.c_str(), 0700);
@@ -404,7 +409,7 @@ protected:
                                          "PasswordAuthentication no\nKbdInteractiveAuthentication no\n"
                                          "PubkeyAuthentication yes\nPermitRootLogin prohibit-password\n"
                                          "UsePAM no\nStrictModes no\n");
-        sshd_ = start_daemon({"/usr/sbin/sshd", "-D", "-e", "-f", (root / "sshd_config").string()}, root / "sshd.log");
+        sshd_ = start_daemon({sshd, "-D", "-e", "-f", (root / "sshd_config").string()}, root / "sshd.log");
         ssh_ = "ssh -F /dev/null -p " + std::to_string(port) + " -i " + (root / "login_key").string() +
                " -o UserKnownHostsFile=" + (root / "known_hosts").string() +
                " -o StrictHostKeyChecking=no -o BatchMode=yes -o LogLevel=ERROR";
