@@ -32,4 +32,4 @@ bool have_gnuplot();
 
 #define NEED_GNUPLOT()                                                                                                 \
     if (!have_gnuplot())                                                                                               \
-    GTEST_SKIP() << "gnuplot is not installed (Debian: gnuplot-nox): the pictures are not drawn"
+    GTEST_SKIP() << "gnuplot is not installed (Debian: apt-get install gnuplot-nox): the pictures are not drawn"
