@@ -36,7 +36,7 @@ fs::path own_folder(const char* argv0)
 std::string output_of(const fs::path& program, const char* argument)
 {
     std::string output;
-    int status = spawn_and_wait({program.string(), {argument}, -1, nullptr, &output, false});
+    int status = spawn_and_wait({program.string(), {argument}, -1, nullptr, &output, false, {}});
     if (status < 0)
         fail(EXIT_FILE_FAILED, "cannot run %s: %s", program.c_str(), std::strerror(errno));
     if (status != 0)

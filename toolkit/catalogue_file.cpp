@@ -40,7 +40,7 @@ Problem program_description(const Catalogue& catalogue, const std::string& name,
     }
     std::string json;
     bool plain = !name.empty() && name.find('/') == std::string::npos;
-    Spawn spawn{plain ? find_program(name) : "", {"--describe"}, -1, nullptr, &json, true};
+    Spawn spawn{plain ? find_program(name) : "", {"--describe"}, -1, nullptr, &json, true, {}};
     if (spawn.program.empty() || spawn_and_wait(spawn) != 0)
         return {2, "cannot find " + name + " to ask it for its description (" + name + " --describe)"};
     return read_description(json, name + " --describe", program);

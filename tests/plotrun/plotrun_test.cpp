@@ -421,7 +421,10 @@ TEST(Plotrun, ReadsTheCatalogueOrElseAsksTheProgram)
     for (const char* tool : {"plotrun", "yulepath"})
         fs::copy_file(program_path(tool), copy / "bin" / tool);
     auto series = [&](const fs::path& plotrun) {
-        std::string command = "'" + plotrun.string() + "' --series '" + run.folder.string() + "' 2>&1";
+        // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a literal joined
+        // to a temporary string.
+        std::string command(1, '\'');
+        command += plotrun.string() + "' --series '" + run.folder.string() + "' 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         std::string output;
         char buffer[4096];
