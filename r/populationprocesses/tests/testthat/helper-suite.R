@@ -45,21 +45,29 @@ folder_bytes <- function(folder) {
   setNames(lapply(file.path(folder, names), function(f) readBin(f, "raw", file.size(f))), names)
 }
 
+# The process id of a running PROGRAM whose parent is the process PARENT, once there
+# is one (NA after 10 seconds without).
+child_of <- function(program, parent) {
+  for (i in 1:400) {
+    for (pid in list.files("/proc", pattern = "^[0-9]+$")) {
+      stat <- tryCatch(readLines(file.path("/proc", pid, "stat"), warn = FALSE), error = function(e) "")
+      fields <- strsplit(sub(".*\\) ", "", stat), " ")[[1]]
+      if (grepl(paste0("(", program, ")"), stat, fixed = TRUE) && identical(fields[2], as.character(parent))) {
+        return(as.integer(pid))
+      }
+    }
+    Sys.sleep(0.025)
+  }
+  NA_integer_
+}
+
 # Sends SIGTERM, from a separate R process, to PROGRAM once this process has started
 # it, and returns that process.
 stop_child_later <- function(program) {
-  code <- sprintf('
-    for (i in 1:400) {
-      for (pid in list.files("/proc", pattern = "^[0-9]+$")) {
-        stat <- tryCatch(readLines(file.path("/proc", pid, "stat"), warn = FALSE), error = function(e) "")
-        if (grepl("(%s)", stat, fixed = TRUE) && strsplit(sub(".*\\\\) ", "", stat), " ")[[1]][2] == "%d") {
-          Sys.sleep(0.3)
-          tools::pskill(as.integer(pid), tools::SIGTERM)
-          quit(status = 0)
-        }
-      }
-      Sys.sleep(0.025)
-    }
-    quit(status = 1)', program, Sys.getpid())
-  processx::process$new(file.path(R.home("bin"), "Rscript"), c("-e", code))
+  code <- c(paste("child_of <-", paste(deparse(child_of), collapse = "\n")),
+            sprintf('pid <- child_of("%s", %d)', program, Sys.getpid()),
+            "if (is.na(pid)) quit(status = 1)",
+            "Sys.sleep(0.3)",
+            "tools::pskill(pid, tools::SIGTERM)")
+  processx::process$new(file.path(R.home("bin"), "Rscript"), c("-e", paste(code, collapse = "\n")))
 }

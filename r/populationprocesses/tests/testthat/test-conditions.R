@@ -73,6 +73,7 @@ test_that("a run stopped by a signal is pp_run_stopped and leaves its folder as 
   stopped <- expect_error(do.call(pp_run, c(list("markovmean"), LONG_RUN, .folder = folder)),
                           class = "pp_run_stopped")
   stopper$wait()
+  expect_identical(stopper$get_exit_status(), 0L)
   expect_identical(stopped$signal, 15L)
   expect_identical(folder_bytes(folder), before)
 })
@@ -100,7 +101,8 @@ test_that("an interrupt stops the child and leaves the folder as it was", {
                "         interrupt = function(c) cat('interrupted\\n'))"), script)
   child <- processx::process$new(file.path(R.home("bin"), "Rscript"), script, stdout = "|",
                                  env = c("current", R_LIBS = paste(.libPaths(), collapse = ":")))
-  Sys.sleep(1.5)
+  expect_false(is.na(child_of("markovmean", child$get_pid())))
+  Sys.sleep(0.3)
   child$interrupt()
   child$wait(30000)
   expect_identical(trimws(child$read_all_output()), "interrupted")
