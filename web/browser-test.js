@@ -423,6 +423,29 @@ test('a law summing past 1 is flagged before Run, from the programs\' own law co
   await page.context().close();
 });
 
+test('beside the form, the theory\'s key numbers follow the answers, from the theory the pictures use', async () => {
+  const page = await openPage();
+  await open(page, '#program=markovmean');
+  const numbers = () => page.$$eval('#key-numbers li', (items) => items.map((li) => li.textContent));
+  await page.waitForFunction(() => /supercritical/.test(document.getElementById('key-numbers').textContent));
+  assert.ok((await numbers()).some((text) => /1\.75/.test(text) && /supercritical/.test(text)), `${await numbers()}`);
+  await page.click('#presets button[data-preset^="subcritical"]');
+  await page.waitForFunction(() => /\bsubcritical/.test(document.getElementById('key-numbers').textContent));
+  assert.ok((await numbers()).some((text) => /0\.8/.test(text)), `${await numbers()}`);
+  assert.equal(await finished(page), 'done');
+  // outbreakfate: the chance of extinction beside the form is the exact probability its picture draws.
+  await open(page, '#program=outbreakfate');
+  await page.waitForFunction(() => /above the threshold/.test(document.getElementById('key-numbers').textContent));
+  const extinction = (await numbers()).find((text) => /chance of extinction/.test(text));
+  await page.click('#run');
+  assert.equal(await finished(page), 'done');
+  const legend = await page.textContent('#pictures figure[data-file="extinctx.dat"] .legend');
+  const drawn = /extinction probability ([0-9.]+)/.exec(legend)[1];
+  assert.ok(extinction.includes(drawn), `${extinction} against the picture's ${drawn}`);
+  await shot(page, 'key-numbers');
+  await page.context().close();
+});
+
 test('a slider re-runs as it moves and the picture changes; Hold overlays earlier runs', async () => {
   const page = await openPage({ viewport: { width: 1280, height: 900 } });
   await open(page, '#program=yulepath');

@@ -415,15 +415,51 @@ function checkLaws() {
         const at = answer.items.indexOf(`${answer.letter}(${k})`);
         return at < 0 ? '0' : typed[at];
       });
-      if (!lawCheck.worker) {
-        lawCheck.worker = new Worker('worker.js');
-        lawCheck.worker.onmessage = (event) => showLawNote(event.data);
-      }
       lawCheck.id += 1;
       lawCheck.pending.set(answer.key, lawCheck.id);
-      lawCheck.worker.postMessage({ type: 'check', id: lawCheck.id, key: answer.key, args: [answer.letter, ...entries] });
+      helper().postMessage({ type: 'check', id: lawCheck.id, key: answer.key, args: [answer.letter, ...entries] });
     }
+    askTheory();
   }, 100);
+}
+
+// The worker of the notes and numbers the page shows before a run, apart from the runs.
+function helper() {
+  if (!lawCheck.worker) {
+    lawCheck.worker = new Worker('worker.js');
+    lawCheck.worker.onmessage = (event) => (event.data.type === 'theory' ? showTheory(event.data) : showLawNote(event.data));
+  }
+  return lawCheck.worker;
+}
+
+// The theory's key numbers for the answers as they stand, from the theory library
+// compiled to WebAssembly (webtheory): each answer that holds one item, by key.
+function askTheory() {
+  const args = [];
+  for (const answer of state.program.answers) {
+    const typed = answer.kind === 'law'
+      ? answer.items.map((_, i) => oneItem($(`answer-${answer.key}-${i}`).value).item)
+      : [oneItem($(`answer-${answer.key}`).value).item];
+    if (typed.every((item) => item !== undefined)) args.push(`--${answer.key}`, typed.join(','));
+  }
+  lawCheck.theory = (lawCheck.theory || 0) + 1;
+  helper().postMessage({ type: 'theory', id: lawCheck.theory, args });
+}
+
+function showTheory({ id, numbers, note }) {
+  if (id !== lawCheck.theory || !state.program) return;
+  const box = $('key-numbers');
+  const symbols = modelOf(state.program).symbols;
+  // The theory names the rates λ and μ; a program may name them otherwise.
+  const named = (text) => text.replace(/λ/g, symbols.birth_rate || symbols.rate || 'λ').replace(/μ/g, symbols.death_rate || 'μ');
+  const rows = numbers.map((n) => element('li', { 'data-name': n.name },
+    element('span', { class: 'key-name' }, ...mathNodes(named(n.name))), ' ',
+    element('strong', { text: n.value === null ? '—' : exactText(Number(n.value)) }),
+    n.text ? element('span', { class: 'key-text' }, ' ', ...mathNodes(named(n.text))) : ''));
+  box.replaceChildren(element('h3', { text: 'The theory for these answers' }), element('ul', {}, ...rows));
+  if (note) box.append(element('p', { class: 'note', text: note }));
+  box.hidden = rows.length === 0 && !note;
+  box.dataset.id = String(id);
 }
 
 function showLawNote({ id, key, status, note }) {

@@ -116,9 +116,28 @@ async function check({ id, key, args }) {
   postMessage({ type: 'checked', id, key, status, note });
 }
 
+// The theory's key numbers for answers by key, from the theory library (webtheory).
+async function theoryNumbers({ id, args }) {
+  const { factory, instantiateWasm } = compiled('webtheory');
+  const output = [];
+  const { status } = await ProgramRun.runProgram(factory, {
+    name: 'webtheory',
+    arguments: args,
+    stdout: (bytes) => output.push(bytes),
+    stderr: () => {},
+    instantiateWasm,
+  });
+  const numbers = status === 0 ? JSON.parse(new TextDecoder().decode(joined(output))) : { numbers: [], note: '' };
+  postMessage({ type: 'theory', id, ...numbers });
+}
+
 self.onmessage = async (event) => {
   if (event.data.type === 'check') {
     await check(event.data);
+    return;
+  }
+  if (event.data.type === 'theory') {
+    await theoryNumbers(event.data);
     return;
   }
   const { program, args, described, description } = event.data;
