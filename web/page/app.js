@@ -827,7 +827,7 @@ async function downloadArchive() {
 function legendOf(picture, held) {
   const entries = picture.series.map((s) => ({ label: s.label, role: s.role, look: s.look,
     points: s.points }));
-  for (const h of held) entries.push({ label: h.label, role: 'sample', look: 'line', held: h.held });
+  for (const h of held) entries.push({ label: h.label, role: 'sample', look: 'line', held: h.held, hold: h.hold });
   return entries;
 }
 
@@ -841,7 +841,7 @@ function heldFor(picture) {
   const held = [];
   state.held.forEach((hold, i) => {
     const s = hold.series[picture.file];
-    if (s) held.push({ ...s, role: 'sample', held: i, label: hold.label });
+    if (s) held.push({ ...s, role: 'sample', held: i, label: hold.label, hold });
   });
   return held;
 }
@@ -865,7 +865,7 @@ function showPictures() {
       const swatch = element('span', { class: `swatch ${entry.role} ${entry.look}`, 'aria-hidden': 'true' });
       if (entry.held !== undefined) swatch.style.borderTopColor = HELD[entry.held % HELD.length];
       const li = element('li', { 'data-role': entry.held !== undefined ? 'held' : entry.role, 'data-label': entry.label },
-        swatch, ...mathNodes(entry.label));
+        swatch, ...(entry.hold ? heldNodes(entry.hold) : mathNodes(entry.label)));
       if (entry.points > 10000 && entry.held === undefined) li.append(` (${entry.points} points)`);
       legend.append(li);
     }
@@ -893,15 +893,26 @@ function showPictures() {
 
 const MAX_HELD = 6;
 
-// Which answers of a held run differ from the current ones, for its label.
+// Which answers of a held run differ from the current ones, for its label: [symbol, value].
 function differences(program, held, current) {
   const parts = [];
   for (const answer of program.answers) {
     const a = held[answer.key], b = current[answer.key];
     if (JSON.stringify(a) === JSON.stringify(b)) continue;
-    parts.push(`${symbolOf(program, answer)} = ${Array.isArray(a) ? `(${a.join(', ')})` : a}`);
+    parts.push([symbolOf(program, answer), Array.isArray(a) ? `(${a.join(', ')})` : a]);
   }
-  return parts.join(', ');
+  return parts;
+}
+
+// A held run's label as nodes, its symbols typeset as in the form.
+function heldNodes(hold) {
+  const nodes = [`held ${hold.number}: `];
+  if (hold.differences.length === 0) nodes.push('the same answers');
+  hold.differences.forEach(([symbol, value], i) => {
+    if (i > 0) nodes.push(', ');
+    nodes.push(symbolElement(symbol), ` = ${value}`);
+  });
+  return nodes;
 }
 
 function hold() {
@@ -922,8 +933,9 @@ function hold() {
 function relabelHeld() {
   const current = state.run ? state.run.values : formValues();
   state.held.forEach((h, i) => {
-    const diff = differences(state.program, h.values, current);
-    h.label = `held ${i + 1}: ${diff || 'the same answers'}`;
+    h.number = i + 1;
+    h.differences = differences(state.program, h.values, current);
+    h.label = `held ${h.number}: ${h.differences.map(([symbol, value]) => `${symbol} = ${value}`).join(', ') || 'the same answers'}`;
   });
 }
 
@@ -932,7 +944,7 @@ function showHeldList() {
   list.replaceChildren(...state.held.map((h, i) => {
     const swatch = element('span', { class: 'swatch held', 'aria-hidden': 'true' });
     swatch.style.borderTopColor = HELD[i % HELD.length];
-    return element('li', {}, swatch, ...mathNodes(h.label));
+    return element('li', { 'data-label': h.label }, swatch, ...heldNodes(h));
   }));
   $('clear-held').disabled = state.held.length === 0;
 }
