@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "data_file.h"
+#include "path_jumps.h"
 #include "run_transaction.h"
 
 namespace {

@@ -184,13 +184,13 @@ void jump_lines(DataFile& path, const char* format, double time, Size before, Si
 
 } // namespace
 
-void path_jump_lines_in_full(DataFile& path, const char* format, double time, std::int32_t before,
+void write_jump_lines_in_full(DataFile& path, const char* format, double time, std::int32_t before,
                              std::int32_t after)
 {
     jump_lines(path, format, time, before, after);
 }
 
-void path_jump_lines_in_full(DataFile& path, const char* format, double time, double before, double after)
+void write_jump_lines_in_full(DataFile& path, const char* format, double time, double before, double after)
 {
     jump_lines(path, format, time, before, after);
 }

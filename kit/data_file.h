@@ -11,7 +11,6 @@
 #include <type_traits>
 
 #include "format.h"
-#include "random.h"
 
 // A file is written in whole blocks of this size, each at an offset that is a multiple of
 // it, so that every write but the last fills whole pages of the page cache.
@@ -74,17 +73,14 @@ void path_first_line(DataFile& path, std::int32_t size);
 // A path program writes millions of them, so the usual jump (its format split already,
 // room in the buffer) is written here inline: from the file's memory of the last jump
 // where that holds it (a path of counts), else with one call of the format's fixed
-// writer; path_jump_lines_in_full takes every other one. (A split that failed leaves
-// jump_writer GENERAL, whose writer declines every jump.) It also asks the processor for
-// the waiting-time entries the next jump may draw, which the file's writes push out of
-// its caches.
+// writer; write_jump_lines_in_full takes every other one. (A split that failed leaves
+// jump_writer GENERAL, whose writer declines every jump.) A path program's event loop
+// writes them through path_jump_lines ("path_jumps.h").
 template <typename Size>
-inline void path_jump_lines(DataFile& path, const char* format, double time, Size before, Size after)
+inline void write_jump_lines(DataFile& path, const char* format, double time, Size before, Size after)
 {
     static_assert(std::is_same_v<Size, std::int32_t> || std::is_same_v<Size, double>, "a size is an int or a real");
     static_assert(JUMP_MEMORY_ROOM <= LINE_ROOM, "a jump from the memory fits the room of a line");
-    // Every path program draws a waiting time at each jump.
-    prefetch_next_entries(MINUS_LOG_UNIFORM.value);
     if (path.line_format == format && path.used < FILE_BUFFER_BYTES) {
         char* out = path.buffer + path.used;
         int length = -1;
@@ -99,12 +95,12 @@ inline void path_jump_lines(DataFile& path, const char* format, double time, Siz
             return;
         }
     }
-    path_jump_lines_in_full(path, format, time, before, after);
+    write_jump_lines_in_full(path, format, time, before, after);
 }
 
-// path_jump_lines for any jump: the format split first where it is new, the buffer written
+// write_jump_lines for any jump: the format split first where it is new, the buffer written
 // out where it is nearly full, the lines of a format of another shape or too long written
 // a line at a time, a failure reported.
-void path_jump_lines_in_full(DataFile& path, const char* format, double time, std::int32_t before,
+void write_jump_lines_in_full(DataFile& path, const char* format, double time, std::int32_t before,
                              std::int32_t after);
-void path_jump_lines_in_full(DataFile& path, const char* format, double time, double before, double after);
+void write_jump_lines_in_full(DataFile& path, const char* format, double time, double before, double after);

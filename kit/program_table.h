@@ -92,7 +92,7 @@ struct Program {
     bool console_items;                     // writes an item per sample to the console
 };
 
-// The most answers a dialogue asks, and the most items one answer takes (a law's entries).
+// The most answers a dialogue asks.
 constexpr std::size_t MAX_ANSWERS = 16;
 // One answer: a whitespace-separated item, read whole. Longer items are kept only in
 // part, to be shown in the message that refuses them.
@@ -132,6 +132,18 @@ inline constexpr ResultFile REMAINING_FILE{"liferemainx.dat",
                                            "remaining lifetime", FileShape::lifetimes, {ColumnKind::real}};
 inline constexpr ResultFile AGE_FILE{"agex.dat", "the age of each individual alive at the end, in the same order",
                                      "age", FileShape::lifetimes, {ColumnKind::real}};
+
+// The ways every run ends, as "--help" and "--describe" tell them.
+struct ExitStatus {
+    const char* status;
+    const char* means;
+};
+inline constexpr ExitStatus EXIT_STATUSES[] = {
+    {"0", "the run finished"},
+    {"1", "a file could not be written, or another run is writing in the folder"},
+    {"2", "an answer could not be read or is outside its range"},
+    {"128+N", "stopped by signal N"},
+};
 
 constexpr bool is_law(const Prompt& prompt)
 {

@@ -43,7 +43,7 @@ inline std::int32_t random_draw()
 // two raw values, without advancing the generator. A path program's writes push the
 // waiting-time table out of the processor's caches between its events, and an event
 // draws one or two values: the file writer asks for the next event's entries while it
-// writes this one (see path_jump_lines). The many-sample programs, whose tables stay in
+// writes this one (see "path_jumps.h"). The many-sample programs, whose tables stay in
 // the caches, would only pay for the asking.
 template <typename Entry>
 inline void prefetch_next_entries(const Entry* table)

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "data_file.h"
+#include "path_jumps.h"
 #include "offspring.h"
 #include "random.h"
 #include "run_program.h"

@@ -8,6 +8,7 @@
 
 #include "data_file.h"
 #include "dialogue.h"
+#include "path_jumps.h"
 #include "program.h"
 #include "progress.h"
 #include "../prompts.h"

@@ -6,6 +6,7 @@
 #include "../branching.h"
 #include "data_file.h"
 #include "dialogue.h"
+#include "path_jumps.h"
 #include "offspring.h"
 #include "program.h"
 #include "progress.h"

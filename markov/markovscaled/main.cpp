@@ -7,6 +7,7 @@
 #include "../branching.h"
 #include "data_file.h"
 #include "dialogue.h"
+#include "path_jumps.h"
 #include "normalising_growth.h"
 #include "offspring.h"
 #include "program.h"
