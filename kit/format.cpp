@@ -1249,15 +1249,6 @@ int format_text(char* out, std::size_t capacity, const char* format, std::va_lis
     return static_cast<int>(output.length);
 }
 
-int format_to(char* out, std::size_t capacity, const char* format, ...)
-{
-    std::va_list args;
-    va_start(args, format);
-    int length = format_text(out, capacity, format, args);
-    va_end(args);
-    return length;
-}
-
 void forget_jumps(JumpMemory& memory)
 {
     memory.time = WholeText{NO_WHOLE, 0, 0};

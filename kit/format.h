@@ -37,9 +37,6 @@ bool round_scaled_by_product(double x, int places, std::uint64_t& rounded);
 // rounded integer needs more than 64 bits, and inf and nan.
 bool round_scaled_exactly(double x, int places, std::uint64_t& rounded);
 
-// format_text on the arguments that follow the format.
-int format_to(char* out, std::size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
-
 // A line format split once into its literal pieces and its conversions, for a file that
 // writes many lines with one format ("%10.8f\t %10d\n", "%f\n", ...): the format is read
 // when the file first uses it, not at every line.

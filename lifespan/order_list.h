@@ -56,8 +56,3 @@ std::int32_t take_slot(OrderList& list);
 
 // Unlinks the slot and gives it back.
 void order_remove(OrderList& list, std::int32_t slot);
-
-inline bool comes_before(const OrderList& list, std::int32_t a, std::int32_t b)
-{
-    return list.label[a] < list.label[b];
-}

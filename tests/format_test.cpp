@@ -25,6 +25,17 @@
 
 namespace {
 
+// format_text on the arguments that follow the format.
+int format_to(char* out, std::size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int format_to(char* out, std::size_t capacity, const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    int length = format_text(out, capacity, format, args);
+    va_end(args);
+    return length;
+}
+
 constexpr std::size_t BUFFER = 2048;
 constexpr char SENTINEL = '\x7f';
 constexpr int SHOWN_FAILURES = 10;
