@@ -50,7 +50,8 @@ folder_bytes <- function(folder) {
 child_of <- function(program, parent) {
   for (i in 1:400) {
     for (pid in list.files("/proc", pattern = "^[0-9]+$")) {
-      stat <- tryCatch(readLines(file.path("/proc", pid, "stat"), warn = FALSE), error = function(e) "")
+      stat <- tryCatch(suppressWarnings(readLines(file.path("/proc", pid, "stat"), warn = FALSE)),
+                       error = function(e) "")
       fields <- strsplit(sub(".*\\) ", "", stat), " ")[[1]]
       if (grepl(paste0("(", program, ")"), stat, fixed = TRUE) && identical(fields[2], as.character(parent))) {
         return(as.integer(pid))
