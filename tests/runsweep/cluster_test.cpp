@@ -180,77 +180,27 @@ protected:
         std::string missing = first_missing({"munged", "slurmctld", "slurmd", "sbatch", "squeue", "scancel", "sinfo"});
         if (!missing.empty())
             GTEST_SKIP() << missing << " is not installed (Debian: apt-get install slurm-wlm munge)";
-        const passwd* munge = getpwnam("munge");
-        if (munge == nullptr)
+        if (getpwnam("munge") == nullptr)
             GTEST_SKIP() << "no munge user (Debian: apt-get install munge)";
         ASSERT_FALSE(scratch_.root.empty());
+        // The same script the sweeps' guide gives to try a job array on one machine.
         const fs::path& root = scratch_.root;
-        fs::path socket_folder = root / "munge";
-        fs::create_directories(socket_folder);
-        fs::create_directories(root / "state");
-        fs::create_directories(root / "spool");
-        chown(socket_folder.c_str(), munge->pw_uid, munge->pw_gid);
-        // A fresh key of random bytes, the munge user's alone.
-        fs::path key = socket_folder / "munge.key";
-        ASSERT_EQ(std::system(("head -c 1024 /dev/urandom > '" + key.string() + "'").c_str()), 0);
-        chown(key.c_str(), munge->pw_uid, munge->pw_gid);
-        chmod(key.c_str(), 0600);
-        fs::path socket = socket_folder / "munge.socket";
-        munged_ = start_daemon({"munged", "--foreground", "--socket=" + socket.string(), "--key-file=" + key.string(),
-                                "--pid-file=" + (socket_folder / "munged.pid").string(),
-                                "--log-file=" + (socket_folder / "munged.log").string(),
-                                "--seed-file=" + (socket_folder / "munged.seed").string()},
-                               root / "munged.out", munge);
-        ASSERT_TRUE(wait_for([&] { return fs::exists(socket); }, 20)) << read_file(root / "munged.out");
-
-        // The node as slurmd finds it: its name and its real number of CPUs.
-        std::string node = trimmed(shell("slurmd -C | head -n 1").output);
-        std::string name = node.substr(node.find('=') + 1, node.find(' ') - node.find('=') - 1);
-        std::size_t cpus_at = node.find("CPUs=");
-        ASSERT_NE(cpus_at, std::string::npos) << node;
-        std::string cpus = node.substr(cpus_at + 5, node.find(' ', cpus_at) - cpus_at - 5);
-        int controller_port = free_port(16817);
-        int node_port = free_port(16818, {controller_port});
-        fs::path conf = root / "slurm.conf";
-        write_text(conf, "ClusterName=sweeptest\n"
-                         "SlurmctldHost=" + name + "(127.0.0.1)\n"
-                         "SlurmctldPort=" + std::to_string(controller_port) + "\n"
-                         "SlurmdPort=" + std::to_string(node_port) + "\n"
-                         "SlurmUser=root\nSlurmdUser=root\n"
-                         "AuthType=auth/munge\nCredType=cred/munge\n"
-                         "AuthInfo=socket=" + socket.string() + "\n"
-                         "StateSaveLocation=" + (root / "state").string() + "\n"
-                         "SlurmdSpoolDir=" + (root / "spool").string() + "\n"
-                         "SlurmctldPidFile=" + (root / "slurmctld.pid").string() + "\n"
-                         "SlurmdPidFile=" + (root / "slurmd.pid").string() + "\n"
-                         "SlurmctldLogFile=" + (root / "slurmctld.log").string() + "\n"
-                         "SlurmdLogFile=" + (root / "slurmd.log").string() + "\n"
-                         "ProctrackType=proctrack/linuxproc\nTaskPlugin=task/none\n"
-                         "SelectType=select/cons_tres\nSelectTypeParameters=CR_Core\n"
-                         "AccountingStorageType=accounting_storage/none\nJobAcctGatherType=jobacct_gather/none\n"
-                         "JobCompType=jobcomp/none\nMpiDefault=none\nReturnToService=2\nKillWait=2\n"
-                         "SchedulerType=sched/builtin\n"
-                         "NodeName=" + name + " NodeAddr=127.0.0.1 CPUs=" + cpus + " State=UNKNOWN\n"
-                         "PartitionName=debug Nodes=ALL Default=YES MaxTime=INFINITE State=UP\n");
-        setenv("SLURM_CONF", conf.c_str(), 1);
-        controller_ = start_daemon({"slurmctld", "-D", "-i"}, root / "slurmctld.out");
-        node_ = start_daemon({"slurmd", "-D"}, root / "slurmd.out");
-        ASSERT_TRUE(wait_for([] { return trimmed(shell("sinfo -h -o %T 2> /dev/null").output) == "idle"; }, 30))
-            << read_file(root / "slurmctld.out") << read_file(root / "slurmctld.log") << read_file(root / "slurmd.log");
+        Shell started = shell("'" LOCAL_SLURM "' start '" + root.string() + "' 2>&1");
+        ASSERT_EQ(started.status, 0) << started.output << read_file(root / "slurmctld.log")
+                                     << read_file(root / "slurmd.log");
+        started_ = true;
+        setenv("SLURM_CONF", (root / "slurm.conf").c_str(), 1);
     }
 
     void TearDown() override
     {
-        if (controller_ > 0)
-            std::system("scancel --user=root > /dev/null 2>&1");
-        stop_daemon(node_);
-        stop_daemon(controller_);
-        stop_daemon(munged_);
+        if (started_)
+            shell("'" LOCAL_SLURM "' stop '" + scratch_.root.string() + "' 2>&1");
         unsetenv("SLURM_CONF");
     }
 
     OpenScratch scratch_;
-    pid_t munged_ = 0, controller_ = 0, node_ = 0;
+    bool started_ = false;
 };
 
 bool job_gone(const std::string& job)
