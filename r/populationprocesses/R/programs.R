@@ -95,9 +95,11 @@ pp_programs <- function() {
 
 #' A program's own description
 #'
-#' What `PROGRAM --describe` writes: its answers in the order asked (each with its
-#' `key`, `name`, `prompt` and `kind`, and for an offspring law its `items`), its
-#' files with what they hold and their columns, and its exit statuses.
+#' What `PROGRAM --describe` writes: its name, family, summary and report title, its
+#' answers in the order asked (each with its `key`, `name`, `prompt`, `kind` and
+#' `kind_text`, and for an offspring law its `items`), its files with what they hold,
+#' their `shape`, `columns` and `column_kinds`, its sweep `headlines`, and its exit
+#' statuses.
 #'
 #' @param program The program's name, one of [pp_programs()]`$name`.
 #' @return The description as a list, as [jsonlite::fromJSON()] reads it without

@@ -14,9 +14,11 @@ The description as a list, as \code{\link[jsonlite:fromJSON]{jsonlite::fromJSON(
 simplifying.
 }
 \description{
-What \code{PROGRAM --describe} writes: its answers in the order asked (each with its
-\code{key}, \code{name}, \code{prompt} and \code{kind}, and for an offspring law its \code{items}), its
-files with what they hold and their columns, and its exit statuses.
+What \code{PROGRAM --describe} writes: its name, family, summary and report title, its
+answers in the order asked (each with its \code{key}, \code{name}, \code{prompt}, \code{kind} and
+\code{kind_text}, and for an offspring law its \code{items}), its files with what they hold,
+their \code{shape}, \code{columns} and \code{column_kinds}, its sweep \code{headlines}, and its exit
+statuses.
 }
 \examples{
 \dontshow{if (pp_found()) (if (getRversion() >= "3.4") withAutoprint else force)(\{ # examplesIf}
