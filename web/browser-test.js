@@ -56,6 +56,20 @@ async function open(page, hash = '') {
   await page.waitForSelector('#page[data-state=ready]');
 }
 
+// The example's answers with one field typed anew, and Run.
+async function runWithOneChange(page, field, typed) {
+  await page.click('#example');
+  await page.fill(field, typed);
+  await page.click('#run');
+}
+
+// The page opened on a link and run with its answers.
+async function runOn(page, hash) {
+  await open(page, hash);
+  await page.click('#run');
+  assert.equal(await finished(page), 'done', await page.textContent('#form-message'));
+}
+
 async function finished(page, timeout = 120000) {
   await page.waitForSelector('#page:is([data-state=done], [data-state=refused], [data-state=failed], [data-state=stopped])',
     { timeout });
@@ -269,9 +283,7 @@ test('a field that is not one item is refused beside it before anything runs', a
   const page = await openPage();
   await open(page, '#program=markovmean');
   for (const c of cases) {
-    await page.click('#example');
-    await page.fill(c.field, c.typed);
-    await page.click('#run');
+    await runWithOneChange(page, c.field, c.typed);
     assert.equal(await page.getAttribute('#page', 'data-state'), 'refused', `${c.field} "${c.typed}"`);
     assert.match(await page.textContent(`#refusal-${c.key}`), c.words);
     assert.equal(await page.getAttribute(c.field, 'aria-invalid'), 'true');
@@ -296,9 +308,7 @@ test('a refusal by the program lands on the field its line names, in the program
   const page = await openPage();
   await open(page, '#program=markovmean');
   for (const c of cases) {
-    await page.click('#example');
-    await page.fill(c.field, c.typed);
-    await page.click('#run');
+    await runWithOneChange(page, c.field, c.typed);
     assert.equal(await finished(page), 'refused');
     const native = nativeRun('markovmean', await pageArguments(page));
     assert.equal(native.status, 2);
@@ -448,9 +458,7 @@ test('beside the form, the theory\'s key numbers follow the answers, from the th
 
 test('a slider re-runs as it moves and the picture changes; Hold overlays earlier runs', async () => {
   const page = await openPage({ viewport: { width: 1280, height: 900 } });
-  await open(page, '#program=yulepath');
-  await page.click('#run');
-  assert.equal(await finished(page), 'done');
+  await runOn(page, '#program=yulepath');
   const before = await canvasColours(page, 'samplex.dat');
   const heading = await page.getAttribute('#result-title', 'data-text');
   await page.click('#hold');
@@ -489,9 +497,7 @@ test('a slider re-runs as it moves and the picture changes; Hold overlays earlie
 
 test('every picture downloads as an SVG and a PNG that open as pictures', async () => {
   const page = await openPage();
-  await open(page, '#program=markovmean');
-  await page.click('#run');
-  assert.equal(await finished(page), 'done');
+  await runOn(page, '#program=markovmean');
   const svg = await downloaded(page, () => page.click('#pictures figure[data-file="averagex.dat"] .picture-download[data-format=svg]'));
   const png = await downloaded(page, () => page.click('#pictures figure[data-file="averagex.dat"] .picture-download[data-format=png]'));
   assert.ok(isPicture(svg, 'averagex.svg') && isPicture(png, 'averagex.png'));
@@ -559,9 +565,7 @@ test('a path of a million lines is drawn while the page keeps answering', async 
 
 test('the form stands beside the pictures on a wide screen and stays in view; on a phone one column', async () => {
   const wide = await openPage({ viewport: { width: 1280, height: 900 } });
-  await open(wide, '#program=markovmean');
-  await wide.click('#run');
-  assert.equal(await finished(wide), 'done');
+  await runOn(wide, '#program=markovmean');
   const layout = await wide.evaluate(() => {
     const box = (selector) => document.querySelector(selector).getBoundingClientRect();
     return { side: box('#side'), results: box('#results'), run: box('#run') };
@@ -574,9 +578,7 @@ test('the form stands beside the pictures on a wide screen and stays in view; on
   await wide.context().close();
 
   const page = await openPage({ viewport: { width: 375, height: 740 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-  await open(page, '#program=markovpath');
-  await page.click('#run');
-  assert.equal(await finished(page), 'done');
+  await runOn(page, '#program=markovpath');
   const phone = await page.evaluate(() => {
     const box = (selector) => document.querySelector(selector).getBoundingClientRect();
     return {
@@ -619,6 +621,7 @@ test('an embed link opens one program, preset and answers in a compact view', as
 test('every bundled example at desktop and phone widths: pictures inside their frames, no markup, from Run to drawn', async () => {
   const catalogue = JSON.parse(fs.readFileSync(path.join(PAGE, 'catalogue.json'), 'utf8'));
   const models = JSON.parse(fs.readFileSync(path.join(PAGE, 'models.json'), 'utf8'));
+  const reference = fs.readFileSync(path.join(PAGE, 'reference.html'), 'utf8');
   const rows = [];
   for (const [width, height, name] of [[1280, 900, 'desktop'], [375, 740, 'phone']]) {
     const page = await openPage({ viewport: { width, height }, deviceScaleFactor: name === 'phone' ? 2 : 1 });
@@ -651,6 +654,10 @@ test('every bundled example at desktop and phone widths: pictures inside their f
           assert.ok(answer, `${program} preset ${preset.name}: ${key} is an answer`);
           assert.equal(Array.isArray(value) ? value.length : 1, answer.kind === 'law' ? answer.items.length : 1, `${program} preset ${preset.name}: ${key}`);
         }
+      // The model's text with its link to the program's section of the reference the page carries.
+      const link = await page.getAttribute('#model a[href^="reference.html#"]', 'href');
+      assert.ok(reference.includes(`id="${link.split('#')[1]}"`), `${program}: ${link} leads to its section`);
+      assert.ok((await page.textContent('#model')).length > 200, `${program}: its model text`);
       assert.deepEqual(page.problems, []);
       await shot(page, `example-${program}-${name}`);
     }

@@ -94,7 +94,8 @@ function answersNodes(program, record) {
   const nodes = [];
   answerPairs(program, record).forEach(([symbol, value], i) => {
     if (i > 0) nodes.push(', ');
-    nodes.push(symbolElement(symbol), ` = ${value}`);
+    // Each answer kept on one line: a symbol never parts from its value.
+    nodes.push(element('span', { class: 'pair' }, symbolElement(symbol), ` = ${value}`));
   });
   return nodes;
 }

@@ -156,7 +156,9 @@ export function svgSpans(text, escape) {
       continue;
     }
     for (const part of scripts(piece.text.replace(/-/g, '−'))) {
-      if (part.shift === 0) out += `<tspan font-style="italic">${escape(part.text)}</tspan>`;
+      // Letters in italics, as mathematics sets its variables; numbers and signs upright.
+      if (part.shift === 0) out += part.text.split(/([A-Za-zα-ω]+)/u)
+        .map((run, i) => (i % 2 === 1 ? `<tspan font-style="italic">${escape(run)}</tspan>` : escape(run))).join('');
       else out += `<tspan font-size="70%" dy="${part.shift > 0 ? '-0.45em' : '0.3em'}">${escape(part.text)}</tspan>` +
         `<tspan dy="${part.shift > 0 ? '0.45em' : '-0.3em'}">\u200b</tspan>`;
     }

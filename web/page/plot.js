@@ -171,10 +171,14 @@ function drawSeries(g, s, picture, toX, toY, frame, scale) {
       g.beginPath(); g.moveTo(px, toY(s.y[i] - s.high[i])); g.lineTo(px, toY(s.y[i] + s.high[i])); g.stroke();
     }
     break;
-  case 'points':
+  case 'points': {
+    // Marks as large as the room between them allows, so that close ones stay apart.
+    const room = Math.abs(toX(s.x[s.x.length - 1]) - toX(s.x[0])) / Math.max(1, s.x.length - 1) / scale;
+    const size = Math.max(2.5, Math.min(s.role === 'theory' ? 6 : 4, 0.7 * room));
     for (let i = 0; i < s.x.length; i++)
-      if (Number.isFinite(s.y[i])) mark(s.x[i], s.y[i], s.role === 'theory' ? 6 : 4);
+      if (Number.isFinite(s.y[i])) mark(s.x[i], s.y[i], size);
     break;
+  }
   default: {
     const [xs, ys] = toColumns(s.x, s.y, frame.x0, frame.x1, Math.max(1, Math.round(frame.width)));
     g.beginPath();
