@@ -1,5 +1,6 @@
 """One run of a program, or a sweep of many, with their files as numpy arrays."""
 
+import collections.abc
 import copy
 import json
 import math
@@ -33,7 +34,10 @@ def _item_text(program, key, value):
     if isinstance(value, numbers.Real):
         return repr(float(value))
     if isinstance(value, str):
-        if value == "" or any(c.isspace() for c in value) or value.startswith("#"):
+        # One item of the answers file: a blank would split it, "#" would start a comment
+        # and cut it short. Anything else (a NUL, a digit of another script) the program
+        # reads and refuses in its own words.
+        if value == "" or any(c.isspace() for c in value) or "#" in value:
             raise TypeError(f"{program}: answer {key!r} is {value!r}, which is not one item")
         return value
     raise TypeError(f"{program}: answer {key!r} is {value!r}, not a number")
@@ -45,11 +49,12 @@ def _answer_items(program, answer, value):
         return [_item_text(program, answer["key"], value)]
     if isinstance(value, str):
         value = value.split(",")
-    try:
-        values = list(value)
-    except TypeError:
+    # A law is a sequence of its probabilities in order: a mapping or a set has no order
+    # the law's items could follow.
+    if not isinstance(value, (collections.abc.Sequence, np.ndarray)):
         raise TypeError(f"{program}: answer {answer['key']!r} is an offspring law: give its "
-                        f"{len(answer['items'])} probabilities {', '.join(answer['items'])}") from None
+                        f"{len(answer['items'])} probabilities {', '.join(answer['items'])} as a sequence")
+    values = list(value)
     if len(values) != len(answer["items"]):
         raise TypeError(f"{program}: answer {answer['key']!r} takes {len(answer['items'])} probabilities "
                         f"({', '.join(answer['items'])}), not {len(values)}")
@@ -314,7 +319,7 @@ def run(program, *answers, folder=None, **named):
     try:
         with tempfile.TemporaryDirectory(prefix="pp-answers-") as scratch:
             answer_file = Path(scratch) / "answers.txt"
-            answer_file.write_text("\n".join(lines) + "\n", encoding="ascii")
+            answer_file.write_text("\n".join(lines) + "\n", encoding="utf-8")
             process = subprocess.Popen([str(bin_dir() / program), "--answers", str(answer_file)], cwd=target,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                        text=True)

@@ -102,6 +102,8 @@ def test_answers_by_key_and_in_order_give_the_same_files():
     ((), {"rate": 1, "law": (0.25, 0.5), "T": 4, "N0": 5, "S": 10, "seed": 1}),            # short law
     ((1, (0.25, 0.5, 0.25), 4, 5, 10), {}),                                                # too few
     ((), {"rate": True, "law": (0.25, 0.5, 0.25), "T": 4, "N0": 5, "S": 10, "seed": 1}),  # not a number
+    ((), {"rate": 1, "law": (0.25, 0.5, 0.25), "T": "3#junk", "N0": 5, "S": 10, "seed": 1}),  # a comment
+    ((), {"rate": 1, "law": {"p0": 0.25, "p2": 0.5, "p3": 0.25}, "T": 4, "N0": 5, "S": 10, "seed": 1}),  # a mapping
 ])
 def test_answers_that_do_not_fit_are_a_type_error_before_anything_runs(answers, named, tmp_path):
     folder = tmp_path / "never"
@@ -116,6 +118,7 @@ def test_answers_that_do_not_fit_are_a_type_error_before_anything_runs(answers, 
     ("markovmean", {"rate": 1, "law": (0.25, 0.5, 0.25), "T": "soon", "N0": 5, "S": 3, "seed": 1}, ["T"], None, "T"),
     ("markovpath", {"rate": 1, "law": (0.25, "nan", 0.25), "T": 4, "N0": 5, "seed": 1}, ["law"], 1, "law[1]"),
     ("yulepath", {"birth_rate": 1, "T": 1, "N0": 0, "seed": 1}, ["T", "N0"], None, "T,N0"),
+    ("markovmean", {"rate": 1, "law": (0.25, 0.5, 0.25), "T": "３", "N0": 5, "S": 3, "seed": 1}, ["T"], None, "T"),
 ])
 def test_a_refused_answer_names_its_key_with_the_programs_own_line(program, named, keys, item, where, tmp_path):
     with pytest.raises(pp.AnswerRefused) as raised:
