@@ -125,19 +125,47 @@ void write_args(DataFile& file, const char* format, std::va_list args)
 
 } // namespace
 
+namespace {
+
+// The buffers of the files open at once, in static storage rather than on the stack of
+// whoever holds the file; `buffer_taken` says which are in use.
+alignas(64) char file_buffers[MAX_OPEN_FILES][FILE_BUFFER_BYTES + LINE_ROOM];
+bool buffer_taken[MAX_OPEN_FILES];
+
+char* take_buffer(const char* name)
+{
+    for (int i = 0; i < MAX_OPEN_FILES; ++i) {
+        if (!buffer_taken[i]) {
+            buffer_taken[i] = true;
+            return file_buffers[i];
+        }
+    }
+    file_failed("open", name, EMFILE);
+}
+
+void give_back_buffer(DataFile& file)
+{
+    for (int i = 0; i < MAX_OPEN_FILES; ++i)
+        if (file.buffer == file_buffers[i])
+            buffer_taken[i] = false;
+    file.buffer = nullptr;
+}
+
+} // namespace
+
 DataFile::DataFile(const char* name, int descriptor)
     : name(name), descriptor(descriptor), used(0), written(0), space_end(0), asks_for_space(true),
-      line_format(nullptr), line_split(false), line{}, memory{}
+      buffer(take_buffer(name)), line_format(nullptr), line_split(false), line{}, memory{}
 {
     forget_jumps(memory);
 }
 
 DataFile::DataFile(DataFile&& from) noexcept
     : name(from.name), descriptor(from.descriptor), used(from.used), written(from.written),
-      space_end(from.space_end), asks_for_space(from.asks_for_space), line_format(from.line_format),
-      line_split(from.line_split), line(from.line), memory(from.memory)
+      space_end(from.space_end), asks_for_space(from.asks_for_space), buffer(from.buffer),
+      line_format(from.line_format), line_split(from.line_split), line(from.line), memory(from.memory)
 {
-    std::memcpy(buffer, from.buffer, from.used);
+    from.buffer = nullptr;
     from.descriptor = -1;
     from.used = 0;
 }
@@ -153,6 +181,7 @@ void write_to(DataFile& file, const char* format, ...)
 void close_file(DataFile& file)
 {
     flush_buffer(file);
+    give_back_buffer(file);
     give_back_space(file);
     int descriptor = file.descriptor;
     file.descriptor = -1;

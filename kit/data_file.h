@@ -25,6 +25,9 @@ constexpr std::size_t LINE_ROOM = 512;
 // end is given back when the file is closed.
 constexpr std::int64_t SPACE_AHEAD_BYTES = std::int64_t{8} << 20;
 
+// The most files open at once (the report, a program's result files, the record).
+constexpr int MAX_OPEN_FILES = 8;
+
 // An output file of the run: where its bytes go, the name used in messages, and the
 // bytes formatted but not yet written (a block, and the start of the next past it). It
 // can be moved but not copied: a copy would hold the same buffered bytes and write them a
@@ -39,7 +42,10 @@ struct DataFile {
     std::int64_t written;
     std::int64_t space_end;
     bool asks_for_space;
-    char buffer[FILE_BUFFER_BYTES + LINE_ROOM];
+    // The file's buffer of FILE_BUFFER_BYTES + LINE_ROOM bytes, one of the kit's buffers
+    // in static storage (a run's stack may be as small as 256 KiB): taken when the file
+    // opens, given back when it closes; nullptr once moved from.
+    char* buffer;
     // The format of the last line or jump, split once: `line_format` is the format it was
     // split from (nullptr before the first line), `line_split` false when format_text
     // writes it whole. Every format in use is a string that stays as it is for the whole

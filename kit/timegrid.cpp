@@ -40,7 +40,8 @@ void time_grid_sums(const TimeGrid& grid, GridSums& sums)
 void time_grid_write_average(const TimeGrid& grid, const char* name, std::int32_t initial_size,
                              std::int32_t samples)
 {
-    GridSums sums;
+    // 80 KiB: outside the stack, which may be as small as 256 KiB.
+    static GridSums sums;
     time_grid_sums(grid, sums);
     DataFile file = open_file(name);
     write_to(file, "0.0\t %d\n", static_cast<int>(initial_size));

@@ -125,14 +125,21 @@ TEST(Program, VersionAndStrayArguments)
 
 TEST(Program, ExamplesRunAlikeOnASmallStack)
 {
-    // A thread's stack is 1 MiB; every program's run must fit in it and write the same
-    // bytes as with the usual stack. The limit must take, or the run proves nothing.
+    // A stack of 256 KiB (a quarter of a thread's usual one): every program's run, its
+    // --help and its --describe must fit in it and write the same bytes as with the usual
+    // stack. The limit must take, or the run proves nothing.
     for (const char* program : SUITE_PROGRAMS) {
+        for (const char* argument : {"--help", "--describe"}) {
+            RunResult usual = run_program(program, "", "", argument);
+            RunResult small = run_program(program, "", "ulimit -s 256 || exit 99", argument);
+            EXPECT_EQ(small.status, 0) << program << " " << argument << " on a 256 KiB stack";
+            EXPECT_EQ(small.console, usual.console) << program << " " << argument;
+        }
         std::string example = example_answers(program);
         RunResult usual = run_program(program, example);
-        RunResult small = run_program(program, example, "ulimit -s 1024 || exit 99");
+        RunResult small = run_program(program, example, "ulimit -s 256 || exit 99");
         ASSERT_EQ(usual.status, 0) << program << usual.errors;
-        EXPECT_EQ(small.status, 0) << program << " on a 1 MiB stack";
+        EXPECT_EQ(small.status, 0) << program << " on a 256 KiB stack";
         EXPECT_EQ(small.console, usual.console) << program;
         EXPECT_EQ(small.errors, usual.errors) << program;
         EXPECT_EQ(files_left(small), files_left(usual)) << program;

@@ -43,7 +43,9 @@ int main(int argc, char** argv)
 {
     start_program(PROGRAM, argc, argv);
     AgeDependentModel model = ask_age_dependent_model();
-    TimeGrid grid;
+    // The grid, the lifetime law and the offspring table (a quarter of a megabyte) are
+    // kept for the whole run outside the stack, which may be as small as 256 KiB.
+    static TimeGrid grid;
     time_grid_reset(grid, static_cast<double>(model.T));
     std::int32_t S = ask_integer(SAMPLES_BELOW_10000_PROMPT);
     std::int32_t seed = ask_seed();
@@ -67,8 +69,8 @@ int main(int argc, char** argv)
 
     DataFile dist = open_file(SIZES_FILE);
     random_seed(seed);
-    const LifetimeLaw lifetime = lifetime_law(a);
-    const OffspringTable offspring = offspring_table(model.law);
+    static const LifetimeLaw lifetime = lifetime_law(a);
+    static const OffspringTable offspring = offspring_table(model.law);
     // About a megabyte, more than a small stack (a thread's, 1 MiB) holds: kept for the
     // whole run outside the stack.
     static IndividualTable table;

@@ -57,8 +57,10 @@ int main(int argc, char** argv)
 
     DataFile path = open_file(EVENT_PATH_FILE);
     random_seed(seed);
-    const LifetimeLaw lifetime = lifetime_law(a);
-    const OffspringTable offspring = offspring_table(model.law);
+    // The lifetime law and the offspring table (160 KiB) are kept outside the stack,
+    // which may be as small as 256 KiB.
+    static const LifetimeLaw lifetime = lifetime_law(a);
+    static const OffspringTable offspring = offspring_table(model.law);
     path_first_line(path, N);
     // About a megabyte, more than a small stack (a thread's, 1 MiB) holds: kept for the
     // whole run outside the stack.

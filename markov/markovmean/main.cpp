@@ -36,7 +36,9 @@ constexpr Program PROGRAM{
 int main(int argc, char** argv)
 {
     start_program(PROGRAM, argc, argv);
-    TimeGrid grid;
+    // The grid (80 KiB) is kept for the whole run outside the stack, which may be as
+    // small as 256 KiB.
+    static TimeGrid grid;
     double lambda = ask_real(RATE_PROMPT);
     OffspringLaw law = ask_branching_law();
     double T = ask_real(TIME_PROMPT);
@@ -65,7 +67,7 @@ int main(int argc, char** argv)
 
     random_seed(seed);
     Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
-    const OffspringTable offspring = offspring_table(law);
+    static const OffspringTable offspring = offspring_table(law);
     for (std::int64_t s = 1; s <= S; ++s) {
         double t = 0.0;
         std::int32_t n = N0;

@@ -44,8 +44,10 @@ constexpr Program PROGRAM{
 int main(int argc, char** argv)
 {
     start_program(PROGRAM, argc, argv);
-    TimeGrid grid;
-    SurvivorCounts survivors;
+    // The grid and the counts of survivors (120 KiB) are kept for the whole run outside
+    // the stack, which may be as small as 256 KiB.
+    static TimeGrid grid;
+    static SurvivorCounts survivors;
     std::int32_t K = ask_integer(CAPACITY_PROMPT);
     double lambda = ask_real(RATE_PROMPT);
     char header[96];
@@ -92,8 +94,8 @@ int main(int argc, char** argv)
 
     DataFile dist = open_file(SIZES_FILE);
     random_seed(seed);
-    const OffspringTable below = offspring_table(p);
-    const OffspringTable over = offspring_table(q);
+    static const OffspringTable below = offspring_table(p);
+    static const OffspringTable over = offspring_table(q);
     survivors_reset(survivors, S);
     Progress progress = progress_start(ProgressOf::samples, S, PROGRAM.console_items);
     for (std::int64_t s = 1; s <= S; ++s) {

@@ -25,9 +25,10 @@ void survivors_alive(const SurvivorCounts& survivors, AliveCounts& alive)
 void write_conditional_average(const TimeGrid& grid, const SurvivorCounts& survivors, const char* name,
                                std::int32_t initial_size)
 {
-    GridSums sums;
+    // 120 KiB with the counts: outside the stack, which may be as small as 256 KiB.
+    static GridSums sums;
     time_grid_sums(grid, sums);
-    AliveCounts alive;
+    static AliveCounts alive;
     survivors_alive(survivors, alive);
     DataFile file = open_file(name);
     write_to(file, "0.0\t %d\n", static_cast<int>(initial_size));
