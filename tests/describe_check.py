@@ -136,7 +136,8 @@ def check_program(bin_dir, program, order, kinds, version, examples):
         faults.append(f"{program}: the report starts {contents.get('datax.dat', '')[:160]!r}, not {heading}")
     for f in files[1:-1]:
         faults += column_faults(program, f, contents.get(f["name"], ""))
-    if d["console_items"] != (program in ("markovmean", "markovlimit", "twolawmean", "lifespanmean")):
+    # After the seed's echo the console shows the items of the samples, or nothing.
+    if d["console_items"] != (run.stdout[at:].strip() != ""):
         faults.append(f"{program}: console_items {d['console_items']}")
     return faults
 
