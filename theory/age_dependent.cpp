@@ -387,4 +387,49 @@ GridFunction brood_mean(const BroodProcess& process, double horizon, double step
     return brood_mean(process, horizon, brood_measures(process.a, step));
 }
 
+AgeDependentExtinction age_dependent_extinction(const AgeDependentProcess& process, double horizon, double step)
+{
+    LifetimeLaw law = realised_lifetime_law(process.a);
+    if (!complete(law) || !grid_solvable(horizon, step, 1.0, 2.0))
+        return {{step, {}}, {step, {}}};
+    const BranchingLaw f = grid_branching_law(process.law);
+    auto generating = [&](double s) { return branching_generating_function(f, s); };
+    auto slope = [&](double s) { return f.p[1] + s * (2.0 * f.p[2] + s * (3.0 * f.p[3] + s * 4.0 * f.p[4])); };
+    const std::size_t points = grid_points(horizon, step);
+    const GridMeasure G = lifetime_measure(law, step);
+    const std::size_t J = G.increments.size() - 1;
+    const double first = J >= 1 ? G.increments[1] : 0.0;
+    std::vector<double> survival = survival_on_grid(law, points, step);
+    AgeDependentExtinction solved{{step, std::vector<double>(points, 0.0)}, {step, std::vector<double>(points, 0.0)}};
+    std::vector<double>& q = solved.extinct.values;
+    std::vector<double>& one = solved.single.values;
+    std::vector<double> fq(points), carried(points);
+    one[0] = survival[0];
+    fq[0] = generating(0.0);
+    carried[0] = slope(0.0) * one[0];
+    for (std::size_t i = 1; i < points; ++i) {
+        // Every cell but the one next to t_i, whose trapezoid holds the value at t_i itself.
+        double rest_q = first * fq[i - 1], rest_one = first * carried[i - 1];
+        for (std::size_t j = 2; j <= std::min(i, J); ++j) {
+            rest_q += G.increments[j] * (fq[i - j] + fq[i - j + 1]);
+            rest_one += G.increments[j] * (carried[i - j] + carried[i - j + 1]);
+        }
+        // q(t_i) = (rest + dG_1 f(q(t_i))) / 2: a contraction of factor dG_1 f'(1) / 2 at most.
+        double x = q[i - 1];
+        for (int k = 0; k < 100; ++k) {
+            double next = 0.5 * (rest_q + first * generating(x));
+            bool settled = std::fabs(next - x) <= 1e-17;
+            x = next;
+            if (settled)
+                break;
+        }
+        q[i] = x;
+        fq[i] = generating(x);
+        double d = slope(x);
+        one[i] = (survival[i] + 0.5 * rest_one) / (1.0 - 0.5 * first * d);
+        carried[i] = d * one[i];
+    }
+    return solved;
+}
+
 } // namespace theory

@@ -180,3 +180,43 @@ TEST(AgeProfile, MalthusianParameterOfUniformLifetimes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Extinction, LawsWithoutOffspringOrWithOneAndUniformLifetimes)
+{
+    // No offspring (p(0) = 2 leaves no other count, even for U = 1): a line is extinct
+    // once its one lifetime is over, and is a single individual until then.
+    AgeDependentExtinction dying = age_dependent_extinction({2.0f, {{2.0, 0.0, 0.0, 0.0, 0.0}}, 1}, 2.0, 1.0 / 1000);
+    // Exactly one offspring (p(1) = 2): never extinct, always one.
+    AgeDependentExtinction one = age_dependent_extinction({0.5f, {{0.0, 2.0, 0.0, 0.0, 0.0}}, 1}, 2.0, 1.0 / 1000);
+    for (double t : {0.3, 0.8, 1.5}) {
+        double G = std::min(1.0, t * t);
+        EXPECT_NEAR(grid_value(dying.extinct, t), G, 2e-4) << t;
+        EXPECT_NEAR(grid_value(dying.single, t), 1.0 - G, 2e-4) << t;
+        EXPECT_NEAR(grid_value(one.extinct, t), 0.0, 1e-12) << t;
+        EXPECT_NEAR(grid_value(one.single, t), 1.0, 1e-12) << t;
+    }
+    // a = 1, t <= 1: q' = f(q) and P1' = f'(q) P1 - 1 from q = 0, P1 = 1 (fine Runge-Kutta).
+    AgeDependentProcess process{1.0f, {{0.3, 0.2, 0.2, 0.3, 0.0}}, 1};
+    BranchingLaw f = grid_branching_law(process.law);
+    AgeDependentExtinction solved = age_dependent_extinction(process, 1.0, 1.0 / 2000);
+    auto slope = [&](double s) { return f.p[1] + 2 * f.p[2] * s + 3 * f.p[3] * s * s + 4 * f.p[4] * s * s * s; };
+    auto dq = [&](double q) { return branching_generating_function(f, q); };
+    double q = 0.0, P1 = 1.0, h = 1e-4;
+    for (int i = 1; i <= 10000; ++i) {
+        double k1 = dq(q), k2 = dq(q + h / 2 * k1), k3 = dq(q + h / 2 * k2), k4 = dq(q + h * k3);
+        // P1 with q taken at the step's middle and ends, by the same scheme.
+        double qm = q + h / 2 * k1, qe = q + h * k1;
+        double l1 = slope(q) * P1 - 1, l2 = slope(qm) * (P1 + h / 2 * l1) - 1, l3 = slope(qm) * (P1 + h / 2 * l2) - 1,
+               l4 = slope(qe) * (P1 + h * l3) - 1;
+        q += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
+        P1 += h / 6 * (l1 + 2 * l2 + 2 * l3 + l4);
+        if (i % 2500 == 0) {
+            EXPECT_NEAR(grid_value(solved.extinct, i * h), q, 1e-4) << i * h;
+            EXPECT_NEAR(grid_value(solved.single, i * h), P1, 1e-4) << i * h;
+        }
+    }
+}
+
+} // namespace

@@ -113,6 +113,49 @@ void check_lifespan_averages(const LifespanSet& set, int S, const std::vector<st
             return mean_band_check(observed, grid_value(m.mean, t), grid_value(m.variance, t), S);
         });
     }
+
+    // distx.dat records each sample's size at T, except that a sample of one individual at
+    // T whose death (the first at or after T) leaves no offspring records 0: with q the
+    // extinction of one line by T and P1 its chance of one individual, P(0 recorded) =
+    // q^N0 + P(N(T) = 1) p(0), P(N(T) = 1) = N0 P1 q^(N0 - 1), and the recorded mean and
+    // second moment are those of N(T) less P(N(T) = 1) p(0).
+    const double at_T = static_cast<double>(static_cast<float>(set.T));
+    AgeDependentExtinction fine_end = age_dependent_extinction(x, horizon, FINE_STEP);
+    AgeDependentExtinction coarse_end = age_dependent_extinction(x, horizon, 2 * FINE_STEP);
+    double halving = std::fabs(grid_value(fine_end.extinct, at_T) - grid_value(coarse_end.extinct, at_T));
+    double q_T = grid_value(fine_end.extinct, at_T);
+    std::printf("[check] %s: one line extinct by T with probability %.6f, a single individual %.6f; %.1e change "
+                "when the step halves\n",
+                set.name, q_T, grid_value(fine_end.single, at_T), halving);
+    EXPECT_LT(halving * N0, 0.05 * std::sqrt(0.25 / S)) << set.name;
+    auto extinction = std::make_shared<Memo<AgeDependentExtinction>>(
+        [=](const Values& y) { return age_dependent_extinction(process_of(y, N0), horizon, FINE_STEP); });
+    struct Recorded {
+        double zero, mean, variance;
+    };
+    auto recorded_law = [=](const Values& y) {
+        const AgeDependentExtinction& e = (*extinction)(y);
+        const AgeDependentMoments& m = (*moments)(y);
+        double q = grid_value(e.extinct, at_T);
+        double one = N0 * grid_value(e.single, at_T) * std::pow(q, N0 - 1);
+        double lost = one * grid_branching_law(process_of(y, N0).law).p[0];
+        double mean = grid_value(m.mean, at_T) - lost;
+        double second = grid_value(m.variance, at_T) + grid_value(m.mean, at_T) * grid_value(m.mean, at_T) - lost;
+        return Recorded{std::pow(q, N0) + lost, mean, second - mean * mean};
+    };
+    long zeros = std::count(records.begin(), records.end(), 0.0);
+    double mean_record = 0.0;
+    for (double r : records)
+        mean_record += r / S;
+    v.check("distx.dat share of 0 (extinct by T, or at the first death after)", ALL_KEYS,
+            [=](const Values& y) { return share_band_check(zeros, S, recorded_law(y).zero); });
+    v.check("distx.dat mean", ALL_KEYS, [=](const Values& y) {
+        Recorded r = recorded_law(y);
+        return mean_band_check(mean_record, r.mean, r.variance, S);
+    });
+    // The console's item per sample is its line of distx.dat.
+    std::vector<long> items = console_items(run.console);
+    EXPECT_EQ(std::vector<double>(items.begin(), items.end()), records) << "the console items are distx.dat's lines";
     v.run();
 }
 
@@ -318,6 +361,74 @@ TEST(LifespanValidation, BroodpathWholePaths)
     check_brood_paths({"broodpath a 2 m 1.82 T 2 N0 400", {2.0f, entered(0.15, 0.2, 0.35, 0.28), 400}, 2.0,
                        {0.4, 0.8, 1.2, 2.0}, true},
                       150, {"a", "p(0)", "p(1)", "p(2)", "p(3)"});
+}
+
+} // namespace
+
+namespace {
+
+TEST(LifespanValidation, BroodpathInitialGeneration)
+{
+    // Over a short T the initial generation shows its own rules. An initial individual
+    // is alive at T, with the age T exactly (a child is born at 0.15 or later), when its
+    // lifetime is at least T; it gives birth at C = V L, V uniform on (0.2, 0.6], unless
+    // C < 0.15; a child gives birth 0.15 to 0.45 after its own birth, so no childbirth
+    // before 0.3 is a child's. So over all paths the count of ages T is binomial with
+    // N0 (1 - G(T)) per path, and the count of childbirths before t <= 0.3 binomial with
+    // N0 H_0(t) (brood_initial_measure). 160 paths from 10000 over T = 0.35: 1.6 million
+    // initial individuals.
+    const BroodProcess x{2.0f, entered(0.15, 0.2, 0.35, 0.28), 10000};
+    const double T = 0.35;
+    const int paths = 160;
+    long alive = 0, before_02 = 0, before_03 = 0;
+    double largest = 0.0;
+    for (int i = 1; i <= paths; ++i) {
+        char seed[32];
+        std::snprintf(seed, sizeof seed, "%d\n", validation_seed(i));
+        RunResult run = run_dialogue("broodpath", law_answers(x.a, x.law, T, x.initial_size) + seed);
+        Pairs rows = read_pairs(run.folder / "samplex.dat");
+        std::vector<double> age = read_column(run.folder / "agex.dat", 0);
+        std::filesystem::remove_all(run.folder.parent_path());
+        for (std::size_t j = 1; j < rows.first.size(); ++j) {
+            largest = std::max(largest, rows.second[j]);
+            if (rows.second[j] >= rows.second[j - 1]) {
+                before_02 += rows.first[j] < 0.2;
+                before_03 += rows.first[j] < 0.3;
+            }
+        }
+        for (double y : age)
+            alive += y >= static_cast<double>(static_cast<float>(T)) - 0.0005;
+    }
+    const long initial = static_cast<long>(x.initial_size) * paths;
+    // The path's last event, after T, is carried out: a death then takes one individual
+    // alive at T out of agex.dat, at most one per path.
+    double spread = std::sqrt(initial * 0.25);
+    std::printf("[check] broodpath initial generation: largest size %.0f (the cap stops a path above 30000); the "
+                "deaths after T move the count of ages T by at most %d, %.2f standard errors or less\n",
+                largest, paths, paths / spread);
+    EXPECT_LE(largest, 30000.0);
+    Validation v("broodpath a 2 T 0.35 N0 10000, the initial generation");
+    v.parameter("a", x.a);
+    v.parameter("T", T);
+    constexpr double STEP = 1.0 / 4000;
+    auto initial_by = [=](const Values& y, double t) {
+        GridMeasure H = brood_initial_measure(realised_lifetime_law(static_cast<float>(y.at("a"))), STEP);
+        double sum = 0.0;
+        for (std::size_t c = 1; c < H.increments.size() && static_cast<double>(c) * STEP <= t + 1e-12; ++c)
+            sum += H.increments[c];
+        return sum;
+    };
+    v.check("initial individuals alive at T (age T)", {"a", "T"}, [=](const Values& y) {
+        LifetimeLaw law = realised_lifetime_law(static_cast<float>(y.at("a")));
+        return share_band_check(alive, initial, lifetime_survival(law, static_cast<double>(static_cast<float>(y.at("T")))));
+    });
+    v.check("initial childbirths before 0.2", {"a"},
+            [=](const Values& y) { return share_band_check(before_02, initial, initial_by(y, 0.2)); });
+    v.check("initial childbirths before 0.3", {"a"},
+            [=](const Values& y) { return share_band_check(before_03, initial, initial_by(y, 0.3)); });
+    v.unseen("p(0), p(1), p(2), p(3)", "the offspring law is left to LifespanValidation.BroodpathWholePaths");
+    v.unseen("N0", "the count of initial individuals, exact");
+    v.run();
 }
 
 } // namespace

@@ -166,3 +166,44 @@ TEST(LifespanpathValidation, DeathsSizesAgesAndRemainingLives)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LifespanpathValidation, InitialGeneration)
+{
+    // Over a short T the initial generation shows its own lifetime law: an initial
+    // individual is alive at T, with the age T exactly (every child is younger by at
+    // least the shortest lifetime, 0.0055 with a = 2), when its lifetime, drawn from the
+    // law on its own, is at least T. So the count of ages T over all paths is binomial,
+    // N0 (1 - G(T)) per path. 80 paths from 20000 over T = 0.5: 1.6 million initial
+    // individuals, three quarters of them alive at T.
+    const float a = 2.0f;
+    const double p[4] = {0.2, 0.2, 0.3, 0.25};
+    const float T = 0.5f;
+    const int N0 = 20000, paths = 80;
+    long initial_alive = 0;
+    for (int i = 1; i <= paths; ++i) {
+        char answers[192];
+        std::snprintf(answers, sizeof answers, "%.9g %.17g %.17g %.17g %.17g %.9g %d %d\n", static_cast<double>(a),
+                      p[0], p[1], p[2], p[3], static_cast<double>(T), N0, validation_seed(i));
+        RunResult run = run_dialogue("lifespanpath", answers);
+        std::vector<double> age = read_column(run.folder / "agex.dat", 0);
+        std::filesystem::remove_all(run.folder.parent_path());
+        ASSERT_LT(age.size(), 30000u) << "the cap of the table";
+        for (double x : age)
+            initial_alive += x >= static_cast<double>(T) - 0.0005;
+    }
+    Validation v("lifespanpath a 2 T 0.5 N0 20000, the initial generation");
+    v.parameter("a", a);
+    v.parameter("T", T);
+    const long initial = static_cast<long>(N0) * paths;
+    v.check("initial individuals alive at T (age T)", {"a", "T"}, [=](const Values& x) {
+        LifetimeLaw law = realised_lifetime_law(static_cast<float>(x.at("a")));
+        return share_band_check(initial_alive, initial, lifetime_survival(law, static_cast<double>(static_cast<float>(x.at("T")))));
+    });
+    v.unseen("p(0), p(1), p(2), p(3)", "the offspring law is left to LifespanpathValidation.DeathsSizesAgesAndRemainingLives");
+    v.unseen("N0", "the count of initial individuals, exact");
+    v.run();
+}
+
+} // namespace

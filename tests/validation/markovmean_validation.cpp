@@ -19,15 +19,6 @@ using namespace theory;
 
 namespace {
 
-// The values of the console items "%8d:%7d", one per sample.
-std::vector<long> console_items(const std::string& console)
-{
-    std::vector<long> items;
-    for (std::size_t at = console.find(':'); at != std::string::npos; at = console.find(':', at + 1))
-        items.push_back(std::strtol(console.c_str() + at + 1, nullptr, 10));
-    return items;
-}
-
 void check_mean(const MarkovSet& set, int S, const std::vector<std::string>& required)
 {
     std::string answers = law_answers(set);
@@ -36,7 +27,7 @@ void check_mean(const MarkovSet& set, int S, const std::vector<std::string>& req
     RunResult run = run_dialogue("markovmean", answers + rest);
     std::vector<std::vector<double>> rows = read_rows(run.folder / "averagex.dat");
     ASSERT_EQ(rows.size(), 10001u);
-    std::vector<long> items = console_items(run.console.substr(run.console.rfind("seed")));
+    std::vector<long> items = console_items(run.console);
     ASSERT_EQ(static_cast<long>(items.size()), S);
 
     Validation v(set.name);

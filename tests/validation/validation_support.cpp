@@ -146,6 +146,16 @@ Pairs read_pairs(const fs::path& file)
     return pairs;
 }
 
+std::vector<long> console_items(const std::string& console)
+{
+    std::size_t after = console.rfind("seed");
+    std::string items = console.substr(after == std::string::npos ? 0 : after);
+    std::vector<long> values;
+    for (std::size_t at = items.find(':'); at != std::string::npos; at = items.find(':', at + 1))
+        values.push_back(std::strtol(items.c_str() + at + 1, nullptr, 10));
+    return values;
+}
+
 long count_lines(const fs::path& file)
 {
     std::string text = read_file(file);

@@ -54,6 +54,10 @@ struct Pairs {
 };
 Pairs read_pairs(const std::filesystem::path& file);
 
+// The values of the console items "%8d:%7d", one per sample, in the console output
+// after the dialogue's last prompt (the seed's).
+std::vector<long> console_items(const std::string& console);
+
 // The number of lines of a file.
 long count_lines(const std::filesystem::path& file);
 

@@ -165,4 +165,21 @@ struct BroodMeasures {
 BroodMeasures brood_measures(float a, double step);
 GridFunction brood_mean(const BroodProcess& process, double horizon, const BroodMeasures& measures);
 
+// The extinction of lifespanmean's process by t, and the chance of a single individual
+// at t, from one initial individual. With f the realised offspring law's generating
+// function, the generating function F(s, t) = E s^Z(t) of one line solves
+//   F(s, t) = s (1 - G(t)) + int_(0, t] f(F(s, t - u)) dG(u),
+// so its value at s = 0, the extinction probability q(t) = P(Z(t) = 0), solves
+//   q(t) = int_(0, t] f(q(t - u)) dG(u),
+// and its slope there, P1(t) = P(Z(t) = 1), the linear renewal equation
+//   P1(t) = (1 - G(t)) + int_(0, t] f'(q(t - u)) P1(t - u) dG(u).
+// Both are solved by the product trapezoids of solve_renewal on the grid of `step` up
+// to `horizon` (q's cell next to t_i by a fixed-point iteration, a contraction). From
+// N0 initial individuals: P(N(t) = 0) = q^N0 and P(N(t) = 1) = N0 P1 q^(N0 - 1).
+struct AgeDependentExtinction {
+    GridFunction extinct; // q(t)
+    GridFunction single;  // P1(t)
+};
+AgeDependentExtinction age_dependent_extinction(const AgeDependentProcess& process, double horizon, double step);
+
 } // namespace theory
