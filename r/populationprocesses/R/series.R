@@ -93,6 +93,35 @@ parse_series <- function(text) {
             notes = as.character(unlist(drawn$notes)))
 }
 
+# plotrun's words write a formula in a plain markup ("N_0 e^{(m-1)t}": _ a subscript,
+# ^ a superscript, braces a group). A picture sets it as text: a group whose every
+# character has a Unicode subscript or superscript form takes it (N with a subscript
+# 0), any other is kept in parentheses (e^((m-1)t)).
+SUBSCRIPTS <- c("0" = "\u2080", "1" = "\u2081", "2" = "\u2082", "3" = "\u2083", "4" = "\u2084",
+                "5" = "\u2085", "6" = "\u2086", "7" = "\u2087", "8" = "\u2088", "9" = "\u2089",
+                "+" = "\u208a", "-" = "\u208b", "=" = "\u208c", "(" = "\u208d", ")" = "\u208e")
+SUPERSCRIPTS <- c("0" = "\u2070", "1" = "\u00b9", "2" = "\u00b2", "3" = "\u00b3", "4" = "\u2074",
+                  "5" = "\u2075", "6" = "\u2076", "7" = "\u2077", "8" = "\u2078", "9" = "\u2079",
+                  "+" = "\u207a", "-" = "\u207b", "=" = "\u207c", "(" = "\u207d", ")" = "\u207e")
+
+as_text <- function(words) {
+  if (length(words) == 0) return(words)
+  vapply(words, function(text) {
+    if (is.na(text)) return(text)
+    at <- gregexpr("[_^](\\{[^}]*\\}|[^{\\s])", text, perl = TRUE)
+    regmatches(text, at) <- list(vapply(regmatches(text, at)[[1]], function(found) {
+      sub <- startsWith(found, "_")
+      group <- sub("^[_^]\\{(.*)\\}$", "\\1", found, perl = TRUE)
+      if (group == found) group <- substring(found, 2)
+      table <- if (sub) SUBSCRIPTS else SUPERSCRIPTS
+      chars <- strsplit(group, "")[[1]]
+      if (length(chars) > 0 && all(chars %in% names(table))) paste(table[chars], collapse = "")
+      else paste0(if (sub) "_(" else "^(", group, ")")
+    }, ""))
+    enc2utf8(text)
+  }, "", USE.NAMES = FALSE)
+}
+
 # plotrun's colours: one picture's samples in blue, its theory and bands in red; the
 # curves of a sweep a colour each.
 SAMPLE_COLOUR <- "#1f5fa8"
@@ -139,7 +168,9 @@ series_layers <- function(points, width, colour) {
 #'
 #' Draws what plotrun draws for a run, a sweep or their series: the samples, the
 #' theory and the bands, with plotrun's title, axis labels and ranges, and its notes
-#' as the caption. The result is a ggplot2 object, to restyle as any other.
+#' as the caption. The result is a ggplot2 object, to restyle as any other. The
+#' formulas in plotrun's words are set as text: `N_0` as N with a subscript 0, and a
+#' superscript without a Unicode form in parentheses (`e^{(m-1)t}` as `e^((m-1)t)`).
 #'
 #' @param object A run from [pp_run()], a sweep from [pp_sweep()], or their series
 #'   from [pp_series()].
@@ -168,6 +199,7 @@ autoplot.pp_series <- function(object, file = NULL, ...) {
   }
   meta <- pictures[[file]]
   points <- object[object$picture == file, , drop = FALSE]
+  points$label <- as_text(points$label)
   width <- if (is.numeric(meta$box_width)) meta$box_width else 1
   groups <- split(points, points$series)
   curves <- any(points$group > 0)
@@ -193,8 +225,9 @@ autoplot.pp_series <- function(object, file = NULL, ...) {
                                    linetype = lines$linetype, shape = lines$shape))) +
     ggplot2::scale_fill_manual(values = stats::setNames(keys$colour, keys$label), breaks = areas$label, name = NULL,
                                guide = ggplot2::guide_legend(order = 1, override.aes = list(colour = areas$outline))) +
-    ggplot2::labs(title = meta$title, subtitle = meta$subtitle, x = meta$x_label, y = meta$y_label,
-                  caption = if (length(meta$notes) > 0) paste(strwrap(meta$notes, 110), collapse = "\n")) +
+    ggplot2::labs(title = as_text(meta$title), subtitle = as_text(meta$subtitle), x = as_text(meta$x_label),
+                  y = as_text(meta$y_label),
+                  caption = if (length(meta$notes) > 0) paste(strwrap(as_text(meta$notes), 110), collapse = "\n")) +
     ggplot2::theme_bw() +
     ggplot2::theme(legend.position = "bottom", legend.direction = "vertical", legend.box = "vertical",
                    legend.box.just = "left", legend.margin = ggplot2::margin(0, 0, 0, 0),

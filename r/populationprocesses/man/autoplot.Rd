@@ -28,7 +28,9 @@ A ggplot object.
 \description{
 Draws what plotrun draws for a run, a sweep or their series: the samples, the
 theory and the bands, with plotrun's title, axis labels and ranges, and its notes
-as the caption. The result is a ggplot2 object, to restyle as any other.
+as the caption. The result is a ggplot2 object, to restyle as any other. The
+formulas in plotrun's words are set as text: \code{N_0} as N with a subscript 0, and a
+superscript without a Unicode form in parentheses (\verb{e^\{(m-1)t\}} as \verb{e^((m-1)t)}).
 }
 \examples{
 \dontshow{if (pp_found() && requireNamespace("ggplot2", quietly = TRUE)) (if (getRversion() >= "3.4") withAutoprint else force)(\{ # examplesIf}

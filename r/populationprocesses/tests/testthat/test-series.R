@@ -48,3 +48,13 @@ test_that("autoplot builds the picture of one program of each family and of a sw
     expect_identical(plot$labels$title, attr(pp_series(x), "pictures")[[1]]$title)
   }
 })
+
+test_that("plotrun's formula markup is set as text in a picture", {
+  as_text <- getFromNamespace("as_text", "populationprocesses")
+  cases <- c("N_0 = 5" = "N\u2080 = 5",
+             "mean N_0 e^{(m-1)t}, m = 1.75" = "mean N\u2080 e^((m-1)t), m = 1.75",
+             "e^{-t} and n_{10}, x^2" = "e^(-t) and n\u2081\u2080, x\u00b2",
+             "q_{ab}, a_ and words" = "q_(ab), a_ and words")
+  expect_identical(as_text(names(cases)), unname(cases))
+  expect_identical(as_text(NA_character_), NA_character_)
+})
