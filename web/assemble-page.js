@@ -49,5 +49,26 @@ for (const name of names) {
     answers[name] = fs.readFileSync(example, 'utf8');
 }
 fs.writeFileSync(path.join(page, 'examples.json'), JSON.stringify(answers, null, 1) + '\n');
+// offline.json: every file of the page, for its service worker to keep (offline.js), and
+// a version made of their sizes, so that a new build registers anew.
+function listing() {
+  const files = [];
+  const walk = (folder) => {
+    for (const entry of fs.readdirSync(path.join(page, folder), { withFileTypes: true })) {
+      const name = folder ? `${folder}/${entry.name}` : entry.name;
+      if (entry.isDirectory()) walk(name);
+      else if (name !== 'offline.json') files.push(name);
+    }
+  };
+  walk('');
+  // The catalogue is written beside the page's files once they are in place.
+  if (!files.includes('catalogue.json')) files.push('catalogue.json');
+  files.sort();
+  let version = 0;
+  for (const file of files)
+    for (const c of `${file}:${fs.statSync(path.join(page, file)).size};`) version = (version * 31 + c.charCodeAt(0)) % 2147483647;
+  return { version: String(version), files: ['./', ...files] };
+}
 fs.writeFileSync(path.join(page, 'reference.html'),
   referencePage(fs.readFileSync(path.join(docs, 'programs.md'), 'utf8'), names.filter((name) => name in answers)));
+fs.writeFileSync(path.join(page, 'offline.json'), JSON.stringify(listing(), null, 1) + '\n');

@@ -45,9 +45,11 @@ async function openPage(options = {}) {
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.problems = problems;
-  // Every request the page and its worker make, to hold them to the page's own folder.
   page.requests = [];
-  context.on('request', (request) => page.requests.push(request.url()));
+  // Every request the page and its worker make, and those of its service worker keeping
+  // the page's files, to hold them all to the page's own folder.
+  page.kept = [];
+  context.on('request', (request) => (request.serviceWorker() ? page.kept : page.requests).push(request.url()));
   return page;
 }
 
@@ -266,7 +268,7 @@ test('one program of each family runs its example from the keyboard, shows its r
     assert.ok(seen.theory > 0 && seen.band > 0, `${program} ${whole.file}: theory and band drawn (${JSON.stringify(seen)})`);
     await shot(page, `family-${program}`);
     assert.deepEqual(page.problems, []);
-    const elsewhere = page.requests.filter((url) => !url.startsWith(address) && !url.startsWith('blob:') && !url.startsWith('data:'));
+    const elsewhere = [...page.requests, ...page.kept].filter((url) => !url.startsWith(address) && !url.startsWith('blob:') && !url.startsWith('data:'));
     assert.deepEqual(elsewhere, [], 'no request leaves the page\'s own folder');
     assert.ok(page.requests.some((url) => url.endsWith(`/programs/${program}.wasm`)), 'the worker\'s requests are seen');
     await page.context().close();
@@ -595,6 +597,23 @@ test('the form stands beside the pictures on a wide screen and stays in view; on
   assert.equal(phone.listOpen, false, 'the program list folded away');
   assert.ok(phone.formBottom <= phone.resultsTop, 'the form above the pictures');
   assert.ok(phone.canvasRight <= phone.width && phone.fieldRight <= phone.width, 'pictures and fields fit');
+  await page.context().close();
+});
+
+test('once loaded, the page works offline: another program chosen and run, and a reload', async () => {
+  const page = await openPage();
+  await open(page, '#program=yulepath');
+  await page.waitForFunction(() => window.webEdition.offline === true, null, { timeout: 30000 });
+  await page.context().setOffline(true);
+  await page.click('#program-list summary');
+  await page.click('#programs button[data-program=markovmean]');
+  await page.click('#run');
+  assert.equal(await finished(page), 'done', await page.textContent('#form-message'));
+  assert.ok(await page.isVisible('#pictures canvas'), 'its pictures drawn');
+  await page.reload();
+  await page.waitForSelector('#page[data-state=ready]');
+  await page.click('#run');
+  assert.equal(await finished(page), 'done', 'a run after a reload without a network');
   await page.context().close();
 });
 

@@ -952,6 +952,20 @@ function showHeldList() {
 
 // ---- start ----
 
+// The service worker that keeps the page's files, so that the page works offline once
+// loaded; a page opened where there are none (a file, an old browser) works online only.
+async function keepOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  try {
+    const { version } = await (await fetch('offline.json')).json();
+    await navigator.serviceWorker.register(`offline.js?v=${version}`);
+    await navigator.serviceWorker.ready;
+    window.webEdition.offline = true;
+  } catch {
+    window.webEdition.offline = false;
+  }
+}
+
 async function start() {
   const [catalogue, examples, models] = await Promise.all(['catalogue.json', 'examples.json', 'models.json']
     .map((file) => fetch(file).then((response) => response.json())));
@@ -984,6 +998,7 @@ async function start() {
     $('program-list').open = true;
   }
   $('page').dataset.state = 'ready';
+  keepOffline();
 }
 
 start();
