@@ -1,10 +1,14 @@
 # Writes the manual page of one program or tool from its --help and --version with
 # help2man. The NAME line takes the program's summary, the first line of its --help
 # ("NAME: SUMMARY."); FILES names a program's example answers, and SEE ALSO the tools and
-# the documentation, all under the installation's prefix. Run as:
+# the documentation, by their paths under the prefix. OUTPUT.in holds the page with
+# @PREFIX@ for the prefix, which the installation fills in with its own; OUTPUT, to read
+# before installing, has the configured prefix (-DPREFIX) in its place. Run as:
 #   cmake -DHELP2MAN=... -DPROGRAM=... -DOUTPUT=... -DDOCDIR=share/doc/... -DTOOLS="a;b"
-#         [-DEXAMPLE=ON] -P manual_page.cmake
-foreach(variable HELP2MAN PROGRAM OUTPUT DOCDIR TOOLS)
+#         -DPREFIX=/usr/local [-DEXAMPLE=ON] -P manual_page.cmake
+# The new rules read @PREFIX@ as the text it is, not as a variable.
+cmake_policy(VERSION 3.25)
+foreach(variable HELP2MAN PROGRAM OUTPUT DOCDIR TOOLS PREFIX)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "manual_page.cmake needs -D${variable}=...")
   endif()
@@ -27,7 +31,7 @@ get_filename_component(folder "${OUTPUT}" DIRECTORY)
 file(MAKE_DIRECTORY "${folder}")
 set(include "")
 if(EXAMPLE)
-  string(APPEND include "[FILES]\n.TP\n.I PREFIX/${DOCDIR}/examples/${name}.txt\n"
+  string(APPEND include "[FILES]\n.TP\n.I @PREFIX@/${DOCDIR}/examples/${name}.txt\n"
     "one set of answers: \\fB${name} <\\fR that file runs the example in the current folder.\n")
 endif()
 string(APPEND include "[SEE ALSO]\n")
@@ -35,12 +39,14 @@ list(REMOVE_ITEM TOOLS "${name}")
 foreach(tool IN LISTS TOOLS)
   string(APPEND include ".BR ${tool} (1),\n")
 endforeach()
-string(APPEND include "and the suite's documentation, \\fIPREFIX/${DOCDIR}/README.md\\fR with the pages "
-  "of \\fIdocs/\\fR beside it. PREFIX is where the suite is installed: \\fI/usr\\fR for the Debian "
-  "package, \\fI/usr/local\\fR by default.\n")
+string(APPEND include "and the suite's documentation, \\fI@PREFIX@/${DOCDIR}/README.md\\fR with the pages "
+  "of \\fIdocs/\\fR beside it.\n")
 file(WRITE "${OUTPUT}.h2m" "${include}")
-execute_process(COMMAND "${HELP2MAN}" --no-info --name "${summary}" --include "${OUTPUT}.h2m" --output "${OUTPUT}" "${PROGRAM}"
+execute_process(COMMAND "${HELP2MAN}" --no-info --name "${summary}" --include "${OUTPUT}.h2m" --output "${OUTPUT}.in" "${PROGRAM}"
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "help2man could not write the manual page of ${name}")
 endif()
+file(READ "${OUTPUT}.in" page)
+string(REPLACE "@PREFIX@" "${PREFIX}" page "${page}")
+file(WRITE "${OUTPUT}" "${page}")

@@ -8,7 +8,7 @@ skip_without_suite <- function() {
 examples_folder <- function() {
   setting <- Sys.getenv("POPULATION_PROCESSES_EXAMPLES")
   if (nzchar(setting)) return(setting)
-  file.path(dirname(pp_bin()), "share", "doc", "population_processes", "examples")
+  file.path(dirname(pp_bin()), "share", "doc", "population-processes", "examples")
 }
 
 skip_without_examples <- function() {
