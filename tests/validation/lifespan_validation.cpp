@@ -324,6 +324,10 @@ void check_brood_paths(const BroodSet& set, int seeds, const std::vector<std::st
             return share_band_check(count, childbirths, grid_branching_law(process_of(y, N0).law).p[k]);
         });
     }
+    check_pair_shares(v, "childbirths", 'p', {0, 1, 2, 3}, kinds, [=](const Values& y) {
+        BranchingLaw law = grid_branching_law(process_of(y, N0).law);
+        return std::vector<double>(law.p, law.p + 5);
+    });
     if (set.remaining_lives) {
         // The individual a last death removes is the first of those alive at T to die:
         // its u, missing from the sum, lies in [0, 1], so the sum may fall short of its
@@ -356,11 +360,13 @@ TEST(LifespanValidation, BroodpathTypeThree)
 
 TEST(LifespanValidation, BroodpathWholePaths)
 {
-    // 150 paths from 400: two million childbirths, and as many individuals at T whose remaining lives show the lifetime law; p(4) = 0.02 small, so that a move of
-    // any other p(k) into p(4) shows in the childbirths of 4.
+    // 260 paths from 400: three million childbirths, and as many individuals at T whose
+    // remaining lives show the lifetime law; p(4) = 0.02 small, so that a move of any
+    // other p(k) into p(4) shows in the childbirths of 4, and 1% of p(0) into p(3),
+    // 0.0015, shows in their counts by 8 standard errors.
     check_brood_paths({"broodpath a 2 m 1.82 T 2 N0 400", {2.0f, entered(0.15, 0.2, 0.35, 0.28), 400}, 2.0,
                        {0.4, 0.8, 1.2, 2.0}, true},
-                      150, {"a", "p(0)", "p(1)", "p(2)", "p(3)"});
+                      260, {"a", "p(0)", "p(1)", "p(2)", "p(3)"});
 }
 
 } // namespace

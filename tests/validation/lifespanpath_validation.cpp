@@ -124,6 +124,10 @@ TEST(LifespanpathValidation, DeathsSizesAgesAndRemainingLives)
             return share_band_check(count, deaths, grid_branching_law(process_of(x, N0).law).p[k]);
         });
     }
+    check_pair_shares(v, "deaths", 'p', {0, 1, 2, 3}, kinds, [=](const Values& x) {
+        BranchingLaw law = grid_branching_law(process_of(x, N0).law);
+        return std::vector<double>(law.p, law.p + 5);
+    });
     const double t = static_cast<double>(T);
     auto moments = std::make_shared<Memo<AgeDependentMoments>>(
         [=](const Values& x) { return age_dependent_moments(process_of(x, N0), t + 0.01, 1.0 / 2000); });

@@ -245,7 +245,8 @@ const std::vector<std::string> MARKOV_KEYS = {"lambda", "p(0)", "p(2)", "p(3)"};
 
 // The jumps by their number of offspring k (a change of k - 1) against the realised law
 // times the integrated rate lambda n: each p(k) is seen in its own count, and in that of
-// k = 4, which takes up its change.
+// k = 4, which takes up its change; probability moved between two entries, in their
+// counts alone.
 void check_offspring_kinds(Validation& v, const JumpTotals& totals)
 {
     v.check("all jumps against lambda x integrated size", {"lambda"}, [=](const Values& x) {
@@ -264,6 +265,13 @@ void check_offspring_kinds(Validation& v, const JumpTotals& totals)
                                            x.at("lambda") * totals.size_time);
                 });
     }
+    std::vector<long> counts(5, 0);
+    for (int k : {0, 2, 3, 4})
+        counts[k] = count_of(totals, k - 1);
+    check_pair_shares(v, "jumps", 'p', {0, 2, 3}, counts, [](const Values& x) {
+        BranchingLaw law = law_of(x);
+        return std::vector<double>(law.p, law.p + 5);
+    });
 }
 
 std::string markov_answers(const MarkovSet& set)
@@ -273,9 +281,10 @@ std::string markov_answers(const MarkovSet& set)
 
 TEST(MarkovpathValidation, WholePaths)
 {
-    // 80 paths from 100, m = 1.75 over T = 6.1: a million jumps.
+    // 160 paths from 100, m = 1.75 over T = 6.1: two million jumps, which a move of 1%
+    // of p(3) into p(2), 0.0025, needs (6.3 standard errors per million).
     const MarkovSet& set = LONG_PATHS;
-    JumpTotals totals = staircases("markovpath", markov_answers(set), set.N0, 80,
+    JumpTotals totals = staircases("markovpath", markov_answers(set), set.N0, 160,
                                    [&](double t, long n) { return n == 0 ? Next::stops : clock_rule(t, set.T); });
     Validation v("markovpath lambda 1 p 0.3 0.4 0.25 T 6.1 N0 100, whole paths");
     declare_markov_parameters(v, set, MARKOV_KEYS, "");
@@ -345,7 +354,7 @@ TEST(MarkovscaledValidation, WholePaths)
 {
     // markovpath's paths divided by N0 g(t), m = 1.75: the exponential growth.
     const MarkovSet& set = LONG_PATHS;
-    JumpTotals totals = scaled_staircases(set, 80, "markovscaled");
+    JumpTotals totals = scaled_staircases(set, 160, "markovscaled");
     Validation v("markovscaled lambda 1 p 0.3 0.4 0.25 T 6.1 N0 100, whole paths");
     declare_markov_parameters(v, set, MARKOV_KEYS, "");
     check_offspring_kinds(v, totals);

@@ -140,7 +140,8 @@ TEST(TwolawValidation, EqualLawsSubcritical)
     check_equal_law_averages({"twolawmean equal laws m 0.9 lambda 1.5 N0 20", {50, 1.5, law, law, 20}, 4.0}, 2000000, {"p(0)", "p(2)"});
 }
 
-// distx.dat against the recorded law at T, and caveragex.dat at four grid times against
+// distx.dat against the recorded law at T, averagex.dat at the quarters of T against the
+// mean from the forward equations, and caveragex.dat at three grid times against
 // the mean size over the samples alive then, E[N(t) | N(t) > 0], from the law at t, with
 // the standard error of a mean over the S P(N(t) > 0) samples alive.
 void check_recorded_sizes(const TwoLawSet& set, int S, int largest, const std::vector<std::string>& required)
@@ -193,10 +194,32 @@ void check_recorded_sizes(const TwoLawSet& set, int S, int largest, const std::v
         return z_check(mean, mean_size, std::sqrt((square - mean * mean) / S));
     });
 
+    // averagex.dat at the four quarters of T against the mean and variance of N(t) from
+    // the forward equations (twolaw_moments, one integration for all four times).
+    std::vector<std::vector<double>> averages = read_rows(run.folder / "averagex.dat");
+    ASSERT_EQ(averages.size(), 10001u) << set.name << ": averagex.dat has its first line and 10000 cells";
+    auto moments = std::make_shared<Memo<TwoLawMoments>>([=](const Values& x) {
+        return twolaw_moments(process_at(x, entered_process), T, largest, steps, 4);
+    });
+    const TwoLawMoments& clean_moments = (*moments)(v.values());
+    std::printf("[check] %s: the forward equations' moments lose at most %.1e of the mass by T\n", set.name,
+                clean_moments.truncated.back());
+    EXPECT_LT(clean_moments.truncated.back(), 1e-9);
+    for (int quarter = 1; quarter <= 4; ++quarter) {
+        double observed = averages[2500 * quarter].at(1);
+        char name[96];
+        std::snprintf(name, sizeof name, "averagex.dat at t = %.3f", clean_moments.time[quarter]);
+        v.check(name, all, [=](const Values& x) {
+            const TwoLawMoments& m = (*moments)(x);
+            return mean_band_check(observed, m.mean[quarter], m.variance[quarter], S);
+        });
+    }
+
     const double unit = T / 10000.0;
+    // caveragex.dat holds its first line and a cell for every grid time while a sample is
+    // alive; the sets keep samples alive to T, so every cell checked is there.
+    ASSERT_GT(conditional.size(), 7500u) << set.name << ": caveragex.dat ends before 3T/4";
     for (int cell : {2500, 5000, 7500}) {
-        if (conditional.size() <= static_cast<std::size_t>(cell))
-            continue;
         double t = cell * unit;
         double value = conditional[cell].at(1);
         auto at_t = std::make_shared<Memo<SizeLaw>>([=](const Values& x) {

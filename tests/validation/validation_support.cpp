@@ -438,6 +438,46 @@ void Validation::teeth()
         }
         EXPECT_TRUE(covered || elsewhere_.count(key)) << name_ << ": no check covers " << key;
     }
+    // Probability moved within a law: 1% of each entered entry into each other one of the
+    // same law, the rest of the law (p(4) among it) left as it is. A move between two
+    // entries this set must see has to fail a check that covers either of them, by eight
+    // standard errors.
+    for (const auto& from : keys_)
+        for (const auto& into : keys_) {
+            if (from == into || from.size() != 4 || into.size() != 4 || from[0] != into[0] ||
+                (from[0] != 'p' && from[0] != 'q') || from[1] != '(' || into[1] != '(')
+                continue;
+            Values v = values_;
+            double share = 0.01 * v[from];
+            v[from] -= share;
+            v[into] += share;
+            bool fails = false, strong = false;
+            std::string seen;
+            for (const auto& entry : checks_) {
+                auto covers = [&](const std::string& key) {
+                    return std::find(entry.covers.begin(), entry.covers.end(), key) != entry.covers.end();
+                };
+                if (!covers(from) && !covers(into))
+                    continue;
+                Check at = entry.evaluate(v);
+                fails = fails || !holds(at);
+                strong = strong || strongly_seen(entry.clean, at);
+                char text[256];
+                if (entry.clean.kind == CheckKind::Z_SCORE)
+                    std::snprintf(text, sizeof text, "; %s z %.2f -> %.2f", entry.quantity.c_str(), entry.clean.statistic,
+                                  at.statistic);
+                else
+                    std::snprintf(text, sizeof text, "; %s p %.2g -> %.2g", entry.quantity.c_str(), entry.clean.p_value,
+                                  at.p_value);
+                seen += text;
+            }
+            bool required = !elsewhere_.count(from) && !elsewhere_.count(into) && !seen.empty();
+            std::printf("[teeth] %s: 1%% of %s into %s%s%s%s\n", name_.c_str(), from.c_str(), into.c_str(),
+                        required ? "" : ": not required of this set", seen.c_str(),
+                        !required || (fails && strong) ? "" : "  NOT SEEN");
+            EXPECT_TRUE(!required || (fails && strong))
+                << name_ << ": 1% of " << from << " moved into " << into << " is not seen strongly";
+        }
     // The table: for every check, the error of each parameter that moves it by eight
     // standard errors (from its move at 1%, which is linear to first order), or the
     // p-value a distribution test reaches at 1%.
@@ -500,6 +540,23 @@ void check_recorded_times(Validation& v, const std::string& name, const std::vec
         // No time is negative: below 0 the law is 0, whatever a closed form gives there.
         return kolmogorov_check(*shared, [&](double t) { return t < 0.0 ? 0.0 : G(t) / limit; });
     });
+}
+
+void check_pair_shares(Validation& v, const std::string& what, char letter, const std::vector<int>& entries,
+                       const std::vector<long>& counts, std::function<std::vector<double>(const Values&)> pi_of)
+{
+    for (std::size_t a = 0; a < entries.size(); ++a)
+        for (std::size_t b = a + 1; b < entries.size(); ++b) {
+            const int k = entries[a], j = entries[b];
+            const long of_k = counts[k], both = counts[k] + counts[j];
+            auto key = [&](int i) { return std::string(1, letter) + "(" + std::to_string(i) + ")"; };
+            v.check(what + " of " + std::to_string(k) + " among those of " + std::to_string(k) + " or " +
+                        std::to_string(j),
+                    {key(k), key(j)}, [=](const Values& x) {
+                        std::vector<double> pi = pi_of(x);
+                        return share_band_check(of_k, both, pi[k] / (pi[k] + pi[j]));
+                    });
+        }
 }
 
 std::vector<double> path_values_at(const std::string& program, const std::string& answers, double T, int seeds)

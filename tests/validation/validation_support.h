@@ -155,6 +155,14 @@ void check_recorded_times(Validation& v, const std::string& name, const std::vec
                           std::function<std::function<double(double)>(const Values&)> G_of,
                           std::function<double(const Values&)> recorded_of, const std::vector<double>& times);
 
+// Probability moved between two entries of a law shows best in their counts alone: for
+// each pair of `entries` (k, j) of the law whose keys are LETTER(k), the events of k
+// among those of k or j, against the share pi_k / (pi_k + pi_j) of the realised law
+// `pi_of`, a check covering both keys. `counts[k]` counts the events of k; `what`
+// names them ("jumps", "deaths").
+void check_pair_shares(Validation& v, const std::string& what, char letter, const std::vector<int>& entries,
+                       const std::vector<long>& counts, std::function<std::vector<double>(const Values&)> pi_of);
+
 // The value held at T by each of `seeds` runs of a path program (seeds validation_seed(1),
 // validation_seed(2), ...), from its "samplex.dat": `answers` is the dialogue up to the
 // seed. A path alive at T ends with its first jump at or after T, whose first line holds
