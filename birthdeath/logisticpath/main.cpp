@@ -56,9 +56,8 @@ int main(int argc, char** argv)
     // A size at or above K never grows; below K the first birth needs a positive rate.
     bool jumps = T > 0.0 && n < K;
     refuse_unless(!jumps || n > 0, at_answers(CAPACITY_PROMPT, TIME_PROMPT, SMALL_SIZE_PROMPT), SMALL_SIZE_PROMPT,
-                  "%d gives a birth rate of 0: with a positive time and a Carrying capacity above it, it must be 1 "
-                  "or more",
-                  n);
+                  "%d gives a birth rate of 0: with a positive time and a %s above it, it must be 1 or more", n,
+                  display_name(CAPACITY_PROMPT).text);
     // The births pass through the sizes n to K - 1; over them the total rate rises and
     // falls again, so it is smallest at one end.
     double smallest = jumps ? std::fmin(birth_rate_towards_capacity(n, lambda, K),

@@ -53,15 +53,15 @@ int main(int argc, char** argv)
     // infected individual, and there every waiting time must stay finite.
     if (n > 0) {
         refuse_unless(K >= n, at_answers(CAPACITY_PROMPT, SIZE_PROMPT), CAPACITY_PROMPT,
-                      "%d is outside its range: it must be at least the Initial size of the process %d", K, n);
+                      "%d is outside its range: it must be at least the %s %d", K, display_name(SIZE_PROMPT).text, n);
         refuse_unless_positive_rate(DEATH_RATE_PROMPT, mu, true);
         refuse_unless(std::isfinite(lambda), BIRTH_RATE_PROMPT, "%g is outside its range: it must be a finite number",
                       lambda);
         double lowest = infection_and_removal(1, K, lambda, mu);
         refuse_unless(lowest > 0.0, BIRTH_RATE_PROMPT,
-                      "%g is outside its range: with Death rate %g and Carrying capacity %d one infected individual "
-                      "would have the rate %g, which must be positive",
-                      lambda, mu, K, lowest);
+                      "%g is outside its range: with %s %g and %s %d one infected individual would have the rate %g, "
+                      "which must be positive",
+                      lambda, display_name(DEATH_RATE_PROMPT).text, mu, display_name(CAPACITY_PROMPT).text, K, lowest);
         double smallest = std::fmin(mu, lowest);
         refuse_pair_unless(waiting_times_finite(smallest), BIRTH_RATE_PROMPT, lambda, DEATH_RATE_PROMPT, mu,
                            "give jumps a total rate as small as %g: waiting times are finite only from a total "
