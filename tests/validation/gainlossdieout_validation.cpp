@@ -34,6 +34,7 @@ struct DieoutSet {
     int N0;
     int L;
     int S;
+    bool sees_T; // enough samples recorded after T to see T moved by 1%
 };
 
 BirthDeath realised(const Values& x)
@@ -57,33 +58,43 @@ void check_dieout(const DieoutSet& set)
     Validation v(set.name);
     v.parameter("lambda", set.lambda);
     v.parameter("mu", set.mu);
-    const double T = set.T;
-    const int N0 = set.N0;
-    auto G = [=](const Values& x) {
+    // T ends each sample at its first jump at or after T: it moves the times recorded after
+    // T (the samples of size 1 at T whose next jump is a death), too few of them to see a 1%
+    // move in the supercritical set.
+    if (set.sees_T)
+        v.parameter("T", set.T);
+    else
+        v.parameter_seen_elsewhere("T", set.T, "the subcritical and critical sets");
+    declare_initial_size(v, set.N0);
+    auto G = [](const Values& x) {
         BirthDeath process = realised(x);
+        const int N0 = static_cast<int>(x.at("N0"));
+        const double T = x.at("T");
         return std::function<double(double)>(
             [=](double t) { return birth_death_recorded_extinction(process, N0, T, t); });
     };
-    auto recorded = [=](const Values& x) { return birth_death_recorded_extinction(realised(x), N0, T, 1e9); };
-    check_recorded_times(v, "", {"lambda", "mu"}, times, set.S, G, recorded, {0.25 * T, 0.5 * T, T, 1.5 * T});
+    auto recorded = [](const Values& x) {
+        return birth_death_recorded_extinction(realised(x), static_cast<int>(x.at("N0")), x.at("T"), 1e9);
+    };
+    check_recorded_times(v, "", {"lambda", "mu", "T", "N0"}, times, set.S, G, recorded,
+                         {0.25 * set.T, 0.5 * set.T, set.T, 1.5 * set.T});
     v.unseen("L", "a size limit out of reach (the bound above)");
-    v.unseen("T", "enters only where the samples stop, the same law");
     v.run();
 }
 
 TEST(GainlossdieoutValidation, Subcritical)
 {
-    check_dieout({"gainlossdieout lambda 1 mu 2 T 1 N0 2", 1.0, 2.0, 1.0, 2, 10000000, 4000000});
+    check_dieout({"gainlossdieout lambda 1 mu 2 T 1 N0 2", 1.0, 2.0, 1.0, 2, 10000000, 4000000, true});
 }
 
 TEST(GainlossdieoutValidation, Supercritical)
 {
-    check_dieout({"gainlossdieout lambda 2 mu 1 T 2 N0 1", 2.0, 1.0, 2.0, 1, 10000000, 4000000});
+    check_dieout({"gainlossdieout lambda 2 mu 1 T 2 N0 1", 2.0, 1.0, 2.0, 1, 10000000, 4000000, false});
 }
 
 TEST(GainlossdieoutValidation, Critical)
 {
-    check_dieout({"gainlossdieout lambda 1.5 mu 1.5 T 2 N0 3", 1.5, 1.5, 2.0, 3, 10000000, 4000000});
+    check_dieout({"gainlossdieout lambda 1.5 mu 1.5 T 2 N0 3", 1.5, 1.5, 2.0, 3, 10000000, 4000000, true});
 }
 
 } // namespace

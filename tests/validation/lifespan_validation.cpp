@@ -95,10 +95,23 @@ void check_lifespan_averages(const LifespanSet& set, int S, const std::vector<st
     AgeDependentMoments coarse = age_dependent_moments(x, set.T + 0.01, 2 * FINE_STEP);
     Validation v(set.name);
     declare(v, x.a, x.law, required, "another lifespanmean set", "another lifespanmean set");
-    const double horizon = set.T + 0.01;
+    // The grid's cells stand at k T / 10000 (T in single precision) and distx.dat holds
+    // the sizes at T, so T moves every check (little where the mean is nearly flat, as in
+    // the subcritical set); the theory reaches past T moved.
+    if (std::find(required.begin(), required.end(), "T") != required.end())
+        v.parameter("T", set.T);
+    else
+        v.parameter_seen_elsewhere("T", set.T, "the growing lifespanmean sets");
+    declare_initial_size(v, x.initial_size);
+    const std::vector<std::string> covers = {"a", "p(0)", "p(1)", "p(2)", "p(3)", "T", "N0"};
+    const double horizon = 1.02 * set.T + 0.01;
     const std::int32_t N0 = x.initial_size;
+    auto process_at = [](const Values& y) { return process_of(y, static_cast<std::int32_t>(y.at("N0"))); };
+    auto time_of = [](const Values& y, int cell) {
+        return cell * (static_cast<double>(static_cast<float>(y.at("T"))) / 10000.0);
+    };
     auto moments = std::make_shared<Memo<AgeDependentMoments>>(
-        [=](const Values& y) { return age_dependent_moments(process_of(y, N0), horizon, FINE_STEP); });
+        [=](const Values& y) { return age_dependent_moments(process_at(y), horizon, FINE_STEP); });
     for (int cell : {2500, 5000, 7500, 10000}) {
         double t = cell * unit;
         double expected = grid_value(fine.mean, t);
@@ -108,9 +121,10 @@ void check_lifespan_averages(const LifespanSet& set, int S, const std::vector<st
         std::snprintf(name, sizeof name, "average at t = %.4f (renewal step change %.1e)", t, halving);
         EXPECT_LT(halving, 0.05 * error) << name;
         double observed = rows[cell][1];
-        v.check(name, ALL_KEYS, [=](const Values& y) {
+        v.check(name, covers, [=](const Values& y) {
             const AgeDependentMoments& m = (*moments)(y);
-            return mean_band_check(observed, grid_value(m.mean, t), grid_value(m.variance, t), S);
+            double at = time_of(y, cell);
+            return mean_band_check(observed, grid_value(m.mean, at), grid_value(m.variance, at), S);
         });
     }
 
@@ -121,6 +135,7 @@ void check_lifespan_averages(const LifespanSet& set, int S, const std::vector<st
     // second moment are those of N(T) less P(N(T) = 1) p(0).
     const double at_T = static_cast<double>(static_cast<float>(set.T));
     AgeDependentExtinction fine_end = age_dependent_extinction(x, horizon, FINE_STEP);
+    v.unseen("the size limit 30000", "out of reach: no sample records 29998 or more (above)");
     AgeDependentExtinction coarse_end = age_dependent_extinction(x, horizon, 2 * FINE_STEP);
     double halving = std::fabs(grid_value(fine_end.extinct, at_T) - grid_value(coarse_end.extinct, at_T));
     double q_T = grid_value(fine_end.extinct, at_T);
@@ -129,27 +144,29 @@ void check_lifespan_averages(const LifespanSet& set, int S, const std::vector<st
                 set.name, q_T, grid_value(fine_end.single, at_T), halving);
     EXPECT_LT(halving * N0, 0.05 * std::sqrt(0.25 / S)) << set.name;
     auto extinction = std::make_shared<Memo<AgeDependentExtinction>>(
-        [=](const Values& y) { return age_dependent_extinction(process_of(y, N0), horizon, FINE_STEP); });
+        [=](const Values& y) { return age_dependent_extinction(process_at(y), horizon, FINE_STEP); });
     struct Recorded {
         double zero, mean, variance;
     };
     auto recorded_law = [=](const Values& y) {
         const AgeDependentExtinction& e = (*extinction)(y);
         const AgeDependentMoments& m = (*moments)(y);
-        double q = grid_value(e.extinct, at_T);
-        double one = N0 * grid_value(e.single, at_T) * std::pow(q, N0 - 1);
-        double lost = one * grid_branching_law(process_of(y, N0).law).p[0];
-        double mean = grid_value(m.mean, at_T) - lost;
-        double second = grid_value(m.variance, at_T) + grid_value(m.mean, at_T) * grid_value(m.mean, at_T) - lost;
-        return Recorded{std::pow(q, N0) + lost, mean, second - mean * mean};
+        const double t = time_of(y, 10000);
+        const double n0 = y.at("N0");
+        double q = grid_value(e.extinct, t);
+        double one = n0 * grid_value(e.single, t) * std::pow(q, n0 - 1);
+        double lost = one * grid_branching_law(process_at(y).law).p[0];
+        double mean = grid_value(m.mean, t) - lost;
+        double second = grid_value(m.variance, t) + grid_value(m.mean, t) * grid_value(m.mean, t) - lost;
+        return Recorded{std::pow(q, n0) + lost, mean, second - mean * mean};
     };
     long zeros = std::count(records.begin(), records.end(), 0.0);
     double mean_record = 0.0;
     for (double r : records)
         mean_record += r / S;
-    v.check("distx.dat share of 0 (extinct by T, or at the first death after)", ALL_KEYS,
+    v.check("distx.dat share of 0 (extinct by T, or at the first death after)", covers,
             [=](const Values& y) { return share_band_check(zeros, S, recorded_law(y).zero); });
-    v.check("distx.dat mean", ALL_KEYS, [=](const Values& y) {
+    v.check("distx.dat mean", covers, [=](const Values& y) {
         Recorded r = recorded_law(y);
         return mean_band_check(mean_record, r.mean, r.variance, S);
     });
@@ -166,7 +183,7 @@ TEST(LifespanValidation, TypeOneAtMostTwoOffspring)
     // with at most two offspring the living (no one an ancestor of another) number at
     // most N0 2^11 = 20480.
     check_lifespan_averages({"lifespanmean a 5 m 1.4 T 1.45 N0 10", {5.0f, entered(0.2, 0.2, 0.6, 0.0), 10}, 1.45},
-                            400000, {"p(0)"});
+                            400000, {"p(0)", "T"});
 }
 
 TEST(LifespanValidation, TypeTwo)
@@ -176,7 +193,7 @@ TEST(LifespanValidation, TypeTwo)
     // of 2^-15, and so is every death time: T = 2.9 lies off that grid, where a death at
     // exactly T would end a sample before the last cell (whose time is T) is filled.
     check_lifespan_averages({"lifespanmean a 1 m 1.5 T 2.9 N0 5", {1.0f, entered(0.25, 0.25, 0.25, 0.25), 5}, 2.9},
-                            300000, {"a", "p(0)", "p(1)", "p(2)"});
+                            300000, {"a", "p(0)", "p(1)", "p(2)", "T"});
 }
 
 TEST(LifespanValidation, TypeTwoManyThrees)
@@ -185,7 +202,7 @@ TEST(LifespanValidation, TypeTwoManyThrees)
     // by a fifth of a percent, which the growth over T = 2.4 multiplies (T off the grid of
     // the death times, as above).
     check_lifespan_averages({"lifespanmean a 1 m 2.05 T 2.4 N0 5", {1.0f, entered(0.2, 0.1, 0.2, 0.45), 5}, 2.4},
-                            200000, {"p(3)"});
+                            200000, {"p(3)", "T"});
 }
 
 TEST(LifespanValidation, TypeThreeSubcritical)

@@ -43,19 +43,28 @@ void check_dieout(const MarkovSet& set, int S, const std::vector<std::string>& r
 
     Validation v(set.name);
     declare_markov_parameters(v, set, required, "another markovdieout set");
-    const double T = set.T;
-    const int N0 = set.N0;
+    // T ends each sample at its first death at or after T, which moves the times recorded
+    // after T (from one individual, growing fast, too few for a 1% move); N0 is the power
+    // of every share.
+    if (std::find(required.begin(), required.end(), "T") != required.end())
+        v.parameter("T", set.T);
+    else
+        v.parameter_seen_elsewhere("T", set.T, "the subcritical and critical sets");
+    declare_initial_size(v, set.N0);
+    v.unseen("L", "a size limit out of reach (the bound above)");
     // The law at T for each set of values, solved once and shared by the checks: only its
     // cells 0 and 1 are read (the extinctions at the first death after T), which a table
     // of 250 sizes holds as well as one of 600.
     auto solved = std::make_shared<Memo<SizeLaw>>([=](const Values& x) {
-        return branching_size_law(law_of(x), grid_rate(x.at("lambda")), N0, T, 250);
+        return branching_size_law(law_of(x), grid_rate(x.at("lambda")), static_cast<int>(x.at("N0")), x.at("T"), 250);
     });
     // G on the half-thousandth grid of the printed times, from one pass of the scheme.
     constexpr double HALF = 0.0005;
     auto G = [=](const Values& x) {
         BranchingLaw l = law_of(x);
         double rate = grid_rate(x.at("lambda"));
+        const double T = x.at("T");
+        const int N0 = static_cast<int>(x.at("N0"));
         SizeLaw law_at_T = (*solved)(x);
         auto F = std::make_shared<std::vector<double>>(
             branching_line_extinct_on_grid(l, rate, HALF, static_cast<int>(std::ceil(T / HALF)) + 1, 4));
@@ -68,13 +77,15 @@ void check_dieout(const MarkovSet& set, int S, const std::vector<std::string>& r
             return std::pow((1.0 - w) * (*F)[below] + w * (*F)[below + 1], N0);
         });
     };
-    double tabled = G(v.values())(T);
+    double tabled = G(v.values())(set.T);
     std::printf("[check] %s: F(T)^N0 from the grid %.12f, from the scheme of 4000 steps %.12f\n", set.name, tabled,
                 at_end.value);
     EXPECT_NEAR(tabled, at_end.value, 1e-9);
     auto recorded = [=](const Values& x) { return G(x)(1e9); };
     std::vector<std::string> covers = markov_keys(set);
-    check_recorded_times(v, "", covers, times, S, G, recorded, {0.25 * T, 0.5 * T, T, 1.5 * T});
+    covers.push_back("T");
+    covers.push_back("N0");
+    check_recorded_times(v, "", covers, times, S, G, recorded, {0.25 * set.T, 0.5 * set.T, set.T, 1.5 * set.T});
     v.run();
 }
 
@@ -86,7 +97,7 @@ TEST(MarkovdieoutValidation, Supercritical)
 TEST(MarkovdieoutValidation, Subcritical)
 {
     check_dieout({"markovdieout m 0.95 lambda 1.5 T 3 N0 2", 1.5, 0.6, 0.3, 0.05, 3.0, 2}, 5000000,
-                 {"lambda", "p(0)", "p(2)"});
+                 {"lambda", "p(0)", "p(2)", "T"});
 }
 
 TEST(MarkovdieoutValidation, Critical)
@@ -95,7 +106,7 @@ TEST(MarkovdieoutValidation, Critical)
     // times 1%, which tilts the critical process; from N0 = 10 over T = 6 the shares of
     // extinct samples see it.
     check_dieout({"markovdieout m 1 lambda 1 T 6 N0 10", 1.0, 0.66, 0.03, 0.3, 6.0, 10}, 6000000,
-                 {"lambda", "p(0)", "p(3)"});
+                 {"lambda", "p(0)", "p(3)", "T"});
 }
 
 } // namespace

@@ -44,12 +44,15 @@ void check_limit(const MarkovSet& set, int S, const std::vector<std::string>& re
 
     Validation v(set.name);
     declare_markov_parameters(v, set, required, "another markovlimit set");
+    v.parameter("T", set.T);
+    declare_initial_size(v, set.N0);
     const double p3 = set.p3;
-    const int N0 = set.N0;
-    const double T = set.T;
-    auto solved = std::make_shared<Memo<SizeLaw>>(
-        [=](const Values& x) { return branching_size_law(law_of(x, p3), rate_of(x), N0, T, LARGEST); });
+    auto solved = std::make_shared<Memo<SizeLaw>>([=](const Values& x) {
+        return branching_size_law(law_of(x, p3), rate_of(x), static_cast<int>(x.at("N0")), x.at("T"), LARGEST);
+    });
     std::vector<std::string> covers = markov_keys(set);
+    covers.push_back("T");
+    covers.push_back("N0");
     v.check("samples alive at T", covers,
             [=](const Values& x) { return share_band_check(alive, S, 1.0 - (*solved)(x).probability[0]); });
 

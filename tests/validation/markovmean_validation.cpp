@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -32,25 +33,33 @@ void check_mean(const MarkovSet& set, int S, const std::vector<std::string>& req
 
     Validation v(set.name);
     declare_markov_parameters(v, set, required, "another markovmean set");
+    // The grid's cells stand at k T / 10000: T moves the times they are held at (save for a
+    // critical law, whose mean stays N0).
+    if (std::find(required.begin(), required.end(), "T") != required.end())
+        v.parameter("T", set.T);
+    else
+        v.parameter_seen_elsewhere("T", set.T, "the sets whose mean moves in time");
+    declare_initial_size(v, set.N0);
     std::vector<std::string> covers = markov_keys(set);
+    covers.push_back("T");
+    covers.push_back("N0");
     const double p3 = set.p3;
-    const int N0 = set.N0;
-    double unit = set.T / 10000.0;
     for (int k : {2500, 5000, 7500, 10000}) {
-        double t = k * unit;
         double observed = rows[k].at(1);
         char label[64];
-        std::snprintf(label, sizeof label, "average at %.3f", t);
+        std::snprintf(label, sizeof label, "average at %.3f", k * (set.T / 10000.0));
         v.check(label, covers, [=](const Values& x) {
             BranchingLaw law = law_of(x, p3);
             double lambda = rate_of(x);
+            double t = k * (x.at("T") / 10000.0);
+            int N0 = static_cast<int>(x.at("N0"));
             return mean_band_check(observed, branching_mean(N0, lambda, branching_law_mean(law), t),
                                    branching_variance(law, lambda, N0, t), S);
         });
     }
-    const double T = set.T;
-    auto solved = std::make_shared<Memo<SizeLaw>>(
-        [=](const Values& x) { return branching_size_law(law_of(x, p3), rate_of(x), N0, T, 400); });
+    auto solved = std::make_shared<Memo<SizeLaw>>([=](const Values& x) {
+        return branching_size_law(law_of(x, p3), rate_of(x), static_cast<int>(x.at("N0")), x.at("T"), 400);
+    });
     for (int size = 1; size <= 4; ++size) {
         long count = 0;
         for (long item : items)
@@ -65,12 +74,12 @@ void check_mean(const MarkovSet& set, int S, const std::vector<std::string>& req
 
 TEST(MarkovmeanValidation, Supercritical)
 {
-    check_mean({"markovmean m 1.8 lambda 1 T 1 N0 1", 1.0, 0.25, 0.5, 0.2, 1.0, 1}, 4000000, {"lambda", "p(0)", "p(2)"});
+    check_mean({"markovmean m 1.8 lambda 1 T 1 N0 1", 1.0, 0.25, 0.5, 0.2, 1.0, 1}, 4000000, {"lambda", "p(0)", "p(2)", "T"});
 }
 
 TEST(MarkovmeanValidation, Subcritical)
 {
-    check_mean({"markovmean m 0.95 lambda 1.5 T 2 N0 5", 1.5, 0.6, 0.3, 0.05, 2.0, 5}, 2000000, {"p(0)", "p(2)"});
+    check_mean({"markovmean m 0.95 lambda 1.5 T 2 N0 5", 1.5, 0.6, 0.3, 0.05, 2.0, 5}, 2000000, {"p(0)", "p(2)", "T"});
 }
 
 TEST(MarkovmeanValidation, Critical)
@@ -83,7 +92,7 @@ TEST(MarkovmeanValidation, MostlyOneDeath)
     // Over T = 0.5 from one individual the console items show the offspring law itself,
     // p(3) = 0.45 against p(4) = 0.05.
     check_mean({"markovmean m 1.75 lambda 1 T 0.5 N0 1", 1.0, 0.4, 0.1, 0.45, 0.5, 1}, 10000000,
-               {"lambda", "p(0)", "p(3)"});
+               {"lambda", "p(0)", "p(3)", "T"});
 }
 
 } // namespace

@@ -57,20 +57,21 @@ void check_outbreak(const OutbreakSet& set)
     v.parameter("b", set.b);
     v.parameter("d", set.d);
     v.parameter("N", set.N, true);
+    declare_initial_size(v, set.n0);
     auto fate = std::make_shared<Memo<OutbreakFate>>([=](const Values& x) {
-        return outbreak_fate(x.at("b"), x.at("d"), set.n0, static_cast<int>(x.at("N")), true);
+        return outbreak_fate(x.at("b"), x.at("d"), static_cast<int>(x.at("N0")), static_cast<int>(x.at("N")), true);
     });
     long extinct = static_cast<long>(extinctions.size());
     long epidemic = static_cast<long>(epidemics.size());
-    v.check("extinction probability", {"b", "d", "N"},
+    v.check("extinction probability", {"b", "d", "N", "N0"},
             [=](const Values& x) { return share_band_check(extinct, set.S, (*fate)(x).extinction_probability); });
-    v.check("epidemic probability", {"b", "d", "N"},
+    v.check("epidemic probability", {"b", "d", "N", "N0"},
             [=](const Values& x) { return share_band_check(epidemic, set.S, (*fate)(x).epidemic_probability); });
-    v.check("mean extinction time", {"b", "d", "N"}, [=](const Values& x) {
+    v.check("mean extinction time", {"b", "d", "N", "N0"}, [=](const Values& x) {
         const OutbreakFate& f = (*fate)(x);
         return mean_check(extinctions, f.extinction_mean_time, std::sqrt(f.extinction_time_variance));
     });
-    v.check("mean epidemic time", {"b", "d", "N"}, [=](const Values& x) {
+    v.check("mean epidemic time", {"b", "d", "N", "N0"}, [=](const Values& x) {
         const OutbreakFate& f = (*fate)(x);
         return mean_check(epidemics, f.epidemic_mean_time, std::sqrt(f.epidemic_time_variance));
     });

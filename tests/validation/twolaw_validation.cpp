@@ -62,6 +62,8 @@ TwoLawProcess process_at(const Values& x, const TwoLawProcess& entered)
     y.lambda = x.at("lambda");
     if (x.count("K"))
         y.K = static_cast<std::int32_t>(x.at("K"));
+    if (x.count("N0"))
+        y.initial_size = static_cast<std::int32_t>(x.at("N0"));
     y.p = entered_law_of(x, "p");
     y.q = x.count("q(0)") ? entered_law_of(x, "q") : y.p;
     return y;
@@ -87,6 +89,14 @@ void declare(Validation& v, const TwoLawSet& set, bool equal, const std::vector<
     }
     if (!equal)
         v.parameter("K", x.K, true);
+    // The grid's cells stand at k T / 10000 and distx.dat holds the sizes at T, so T moves
+    // every check (little where the population is held near K or a critical law's mean
+    // stays N0: those sets leave T to the others).
+    if (std::find(required.begin(), required.end(), "T") != required.end())
+        v.parameter("T", set.T);
+    else
+        v.parameter_seen_elsewhere("T", set.T, "the sets whose mean moves in time");
+    declare_initial_size(v, x.initial_size);
 }
 
 std::vector<std::string> keys_of(const Validation& v)
@@ -106,14 +116,13 @@ void check_equal_law_averages(const TwoLawSet& set, int S, const std::vector<std
     declare(v, set, true, required);
     v.unseen("K", "with equal laws the switch at K changes nothing");
     // The grid time of cell k is k * (T / 10000), taken from the line number.
-    const double unit = set.T / 10000.0;
     const TwoLawProcess entered = set.process;
     for (int cell : {2500, 5000, 7500, 10000}) {
-        double t = cell * unit;
         double observed = rows[cell][1];
         char name[160];
-        std::snprintf(name, sizeof name, "average at t = %.3f", t);
+        std::snprintf(name, sizeof name, "average at t = %.3f", cell * (set.T / 10000.0));
         v.check(name, keys_of(v), [=](const Values& x) {
+            double t = cell * (x.at("T") / 10000.0);
             TwoLawProcess y = process_at(x, entered);
             return mean_band_check(observed, twolaw_equal_mean(y, t), twolaw_equal_variance(y, t), S);
         });
@@ -125,7 +134,7 @@ TEST(TwolawValidation, EqualLawsSupercritical)
 {
     BranchingLaw law = entered(0.3, 0.4, 0.2);
     check_equal_law_averages({"twolawmean equal laws m 1.8 lambda 1 N0 5", {50, 1.0, law, law, 5}, 3.0}, 2000000,
-                             {"lambda", "p(0)", "p(2)", "p(3)"});
+                             {"lambda", "p(0)", "p(2)", "p(3)", "T"});
 }
 
 TEST(TwolawValidation, EqualLawsCritical)
@@ -137,7 +146,7 @@ TEST(TwolawValidation, EqualLawsCritical)
 TEST(TwolawValidation, EqualLawsSubcritical)
 {
     BranchingLaw law = entered(0.6, 0.3, 0.1);
-    check_equal_law_averages({"twolawmean equal laws m 0.9 lambda 1.5 N0 20", {50, 1.5, law, law, 20}, 4.0}, 2000000, {"p(0)", "p(2)"});
+    check_equal_law_averages({"twolawmean equal laws m 0.9 lambda 1.5 N0 20", {50, 1.5, law, law, 20}, 4.0}, 2000000, {"p(0)", "p(2)", "T"});
 }
 
 // distx.dat against the recorded law at T, averagex.dat at the quarters of T against the
@@ -165,7 +174,7 @@ void check_recorded_sizes(const TwoLawSet& set, int S, int largest, const std::v
     const TwoLawProcess entered_process = set.process;
     const double T = set.T;
     auto recorded = std::make_shared<Memo<SizeLaw>>([=](const Values& x) {
-        return twolaw_recorded_law(process_at(x, entered_process), T, largest, steps);
+        return twolaw_recorded_law(process_at(x, entered_process), x.at("T"), largest, steps);
     });
     auto observed = std::make_shared<std::vector<double>>(largest + 1, 0.0);
     for (double n : sizes)
@@ -199,7 +208,7 @@ void check_recorded_sizes(const TwoLawSet& set, int S, int largest, const std::v
     std::vector<std::vector<double>> averages = read_rows(run.folder / "averagex.dat");
     ASSERT_EQ(averages.size(), 10001u) << set.name << ": averagex.dat has its first line and 10000 cells";
     auto moments = std::make_shared<Memo<TwoLawMoments>>([=](const Values& x) {
-        return twolaw_moments(process_at(x, entered_process), T, largest, steps, 4);
+        return twolaw_moments(process_at(x, entered_process), x.at("T"), largest, steps, 4);
     });
     const TwoLawMoments& clean_moments = (*moments)(v.values());
     std::printf("[check] %s: the forward equations' moments lose at most %.1e of the mass by T\n", set.name,
@@ -223,7 +232,7 @@ void check_recorded_sizes(const TwoLawSet& set, int S, int largest, const std::v
         double t = cell * unit;
         double value = conditional[cell].at(1);
         auto at_t = std::make_shared<Memo<SizeLaw>>([=](const Values& x) {
-            return twolaw_size_law(process_at(x, entered_process), t, largest, steps);
+            return twolaw_size_law(process_at(x, entered_process), cell * (x.at("T") / 10000.0), largest, steps);
         });
         char name[96];
         std::snprintf(name, sizeof name, "caveragex.dat at t = %.3f", t);
@@ -245,7 +254,7 @@ TEST(TwolawValidation, SwitchHoldsThePopulationNearK)
     // m = 2 below K = 20, m = 0.9 from 20 on: the population is held around K.
     check_recorded_sizes({"twolawmean K 20 m 2 / 0.9 lambda 1 T 5 N0 5",
                           {20, 1.0, entered(0.2, 0.5, 0.2), entered(0.6, 0.3, 0.1), 5}, 5.0},
-                         2000000, 200, {"lambda", "p(0)", "p(2)", "q(0)", "q(2)"});
+                         2000000, 200, {"lambda", "p(0)", "p(2)", "q(0)", "q(2)", "T"});
 }
 
 TEST(TwolawValidation, SwitchBelowTheInitialSize)
@@ -263,7 +272,7 @@ TEST(TwolawValidation, AboveKTheLawWithManyThreesGrows)
     // the sizes at T, far above K, show a move of q(3) into q(4).
     check_recorded_sizes({"twolawmean K 10 m 1.8 / 1.22 lambda 1 T 4 N0 5",
                           {10, 1.0, entered(0.2, 0.5, 0.2), entered(0.6, 0.0, 0.38), 5}, 4.0},
-                         2000000, 600, {"q(0)", "q(3)", "K"});
+                         2000000, 600, {"q(0)", "q(3)", "K", "T"});
 }
 
 TEST(TwolawValidation, SmallCapacityEndsManySamplesAtOne)

@@ -336,9 +336,10 @@ void Validation::parameter(const std::string& key, double value, bool whole)
     keys_.push_back(key);
 }
 
-void Validation::parameter_seen_elsewhere(const std::string& key, double value, const std::string& where)
+void Validation::parameter_seen_elsewhere(const std::string& key, double value, const std::string& where,
+                                          bool whole)
 {
-    parameter(key, value);
+    parameter(key, value, whole);
     elsewhere_[key] = where;
 }
 
@@ -516,6 +517,14 @@ void Validation::teeth()
 }
 
 // ---- Shared checks ----
+
+void declare_initial_size(Validation& v, int N0)
+{
+    if (N0 > 1)
+        v.parameter("N0", N0, true);
+    else
+        v.parameter_seen_elsewhere("N0", N0, "the sets from more than one individual", true);
+}
 
 void check_recorded_times(Validation& v, const std::string& name, const std::vector<std::string>& covers,
                           std::vector<double> recorded_times, long S,

@@ -95,6 +95,12 @@ Check mean_band_check(double observed, double mean, double variance, double n);
 
 // The parameters of a model by key, as entered (or as moved by the teeth).
 using Values = std::map<std::string, double>;
+class Validation;
+
+// The initial size as a parameter "N0", a whole number moved by 1; from a single
+// individual a move down leaves nobody, which no law describes, so such a set leaves N0
+// to the sets from more than one.
+void declare_initial_size(Validation& v, int N0);
 
 class Validation {
 public:
@@ -105,7 +111,8 @@ public:
     // that this set of answers is not meant to see (another set of the same program
     // does, or another test) is moved and tabled like the others, but not required.
     void parameter(const std::string& key, double value, bool whole = false);
-    void parameter_seen_elsewhere(const std::string& key, double value, const std::string& where);
+    void parameter_seen_elsewhere(const std::string& key, double value, const std::string& where,
+                                  bool whole = false);
 
     // A parameter that no output of the program can see, with the reason; it is listed
     // and not moved.
