@@ -203,14 +203,6 @@ plot::ReadFile folder_reader(const Folder& folder)
     };
 }
 
-std::vector<std::string> headline_names(const std::string& program)
-{
-    std::vector<std::string> names;
-    for (const char* column : headline_columns(program))
-        names.push_back(column);
-    return names;
-}
-
 // The command line: [--series [--json]] [FOLDER], or --help or --version alone.
 struct Arguments {
     std::string path = ".";
@@ -269,7 +261,9 @@ int main(int argc, char** argv)
     auto ask = [&catalogue](const std::string& name, ProgramDescription& program) {
         return program_description(catalogue, name, program);
     };
-    plot::Drawing drawing = plot::draw_folder(folder_reader(folder), catalogue, ask, headline_names, folder.shown);
+    plot::Drawing drawing = plot::draw_folder(folder_reader(folder), catalogue, ask,
+                                              [](const std::string& program) { return headline_names(program); },
+                                              folder.shown);
     if (drawing.problem.status != 0)
         stop(drawing.problem);
     if (arguments.series) {

@@ -135,6 +135,14 @@ std::span<const char* const> headline_columns(std::string_view program)
     return headline_columns(of->headline);
 }
 
+std::vector<std::string> headline_names(std::string_view program)
+{
+    std::vector<std::string> names;
+    for (const char* column : headline_columns(program))
+        names.push_back(column);
+    return names;
+}
+
 std::vector<std::string> headline_values(std::string_view program, const std::string& folder, std::int64_t samples,
                                          std::string& damage)
 {

@@ -14,6 +14,9 @@
 // is not a program of the suite.
 std::span<const char* const> headline_columns(std::string_view program);
 
+// The same columns as strings, as the pictures of a sweep take them.
+std::vector<std::string> headline_names(std::string_view program);
+
 // The headline values of a finished run in `folder`, one per column; a value that the
 // run does not define (a mean over no samples) is left empty. `samples` is the run's
 // number of samples where it has one. A result file that a complete run cannot have

@@ -66,11 +66,6 @@ plot::Drawing draw_files(const std::map<std::string, std::string>& files)
         bytes = found->second;
         return true;
     };
-    auto headlines = [](const std::string& program) {
-        std::vector<std::string> names;
-        for (const char* column : headline_columns(program))
-            names.push_back(column);
-        return names;
-    };
+    auto headlines = [](const std::string& program) { return headline_names(program); };
     return plot::draw_folder(read, fuzz_catalogue(), nullptr, headlines, "fuzz/");
 }

@@ -11,11 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const Catalogue& catalogue = fuzz_catalogue();
     const ProgramDescription& program = catalogue.programs[data[0] % catalogue.programs.size()];
-    std::vector<std::string> columns;
-    for (const char* column : headline_columns(program.name))
-        columns.push_back(column);
     plot::SweepTable table;
-    plot::start_sweep(program, columns, table);
+    plot::start_sweep(program, headline_names(program.name), table);
     if (plot::read_runs_table(input_text(data + 1, size - 1), table).status != 0)
         return 0;
     plot::SweepLayout layout;

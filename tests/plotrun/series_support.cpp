@@ -36,12 +36,7 @@ plot::Drawing drawing_of(const fs::path& folder)
         bytes = read_file(folder / name);
         return true;
     };
-    auto headlines = [](const std::string& program) {
-        std::vector<std::string> names;
-        for (const char* column : headline_columns(program))
-            names.push_back(column);
-        return names;
-    };
+    auto headlines = [](const std::string& program) { return headline_names(program); };
     return plot::draw_folder(read, suite_catalogue(), nullptr, headlines);
 }
 
