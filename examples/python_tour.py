@@ -3,7 +3,7 @@ theoretical mean and band, and a sweep of the epidemic's outbreak probability ag
 its exact value. The theory and the bands come from plotrun's series; with matplotlib
 the three pictures are saved as python_tour.png.
 
-    POPULATION_PROCESSES_BIN=build/bin PYTHONPATH=python python3 examples/python_tour.py
+    POPULATION_PROCESSES_BIN=build/bin PYTHONPATH=python /usr/bin/python3 examples/python_tour.py
 """
 
 import sys
@@ -12,10 +12,11 @@ import textwrap
 
 import population_processes as pp
 
-# One path of the simple birth process: a staircase, two lines a jump.
+# One path of the simple birth process: a staircase, two lines a jump, its real times
+# and integer sizes in the fields of one array.
 yule = pp.run("yulepath", birth_rate=1, T=4, N0=2, seed=1283)
 path = yule.files["samplex.dat"]
-print(f"yulepath: {len(path) // 2} births, size {int(path[-1, 1])} at t = {path[-1, 0]:.3f}")
+print(f"yulepath: {len(path) // 2} births, size {path['size'][-1]} at t = {path['time'][-1]:.3f}")
 
 # The mean of a Markov branching process over 2000 samples against N0 e^((m-1) lambda t).
 mean = pp.run("markovmean", rate=1, law=(0.2, 0.5, 0.2), T=2, N0=5, S=2000, seed=1283)
@@ -42,7 +43,7 @@ except ImportError:
     sys.exit(0)
 
 figure, (left, middle, right) = plt.subplots(1, 3, figsize=(15, 4.8))
-left.step(path[:, 0], path[:, 1], where="post")
+left.step(path["time"], path["size"], where="post")
 left.set(xlabel="time", ylabel="size")
 left.set_title("yulepath: one path, λ = 1", fontsize="medium")
 for band in average.of("band"):

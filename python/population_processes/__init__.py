@@ -11,6 +11,14 @@ the theory and the bands of a picture come from ``plotrun --series``.
     run.series("averagex.dat")          # what plotrun draws for it: samples, theory, band
 """
 
+try:
+    import numpy  # noqa: F401  (every call hands back numpy arrays)
+except ImportError:
+    import sys
+    raise ImportError(f"population_processes needs numpy, which {sys.executable} lacks: use Debian's python3 with "
+                      "python3-numpy (apt-get install python3-numpy), for a virtual environment "
+                      "/usr/bin/python3 -m venv --system-site-packages ENV") from None
+
 from ._programs import bin_dir, describe, programs
 from ._faults import AnswerRefused, Error, ProgramNotFound, RunFailed, RunRefused, RunStopped
 from ._run import Mark, Picture, Run, Series, run, series, sweep

@@ -18,10 +18,11 @@ def _is_suite_bin(folder):
 
 
 @functools.lru_cache(maxsize=None)
-def _find_bin(setting, path):
+def _find_bin(setting, path, here):
     looked = []
     if setting:
-        folder = Path(setting)
+        # A relative folder is taken from the caller's folder, never from a run's.
+        folder = Path(here, setting)
         if _is_suite_bin(folder):
             return folder
         raise ProgramNotFound(f"POPULATION_PROCESSES_BIN is {setting}, which holds no programs of the suite "
@@ -32,17 +33,24 @@ def _find_bin(setting, path):
         return beside
     looked.append(str(beside))
     for entry in path.split(os.pathsep):
-        if entry and _is_suite_bin(Path(entry)):
-            return Path(entry)
+        if entry and _is_suite_bin(Path(here, entry)):
+            return Path(here, entry)
     looked.append("PATH")
     raise ProgramNotFound("the suite's programs were not found: set POPULATION_PROCESSES_BIN to their folder "
                           f"(looked in POPULATION_PROCESSES_BIN, {', '.join(looked)})")
 
 
 def bin_dir():
-    """The folder of the suite's programs: POPULATION_PROCESSES_BIN, the bin/ beside the
-    installed package, or the first folder on PATH that holds them."""
-    return _find_bin(os.environ.get("POPULATION_PROCESSES_BIN", ""), os.environ.get("PATH", ""))
+    """The folder of the suite's programs, as a whole path: POPULATION_PROCESSES_BIN (a
+    relative one from the current folder), the bin/ beside the installed package, or the
+    first folder on PATH that holds them.
+
+    Example::
+
+        >>> pp.bin_dir()
+        PosixPath('/usr/bin')
+    """
+    return _find_bin(os.environ.get("POPULATION_PROCESSES_BIN", ""), os.environ.get("PATH", ""), os.getcwd())
 
 
 def _catalogue(folder=None):
@@ -52,7 +60,13 @@ def _catalogue(folder=None):
 
 def programs():
     """The suite's programs, in the catalogue's order: a list of dicts with their name,
-    family and summary."""
+    family and summary.
+
+    Example::
+
+        >>> pp.programs()[0]
+        {'name': 'yulepath', 'family': 'birthdeath', 'summary': 'one sample path of the simple pure birth process'}
+    """
     return [{"name": d["name"], "family": d["family"], "summary": d["summary"]} for d in _catalogue()]
 
 
@@ -68,5 +82,14 @@ def _describe(folder, program):
 
 def describe(program):
     """The program's own description (``PROGRAM --describe``): its answers with key,
-    prompt and kind, its files with their columns, its exit statuses."""
+    prompt and kind, its files with their columns and the kinds of these, its exit
+    statuses.
+
+    Example::
+
+        >>> [a["key"] for a in pp.describe("markovmean")["answers"]]
+        ['rate', 'law', 'T', 'N0', 'S', 'seed']
+        >>> pp.describe("yulepath")["files"][1]["column_kinds"]
+        ['real', 'integer']
+    """
     return copy.deepcopy(_describe(bin_dir(), program))

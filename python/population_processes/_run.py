@@ -11,6 +11,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import warnings
 import weakref
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -145,26 +146,51 @@ def _communicate(process):
         raise
 
 
-def read_table(path, columns):
-    """A result file's numbers: an (n, k) array for a file of k > 1 columns, exactly as
-    written (a staircase path keeps its two lines per jump), an (n,) array for a file of
-    one value per line. Every line must hold the same number of values."""
+_DTYPES = {"integer": np.int64, "real": np.float64}
+
+
+def read_table(path, columns, kinds):
+    """A result file's numbers, exactly as written (a staircase path keeps its two lines
+    per jump), each column of the kind the program's description gives it: int64 for
+    integers (sizes), float64 for reals. A file of one kind is an (n, k) array, or (n,)
+    for one value per line; a file whose columns differ in kind (a path's real times and
+    integer sizes) is an (n,) structured array with a field per column, named as the
+    description names the columns. Every line must hold the same number of values."""
     text = Path(path).read_text(encoding="ascii")
     lines = text.splitlines()
     widths = {len(line.split()) for line in lines}
     if len(widths) > 1:
         raise ValueError(f"{path}: lines of {sorted(widths)} values")
-    values = np.array(text.split(), dtype=float)
-    width = widths.pop() if widths else max(1, columns)
-    return values if width == 1 else values.reshape(-1, width)
+    width = widths.pop() if widths else max(1, len(columns))
+    if len(kinds) != width:
+        kinds = ["real"] * width
+    # Every integer the programs write (a 32-bit size) is exact as a double.
+    values = np.array(text.split(), dtype=float).reshape(-1, width)
+    if len(set(kinds)) > 1:
+        table = np.empty(len(values), dtype=[(name, _DTYPES[kind]) for name, kind in zip(columns, kinds)])
+        for i, name in enumerate(columns):
+            table[name] = values[:, i]
+        return table
+    values = values.astype(_DTYPES[kinds[0]])
+    return values[:, 0] if width == 1 else values
 
 
-@dataclass
+@dataclass(repr=False)
 class Series:
     """One series of a picture: its role (sample, theory or band), how plotrun draws it
     (its look: line, steps, dashed, points, boxes, area, cells, line_points,
     dashed_points or error_bars), its label, the names of its columns (x, y, or x, low,
-    high for a band) and its points, one row each."""
+    high for a band) and its points, one row each.
+
+    Example::
+
+        >>> run = pp.run("markovmean", rate=1, law=(0.25, 0.5, 0.25), T=4, N0=5, S=10000, seed=7)
+        >>> band = run.series("averagex.dat").of("band")[0]
+        >>> band
+        <Series band '99 % band of the mean of S = 10000 samples': 301 points of x, low, high>
+        >>> band["high"][:2]
+        array([5.        , 5.05911522])
+    """
     role: str
     label: str
     columns: list
@@ -175,18 +201,37 @@ class Series:
     def __getitem__(self, column):
         return self.data[:, self.columns.index(column)]
 
+    def __repr__(self):
+        return f"<Series {self.role} {self.label!r}: {len(self.data)} points of {', '.join(self.columns)}>"
+
 
 @dataclass
 class Mark:
-    """A vertical line across a picture, at x, with its label (the time T of a path)."""
+    """A vertical line across a picture, at x, with its label (the time T of a path).
+
+    Example::
+
+        >>> pp.run("yulepath", birth_rate=1, T=3, N0=5, seed=1).series("samplex.dat").marks
+        [Mark(x=3.0, label='T = 3')]
+    """
     x: float
     label: str
 
 
-@dataclass
+@dataclass(repr=False)
 class Picture:
     """What plotrun draws for one file: title and subtitle (the answers), axis labels,
-    the ranges the data make sensible, series, marks and notes."""
+    the ranges the data make sensible, series, marks and notes.
+
+    Example::
+
+        >>> run = pp.run("markovmean", rate=1, law=(0.25, 0.5, 0.25), T=4, N0=5, S=10000, seed=7)
+        >>> picture = run.series("averagex.dat")
+        >>> picture
+        <Picture averagex.dat 'markovmean: the mean size of the Markov branching process': 3 series, 0 notes>
+        >>> [s.role for s in picture.series]
+        ['band', 'sample', 'theory']
+    """
     file: str
     title: str = ""
     subtitle: str = ""
@@ -202,8 +247,18 @@ class Picture:
     notes: list = field(default_factory=list)
 
     def of(self, role):
-        """The series of one role: "sample", "theory" or "band"."""
+        """The series of one role: "sample", "theory" or "band".
+
+        Example::
+
+            >>> picture.of("theory")
+            [<Series theory 'theoretical mean N_0 e^{(m-1)λt}, m = 1.75, from the exact answers of run.json': 301 points of x, y>]
+        """
         return [s for s in self.series if s.role == role]
+
+    def __repr__(self):
+        notes = f"{len(self.notes)} note{'' if len(self.notes) == 1 else 's'}"
+        return f"<Picture {self.file} {self.title!r}: {len(self.series)} series, {notes}>"
 
 
 def _number(value):
@@ -249,9 +304,31 @@ def _remove(folder):
     shutil.rmtree(folder, ignore_errors=True)
 
 
+def _answer_value(answer, value):
+    """An answer's value as the program used it: an int for an integer answer, a float
+    for a real one, a list of floats for a law."""
+    if answer["kind"] == "integer":
+        return int(value)
+    if answer["kind"] == "law":
+        return [float(v) for v in value]
+    return float(value)
+
+
 class Run:
     """A run that ended well: the program's answers as it read them (from run.json), its
-    report, what it showed on the console and on standard error, and its files."""
+    report, what it showed on the console and on standard error, the notes it wrote
+    there (each also given as a warning), and its files as arrays.
+
+    Example::
+
+        >>> run = pp.run("markovlimit", rate=1, law=(0.25, 0.5, 0.25), T=1, N0=5, S=10, seed=7)
+        >>> run
+        <Run markovlimit in /tmp/markovlimit-wwkym8ua: distx.dat>
+        >>> run.answers["rate"], run.answers["seed"]
+        (1.0, 7)
+        >>> run.files["distx.dat"][:4]
+        array([18, 12,  5, 11])
+    """
 
     def __init__(self, program, description, folder, console, stderr, keep):
         self.program = program
@@ -261,28 +338,54 @@ class Run:
         self.stderr = stderr
         record_path = self.folder / RECORD
         self.record = json.loads(record_path.read_text(encoding="utf-8"))
-        self.answers = {a["key"]: a["value"] for a in self.record["answers"]}
+        kinds = {a["key"]: a for a in description["answers"]}
+        self.answers = {a["key"]: _answer_value(kinds[a["key"]], a["value"]) if a["key"] in kinds else a["value"]
+                        for a in self.record["answers"]}
+        self.notes = list(self.record.get("notes", []))
+        for note in self.notes:
+            warnings.warn(note, RuntimeWarning, stacklevel=3)
         self.report = (self.folder / REPORT).read_text(encoding="ascii")
-        columns = {f["name"]: len(f["columns"]) for f in description["files"]}
+        files = {f["name"]: f for f in description["files"]}
         written = [f["name"] for f in self.record["files"]]
-        self.files = {name: read_table(self.folder / name, columns.get(name, 1))
-                      for name in written if name not in (REPORT, RECORD)}
+        self.files = {name: read_table(self.folder / name, files[name]["columns"], files[name].get("column_kinds", []))
+                      for name in written if name not in (REPORT, RECORD) and name in files}
         self._finalizer = None if keep else weakref.finalize(self, _remove, str(self.folder))
 
     def series(self, file):
         """The series plotrun would draw for one of the run's files (samples, theory,
-        bands and notes), as a Picture."""
+        bands and notes), as a Picture.
+
+        Example::
+
+            >>> run.series("distx.dat")
+            <Picture distx.dat 'markovlimit: sizes at T of the samples alive at T': 3 series, 0 notes>
+        """
         pictures = series(self.folder)
         if file not in pictures:
             raise KeyError(f"plotrun draws no picture of {file} (it draws {', '.join(pictures) or 'none'})")
         return pictures[file]
 
     def as_pandas(self):
-        """The files as pandas data frames, named by their columns (pandas is needed)."""
-        import pandas
+        """The files as pandas data frames, their columns named and of their kinds (pandas
+        is needed: Debian's python3-pandas).
+
+        Example::
+
+            >>> run.as_pandas()["distx.dat"].dtypes
+            size    int64
+            dtype: object
+        """
+        try:
+            import pandas
+        except ImportError:
+            raise ImportError("as_pandas needs pandas, which this python lacks "
+                              "(Debian: apt-get install python3-pandas); run.files holds the same numbers") from None
         names = {f["name"]: f["columns"] for f in self.description["files"]}
         frames = {}
         for name, table in self.files.items():
+            if table.dtype.names:
+                frames[name] = pandas.DataFrame(table)
+                continue
             columns = names.get(name) or [f"column {i + 1}" for i in range(1 if table.ndim == 1 else table.shape[1])]
             frames[name] = pandas.DataFrame(table.reshape(len(table), -1), columns=columns)
         return frames
@@ -293,7 +396,14 @@ class Run:
 
 def series(folder):
     """What plotrun draws for a run's folder or a sweep's (``plotrun --series --json``): a
-    dict of picture name -> Picture, with its samples, theory, bands, marks and notes."""
+    dict of picture name -> Picture, with its samples, theory, bands, marks and notes.
+
+    Example::
+
+        >>> table = pp.sweep("outbreakfate", "{1,2} 1 1 50 200 {spread 2}", folder="curve")
+        >>> pp.series("curve")["extinct_share"]
+        <Picture extinct_share 'outbreakfate: share of the samples that died out against the infection rate b': 5 series, 1 note>
+    """
     return pictures_of(_plotrun_series(folder))
 
 
@@ -310,7 +420,20 @@ def run(program, *answers, folder=None, **named):
     offspring law as a sequence ``law=(0.25, 0.5, 0.25)``) or in the dialogue's order,
     and returns the Run. Without `folder` the run goes into a fresh temporary folder,
     removed when the Run is dropped; a folder named is kept, and the program's folder
-    rules hold there (a folder where another run is writing is RunFailed)."""
+    rules hold there (a folder where another run is writing is RunFailed).
+
+    Example::
+
+        >>> run = pp.run("yulepath", birth_rate=1, T=1, N0=1, seed=1)
+        >>> run.files["samplex.dat"][:3]
+        array([(0.   , 1), (0.001, 1), (0.001, 2)],
+              dtype=[('time', '<f8'), ('size', '<i8')])
+        >>> pp.run("yulepath", 1, 1, 1, 1).answers
+        {'birth_rate': 1.0, 'T': 1.0, 'N0': 1, 'seed': 1}
+        >>> pp.run("yulepath", birth_rate=1, T=1, N0=-1, seed=1)
+        Traceback (most recent call last):
+        population_processes.AnswerRefused: Initial size of the process -1 is negative: it must be 0 or more
+    """
     description = copy.deepcopy(describe(program))
     lines = _answer_lines(program, description, answers, named)
     keep = folder is not None
@@ -324,6 +447,8 @@ def run(program, *answers, folder=None, **named):
                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                        text=True)
             console, stderr = _communicate(process)
+        # The answers file is the package's own: a message names the answers instead.
+        stderr = stderr.replace(str(answer_file), "the answers")
         if process.returncode != 0:
             _raise_for(program, description, process.returncode, stderr)
         return Run(program, description, target, console, stderr, keep)
@@ -357,13 +482,19 @@ def _former_runs_columns(answer):
     return ["_".join(words)]
 
 
-def _keyed_header(header, folder):
-    """A header of a sweep written before runs.tsv named its answers by key, with the
-    keys' names; any other header as it is. The program is the sweep's program.txt."""
+def _sweep_answers(folder):
+    """The answers of the sweep's program (its program.txt), or [] where it is unknown."""
     try:
         program = (Path(folder) / "program.txt").read_text(encoding="utf-8").strip()
-        answers = describe(program)["answers"]
+        return describe(program)["answers"]
     except (OSError, ProgramNotFound):
+        return []
+
+
+def _keyed_header(header, answers):
+    """A header of a sweep written before runs.tsv named its answers by key, with the
+    keys' names; any other header as it is."""
+    if not answers:
         return header
     renamed = {}
     for answer in answers:
@@ -374,38 +505,70 @@ def _keyed_header(header, folder):
     return [renamed.get(name, name) for name in header]
 
 
+_WHOLE = re.compile(r"[+-]?[0-9]+")
+
+
+def _column(cells, kind):
+    """One column of runs.tsv: int64 for an integer answer, float64 for a real one; a
+    headline int64 when every value is written as a whole number (a count, a size),
+    float64 with NaN for an empty value (a failed run's) or a value with a point; text
+    where a value is no number."""
+    if kind is None and cells and all(_WHOLE.fullmatch(c) for c in cells):
+        kind = "integer"
+    if kind == "integer" and all(_WHOLE.fullmatch(c) for c in cells):
+        return np.array([int(c) for c in cells], dtype=np.int64)
+    try:
+        return np.array([float(c) if c != "" else math.nan for c in cells], dtype=float)
+    except ValueError:
+        return np.array(cells, dtype=str)
+
+
 def read_runs(path):
     """runsweep's runs.tsv as a numpy record array: one field per column, named by the
     header (the answers by their keys, also for a sweep written before runs.tsv named them
-    so); a value the run does not define (an empty field) is NaN."""
+    so). The run's number, its status, the integer answers (sizes, samples, the seed) and
+    the headlines written as whole numbers (counts, sizes) are int64, the rest float64; a
+    value the run does not define (an empty field) makes its column float64, with NaN."""
     with open(path, encoding="utf-8") as table:
         header = table.readline().rstrip("\n").split("\t")
         rows = [line.rstrip("\n").split("\t") for line in table if line.strip()]
-    header = _keyed_header(header, Path(path).parent)
-    columns = []
-    for i, name in enumerate(header):
-        cells = [row[i] for row in rows]
-        try:
-            columns.append(np.array([float(c) if c != "" else math.nan for c in cells], dtype=float))
-        except ValueError:
-            columns.append(np.array(cells, dtype=str))
-    for i, name in enumerate(header):
-        if name in ("run", "status") and columns[i].dtype == float and not np.isnan(columns[i]).any():
-            columns[i] = columns[i].astype(np.int64)
+    answers = _sweep_answers(Path(path).parent)
+    header = _keyed_header(header, answers)
+    kinds = {"run": "integer", "status": "integer"}
+    for answer in answers:
+        for column in _runs_columns(answer):
+            kinds[column] = "integer" if answer["kind"] == "integer" else "real"
+    columns = [_column([row[i] for row in rows], kinds.get(name)) for i, name in enumerate(header)]
     return np.rec.fromarrays(columns, names=header) if rows else np.rec.fromarrays(
         [np.array([], dtype=float) for _ in header], names=header)
 
 
 def sweep(program, plan, jobs=None, folder=None, retry_failed=False):
-    """Runs runsweep over a plan (its text, or a list of its lines) and returns its
-    runs.tsv as a numpy record array. Without `folder` the sweep's folder is temporary
-    and removed once the table is read."""
+    """Runs runsweep over a plan (its text, a list of its lines, or the path of a plan
+    file as a pathlib.Path) and returns its runs.tsv as a numpy record array. Without
+    `folder` the sweep's folder is temporary and removed once the table is read. A fault
+    in the plan names its line and item, in the plan file given or in "the plan".
+
+    Example::
+
+        >>> table = pp.sweep("outbreakfate", "{0.5:3:0.25} 1 1 100 1000 {spread 4}", jobs=4)
+        >>> table[["birth_rate", "seed", "extinct", "extinct_share"]][:2]
+        rec.array([(0.5,  617411863, 1000, 1.), (0.5, 1696644201, 1000, 1.)], dtype=...)
+        >>> table.dtype["seed"], table.dtype["extinct_share"]
+        (dtype('int64'), dtype('float64'))
+        >>> pp.sweep("outbreakfate", "{1,2} 1 1 50 200")
+        Traceback (most recent call last):
+        population_processes.RunRefused: the plan, line 1, item 6: missing: the program reads 6 answers, this line gives 5 (item 6 is seed)
+    """
     keep = folder is not None
     target = Path(folder) if keep else Path(tempfile.mkdtemp(prefix=f"{program}-sweep-")) / "sweep"
     try:
         with tempfile.TemporaryDirectory(prefix="pp-plan-") as scratch:
-            plan_file = Path(scratch) / "plan.txt"
-            plan_file.write_text(_plan_text(plan), encoding="utf-8")
+            if isinstance(plan, os.PathLike):
+                plan_file, shown = Path(plan), str(plan)
+            else:
+                plan_file, shown = Path(scratch) / "plan.txt", "the plan"
+                plan_file.write_text(_plan_text(plan), encoding="utf-8")
             command = [str(bin_dir() / "runsweep"), program, str(plan_file), str(target)]
             if jobs is not None:
                 command += ["--jobs", str(int(jobs))]
@@ -414,6 +577,7 @@ def sweep(program, plan, jobs=None, folder=None, retry_failed=False):
             process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                        stderr=subprocess.PIPE, text=True)
             _, stderr = _communicate(process)
+        stderr = stderr.replace(str(plan_file), shown)
         runs = target / "runs.tsv"
         # Exit 1 with runs.tsv written means some run failed: its status column says which.
         if process.returncode != 0 and not (process.returncode == 1 and runs.is_file()):

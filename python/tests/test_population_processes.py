@@ -52,6 +52,14 @@ def parsed_by_hand(path):
     return [[float(v) for v in line.split()] for line in path.read_text().splitlines()]
 
 
+def columns_of(array):
+    """The columns of a file's array, whatever its shape: a structured array's fields,
+    an (n, k) array's columns, or an (n,) array itself."""
+    if array.dtype.names:
+        return [array[name] for name in array.dtype.names]
+    return [array] if array.ndim == 1 else [array[:, i] for i in range(array.shape[1])]
+
+
 def test_the_catalogue_lists_every_program_with_its_own_description():
     listed = pp.programs()
     assert {p["family"] for p in listed} == {"birthdeath", "markov", "lifespan"}
@@ -73,13 +81,19 @@ def test_every_example_gives_the_console_programs_bytes_and_its_numbers(program,
         assert (run.folder / name).read_bytes() == (reference / name).read_bytes(), name
     assert run.report == (reference / "datax.dat").read_text()
     assert [f["name"] for f in run.record["files"]] == [name for name in described if name != "run.json"]
+    files = {f["name"]: f for f in pp.describe(program)["files"]}
     for name, array in run.files.items():
         rows = parsed_by_hand(reference / name)
-        expected = np.array(rows, dtype=float)
-        if expected.ndim == 2 and expected.shape[1] == 1:
-            expected = expected[:, 0]
-        assert array.shape == expected.shape or (array.size == 0 and expected.size == 0), name
-        assert np.array_equal(array, expected.reshape(array.shape), equal_nan=True), name
+        kinds = files[name]["column_kinds"]
+        # A file of one kind is a plain array, one of mixed kinds a structured array
+        # whose fields are its columns, by name.
+        if len(set(kinds)) > 1:
+            assert array.shape == (len(rows),) and list(array.dtype.names) == files[name]["columns"], name
+        else:
+            assert array.shape == ((len(rows),) if len(kinds) == 1 else (len(rows), len(kinds))), name
+        for i, (column, kind) in enumerate(zip(columns_of(array), kinds)):
+            assert column.dtype == (np.int64 if kind == "integer" else np.float64), (name, i)
+            assert np.array_equal(column, np.array([row[i] for row in rows]), equal_nan=True), (name, i)
     # The answers come back from the run's record, as the program read them.
     for answer, given in zip(run.record["answers"], answers_in_order(program, items)):
         assert answer["item"] == (list(given) if isinstance(given, tuple) else given)
@@ -93,7 +107,12 @@ def test_answers_by_key_and_in_order_give_the_same_files():
     # The exact answers, which the report's fixed format rounds to 0.000.
     assert by_key.answers["birth_rate"] == 0.0004 and by_key.answers["death_rate"] == 0.0001
     assert "Birth rate =0.000" in by_key.report
-    assert by_key.files["samplex.dat"].shape[1] == 2
+    path = by_key.files["samplex.dat"]
+    assert path.dtype.names == ("time", "size") and path["size"].dtype == np.int64
+    # Answers of their own kinds: a rate a float though given as an int, a size an int.
+    in_ints = pp.run("yulepath", birth_rate=1, T=1, N0=1, seed=617411863)
+    assert in_ints.answers == {"birth_rate": 1.0, "T": 1.0, "N0": 1, "seed": 617411863}
+    assert [type(v) for v in in_ints.answers.values()] == [float, float, int, int]
 
 
 @pytest.mark.parametrize("answers, named", [
@@ -266,3 +285,60 @@ def test_a_sweep_written_before_the_keys_reads_with_them(tmp_path):
     assert list(table.dtype.names) == ["run", "rate", "law0", "law2", "law3", "T", "N0", "S", "seed", "status",
                                        "survivors", "survivor_share", "survivor_mean_size"]
     assert table["law2"][0] == 0.25 and table["seed"][0] == 7
+
+
+def test_a_relative_programs_folder_is_taken_from_the_callers_folder(tmp_path, monkeypatch):
+    monkeypatch.chdir(BIN.parent)
+    monkeypatch.setenv("POPULATION_PROCESSES_BIN", BIN.name)
+    run = pp.run("yulepath", 1, 1, 1, 1, folder=tmp_path / "run")
+    assert pp.bin_dir().is_absolute() and (tmp_path / "run" / "samplex.dat").is_file()
+    monkeypatch.chdir(tmp_path)
+    with pytest.raises(pp.ProgramNotFound):
+        pp.run("yulepath", 1, 1, 1, 1)
+    del run
+
+
+def test_a_sweeps_integer_columns_are_int64_and_its_faults_name_the_users_plan(tmp_path):
+    table = pp.sweep("outbreakfate", plan="{1,2} 1 1 50 200 {spread 2}\n")
+    kinds = {name: table.dtype[name] for name in ("run", "N0", "S", "seed", "status", "extinct", "birth_rate",
+                                                  "extinct_share")}
+    assert [k == np.int64 for k in kinds.values()] == [True] * 6 + [False] * 2, kinds
+    with pytest.raises(pp.RunRefused) as raised:
+        pp.sweep("outbreakfate", plan="{1,2} 1 1 50 200\n")
+    assert raised.value.message.startswith("the plan, line 1, item 6: missing") and "pp-plan" not in raised.value.stderr
+    plan = tmp_path / "my-plan.txt"
+    plan.write_text("# b d n0 N S seed\n1 1 1 50 {spread x}\n")
+    with pytest.raises(pp.RunRefused) as raised:
+        pp.sweep("outbreakfate", plan=plan)
+    assert raised.value.message.startswith(f"{plan}, line 2")
+
+
+def test_pictures_and_series_show_themselves_in_a_line_and_pandas_is_named_where_missing(monkeypatch):
+    run = pp.run("markovmean", rate=1, law=(0.25, 0.5, 0.25), T=1, N0=5, S=20, seed=7)
+    picture = run.series("averagex.dat")
+    assert repr(picture).startswith("<Picture averagex.dat 'markovmean: ") and "\n" not in repr(picture)
+    assert repr(picture.of("band")[0]).endswith(": 301 points of x, low, high>")
+    monkeypatch.setitem(sys.modules, "pandas", None)
+    with pytest.raises(ImportError, match=r"apt-get install python3-pandas"):
+        run.as_pandas()
+
+
+def test_a_law_that_is_no_probability_law_runs_with_its_note():
+    with pytest.warns(RuntimeWarning, match="not a probability law") as told:
+        run = pp.run("markovmean", rate=1, law=(0.7, 0.5, 0.25), T=1, N0=5, S=20, seed=7)
+    assert run.notes == [str(w.message) for w in told] and len(run.notes) == 1
+    assert run.stderr == run.notes[0] + "\n" and run.notes[0].startswith("markovmean: the remainder p(4) = -0.45")
+    picture = run.series("averagex.dat")
+    assert [s.role for s in picture.series] == ["sample"]
+    assert any("is not a probability law" in note for note in picture.notes)
+
+
+def test_without_numpy_the_import_says_what_to_install():
+    script = "import sys; sys.modules['numpy'] = None; import population_processes"
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert done.returncode != 0 and "apt-get install python3-numpy" in done.stderr.splitlines()[-1]
+
+
+def test_help_on_every_public_call_shows_an_example():
+    calls = [getattr(pp, name) for name in pp.__all__] + [pp.Run.series, pp.Run.as_pandas, pp.Picture.of]
+    assert [c.__name__ for c in calls if "Example::" not in (c.__doc__ or "")] == []
