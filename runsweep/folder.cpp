@@ -254,7 +254,11 @@ void write_whole(const fs::path& path, const std::string& bytes)
     part_name += path.filename().string();
     part_name += ".part." + host_name() + "." + std::to_string(getpid());
     fs::path part = path.parent_path() / part_name;
-    int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Created anew, never through a link or a file that stands at the name: one left by
+    // a process of the same id is removed first (the name itself, not what it leads to).
+    int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST && unlink(part.c_str()) == 0)
+        fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         file_failed("create", part.c_str(), errno);
     std::size_t written = 0;

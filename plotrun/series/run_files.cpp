@@ -1,6 +1,7 @@
 #include "run_files.h"
 
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -105,6 +106,9 @@ Problem read_table(const std::string& text, const ResultFile& file, DataTable& t
                                columns == 1 ? "not a number"
                                             : "not a line of two numbers, " + std::string(column == 0 ? "time" : "value") +
                                                   " first");
+            // Ages and remaining lifetimes are single-precision numbers in every run.
+            if (file.shape == FileShape::lifetimes && !(std::fabs(value) <= FLT_MAX))
+                return at_line(file, line, "not a number in single precision, which every age and lifetime is");
             (column == 0 ? table.first : table.second).push_back(value);
             p = after;
         }

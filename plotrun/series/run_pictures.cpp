@@ -659,8 +659,11 @@ std::vector<double> bin_counts(const std::vector<double>& values, const Bins& bi
 {
     std::vector<double> counts(bins.count, 0.0);
     for (double value : values) {
-        int index = static_cast<int>(std::floor((value - bins.low) / bins.width));
-        counts[std::clamp(index, 0, bins.count - 1)] += 1.0;
+        // Held within the bins before it becomes an index (values spread past the range
+        // of a double give a width that is not finite).
+        double position = std::floor((value - bins.low) / bins.width);
+        int index = position >= 0.0 ? (position < bins.count ? static_cast<int>(position) : bins.count - 1) : 0;
+        counts[static_cast<std::size_t>(index)] += 1.0;
     }
     return counts;
 }

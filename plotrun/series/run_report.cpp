@@ -252,18 +252,28 @@ Problem read_report(const std::string& text, const ProgramDescription& program, 
 
 Problem take_answers(const std::string& text, Run& run)
 {
+    // The items as the programs read them: blank-separated, a "#" starting a comment to
+    // the end of its line (and ending an item it follows), no NUL anywhere.
+    if (text.find('\0') != std::string::npos)
+        return {2, "answers.txt holds a NUL byte, which no answer does"};
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
     std::vector<double> answers;
     const char* p = text.c_str();
     int item = 0;
     while (true) {
-        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
-            ++p;
+        while (blank(*p) || *p == '#') {
+            if (*p == '#')
+                while (*p != '\0' && *p != '\n')
+                    ++p;
+            else
+                ++p;
+        }
         if (*p == '\0')
             break;
         ++item;
         double value = 0.0;
         const char* end = read_number(p, value);
-        if (end == nullptr || !(*end == '\0' || *end == ' ' || *end == '\t' || *end == '\n' || *end == '\r'))
+        if (end == nullptr || !(*end == '\0' || *end == '#' || blank(*end)))
             return {2, "answers.txt, item " + std::to_string(item) + ": not a number"};
         answers.push_back(value);
         p = end;

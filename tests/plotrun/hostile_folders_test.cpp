@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
@@ -54,6 +55,10 @@ TEST(HostileFolders, AnswersNoProgramTakesAreRefusedNamingTheFileAndValue)
          "run.json: not the record of a run of the suite: it lists no files"},
         {{"markovmean", "", "rm run.json && sed -i 's/Samples = .*/Samples = 1e10/' datax.dat"},
          "datax.dat: the answer S is 10000000000, not an integer"},
+        {{"yulepath", "", "rm run.json && printf '1\\0 1 1 617411863\\n' > answers.txt"},
+         "answers.txt holds a NUL byte"},
+        {{"lifespanpath", "", "printf '1e308\\n0.5\\n' > agex.dat && printf '0.5\\n0.5\\n' > liferemainx.dat"},
+         "agex.dat, line 1: not a number in single precision"},
     };
     for (const auto& [folder, message] : cases) {
         Drawing drawing = drawing_after(folder);
@@ -87,6 +92,8 @@ TEST(HostileFolders, EdgeAnswersDrawWithTheTheoryLeftOutWhereItCannotBeHad)
     for (const Case& c : cases) {
         Drawing drawing = drawing_after(c.folder);
         ASSERT_EQ(drawing.problem.status, 0) << c.folder.setup << ": " << drawing.problem.message;
+        for (const Picture& picture : drawing.pictures)
+            EXPECT_TRUE(std::isfinite(picture.x_low) && std::isfinite(picture.x_high)) << c.folder.setup;
         const Picture& picture = picture_of(drawing, c.file);
         if (*c.note != '\0') {
             EXPECT_TRUE(has_note(picture, c.note)) << c.folder.program << " " << c.folder.setup;
@@ -112,6 +119,18 @@ TEST(HostileFolders, ASweepWithConstantAndEmptyColumnsDrawsEveryPicture)
         EXPECT_TRUE(fs::file_size(folder / "out" / (std::string(column) + ".png")) > 0) << column;
         EXPECT_TRUE(fs::file_size(folder / "out" / (std::string(column) + ".svg")) > 0) << column;
     }
+}
+
+// The answers a run was given, with the comments the programs skip, give the exact
+// answers of answers.txt.
+TEST(HostileFolders, AnswersWithCommentsAreReadAsTheProgramsReadThem)
+{
+    Drawing drawing = drawing_after({"yulepath", "1 1 1 1",
+                                     "rm run.json && printf '# yulepath\\n1 # rate\\n1#time\\n  1 ##size\\n1\\n' > answers.txt"});
+    ASSERT_EQ(drawing.problem.status, 0) << drawing.problem.message;
+    const Series* theory = series_of(picture_of(drawing, "samplex.dat"), Role::theory);
+    ASSERT_NE(theory, nullptr);
+    EXPECT_NE(theory->label.find("the exact answers of answers.txt"), std::string::npos) << theory->label;
 }
 
 } // namespace

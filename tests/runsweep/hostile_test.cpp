@@ -4,7 +4,9 @@
 // damaged result file fails its run rather than counting as a value.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -97,6 +99,46 @@ TEST(HostileSweep, ADamagedResultFileFailsItsRun)
         // A failed run has no headline values.
         EXPECT_EQ(row.back() == "", run_number != 4) << lines[run_number];
     }
+}
+
+// A link planted at the name under which runsweep writes runs.tsv before it takes its
+// name (".runs.tsv.part.HOST.PID") is not written through: the table is written in
+// OUTDIR and the file the link leads to is left as it was.
+TEST(HostileSweep, ALinkAtATemporaryNameIsNotFollowed)
+{
+    fs::path folder = folder_with_plan("2 1 1 10 5 {1,2}\n");
+    ASSERT_EQ(runsweep(folder, "outbreakfate plan out").status, 0);
+    std::string table = read_file(folder / "out/runs.tsv");
+    fs::remove(folder / "out/runs.tsv");
+    fs::path target = scratch_folder() / "target";
+    write_text(target, "kept\n");
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        char byte;
+        close(go[1]);
+        if (read(go[0], &byte, 1) != 1 || chdir(folder.c_str()) != 0)
+            _exit(127);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        std::string binary = program_path("runsweep");
+        execl(binary.c_str(), "runsweep", "--collect", "out", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(go[0]);
+    fs::create_symlink(target, folder / "out" / (".runs.tsv.part." + std::string(host) + "." + std::to_string(child)));
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    EXPECT_EQ(read_file(target), "kept\n");
+    EXPECT_FALSE(fs::is_symlink(folder / "out/runs.tsv"));
+    EXPECT_EQ(read_file(folder / "out/runs.tsv"), table);
 }
 
 } // namespace
