@@ -16,13 +16,14 @@
 
 #include "catalogue_file.h"
 #include "gnuplot_script.h"
-#include "headlines.h"
 #include "run_folder.h"
 #include "series.h"
 
 #ifndef SUITE_VERSION
 #error "SUITE_VERSION is set once, as the CMake project's version"
 #endif
+
+using namespace suite;
 
 namespace {
 
@@ -261,9 +262,7 @@ int main(int argc, char** argv)
     auto ask = [&catalogue](const std::string& name, ProgramDescription& program) {
         return program_description(catalogue, name, program);
     };
-    plot::Drawing drawing = plot::draw_folder(folder_reader(folder), catalogue, ask,
-                                              [](const std::string& program) { return headline_names(program); },
-                                              folder.shown);
+    plot::Drawing drawing = plot::draw_folder(folder_reader(folder), catalogue, ask, folder.shown);
     if (drawing.problem.status != 0)
         stop(drawing.problem);
     if (arguments.series) {

@@ -19,6 +19,8 @@
 
 namespace fs = std::filesystem;
 
+using namespace suite;
+
 namespace {
 
 // The folder that holds runsweep, where the programs lie beside it.
@@ -53,31 +55,35 @@ fs::path absolute_folder(const fs::path& outdir)
     return absolute;
 }
 
-// The program, its version and its answers; the plan and OUTDIR are the caller's.
+// The program, its version, its answers and its headlines; the plan and OUTDIR are the
+// caller's. The catalogue beside the programs describes them; a program is asked itself
+// only where there is none.
 Sweep program_of_sweep(const char* argv0, const std::string& program)
 {
     Sweep sweep{};
     sweep.program = program;
     sweep.program_path = own_folder(argv0) / program;
-    if (headline_columns(program).empty() || program.find('/') != std::string::npos)
+    Catalogue catalogue;
+    Problem problem = load_catalogue(catalogue);
+    if (problem.status != 0)
+        fail(EXIT_FILE_FAILED, "%s", problem.message.c_str());
+    bool plain = !program.empty() && program.find('/') == std::string::npos;
+    if (!plain || (!catalogue.programs.empty() && catalogue.find(program) == nullptr))
         fail(EXIT_BAD_ANSWER, "\"%s\" is not a program of the suite", program.c_str());
     if (access(sweep.program_path.c_str(), X_OK) != 0)
         fail(EXIT_BAD_ANSWER, "no program %s beside runsweep in %s", program.c_str(),
              sweep.program_path.parent_path().c_str());
     sweep.version = output_of(sweep.program_path, "--version");
-    // The catalogue beside the programs describes them; a program is asked itself only
-    // where there is none.
-    Catalogue catalogue;
-    Problem problem = load_catalogue(catalogue);
-    if (problem.status != 0)
-        fail(EXIT_FILE_FAILED, "%s", problem.message.c_str());
     ProgramDescription description;
     if (catalogue.programs.empty())
         problem = read_description(output_of(sweep.program_path, "--describe"), program + " --describe", description);
     else
         problem = program_description(catalogue, program, description);
-    if (problem.status == 0)
+    if (problem.status == 0) {
         sweep.answers = answer_items(description);
+        sweep.headline = description.headline;
+        sweep.headlines = description.headlines;
+    }
     if (sweep.answers.empty())
         fail(EXIT_FILE_FAILED, "cannot read the answers of %s from its description", program.c_str());
     return sweep;
@@ -187,8 +193,8 @@ std::vector<std::string> write_runs_table(const Sweep& sweep, const std::string&
     for (const AnswerItem& answer : sweep.answers)
         table += "\t" + answer.column;
     table += "\tstatus";
-    for (const char* column : headline_columns(sweep.program))
-        table += std::string("\t") + column;
+    for (const std::string& column : sweep.headlines)
+        table += "\t" + column;
     table += "\n";
     std::vector<std::string> missing, other_version;
     std::error_code error;
@@ -209,7 +215,7 @@ std::vector<std::string> write_runs_table(const Sweep& sweep, const std::string&
             if (!read_bytes(sweep.outdir / name / "version.txt", run_version) || run_version != version)
                 other_version.push_back(name + " (" + first_line(run_version) + ")");
             std::string damage;
-            values = headline_values(sweep.program, (sweep.outdir / name).string(), samples, damage);
+            values = headline_values(sweep.headline, (sweep.outdir / name).string(), samples, damage);
             // A complete run whose result file is damaged counts as failed, as a file
             // that could not be written does (status 1).
             status = damage.empty() ? "0" : "1";
@@ -217,7 +223,7 @@ std::vector<std::string> write_runs_table(const Sweep& sweep, const std::string&
                 damaged.push_back(damage);
         } else if (read_bytes(sweep.outdir / "failed" / name / "status.txt", status)) {
             status = first_line(status);
-            values.assign(headline_columns(sweep.program).size(), "");
+            values.assign(sweep.headlines.size(), "");
         } else {
             missing.push_back(name);
             continue;

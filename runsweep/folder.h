@@ -16,6 +16,8 @@ struct Sweep {
     std::string version;                // its --version line
     std::string plan_bytes;
     std::vector<AnswerItem> answers;
+    suite::HeadlineKind headline;       // what its runs' headline values are read from
+    std::vector<std::string> headlines; // their columns in runs.tsv
     Plan plan;
     std::filesystem::path outdir; // absolute
 };

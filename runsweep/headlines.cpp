@@ -6,34 +6,11 @@
 #include <cmath>
 #include <sstream>
 
-#include "program_table.h"
 #include "regular_file.h"
 
+using suite::HeadlineKind;
+
 namespace {
-
-struct HeadlineOf {
-    const char* program;
-    Headline headline;
-};
-
-constexpr HeadlineOf HEADLINES[] = {
-    {"yulepath", Headline::path},          {"gainlosspath", Headline::path},
-    {"logisticpath", Headline::path},      {"outbreakpath", Headline::path},
-    {"markovpath", Headline::path},        {"markovscaled", Headline::path},
-    {"gainlossdieout", Headline::dieout},  {"markovdieout", Headline::dieout},
-    {"outbreakfate", Headline::fate},      {"markovlimit", Headline::limit},
-    {"markovmean", Headline::grid},        {"lifespanmean", Headline::grid},
-    {"twolawmean", Headline::twolaw},      {"lifespanpath", Headline::final_size},
-    {"broodpath", Headline::final_size},
-};
-
-const HeadlineOf* headline_of(std::string_view program)
-{
-    for (const HeadlineOf& h : HEADLINES)
-        if (program == h.program)
-            return &h;
-    return nullptr;
-}
 
 // The run's folder as its headlines read it, with the first damage found in its files.
 struct RunFiles {
@@ -127,55 +104,36 @@ void count_share_mean(const RunFiles& run, const std::string& name, std::int64_t
 
 } // namespace
 
-std::span<const char* const> headline_columns(std::string_view program)
-{
-    const HeadlineOf* of = headline_of(program);
-    if (of == nullptr)
-        return {};
-    return headline_columns(of->headline);
-}
-
-std::vector<std::string> headline_names(std::string_view program)
-{
-    std::vector<std::string> names;
-    for (const char* column : headline_columns(program))
-        names.push_back(column);
-    return names;
-}
-
-std::vector<std::string> headline_values(std::string_view program, const std::string& folder, std::int64_t samples,
+std::vector<std::string> headline_values(HeadlineKind kind, const std::string& folder, std::int64_t samples,
                                          std::string& damage)
 {
     damage.clear();
-    const HeadlineOf* of = headline_of(program);
     std::vector<std::string> values;
-    if (of == nullptr)
-        return values;
     RunFiles run{folder, &damage};
-    switch (of->headline) {
-    case Headline::path: {
+    switch (kind) {
+    case HeadlineKind::path: {
         std::vector<std::string> path = file_lines(run, "samplex.dat");
         values.push_back(last_number(run, "samplex.dat", path, 0));
         values.push_back(last_number(run, "samplex.dat", path, 1));
         break;
     }
-    case Headline::final_size:
+    case HeadlineKind::final_size:
         values.push_back(last_number(run, "samplex.dat", file_lines(run, "samplex.dat"), 1));
         break;
-    case Headline::dieout:
+    case HeadlineKind::dieout:
         count_share_mean(run, "extinctx.dat", samples, values);
         break;
-    case Headline::fate:
+    case HeadlineKind::fate:
         count_share_mean(run, "extinctx.dat", samples, values);
         count_share_mean(run, "epidemicx.dat", samples, values);
         break;
-    case Headline::limit:
+    case HeadlineKind::limit:
         count_share_mean(run, "distx.dat", samples, values);
         break;
-    case Headline::grid:
+    case HeadlineKind::grid:
         values.push_back(last_number(run, "averagex.dat", file_lines(run, "averagex.dat"), 1));
         break;
-    case Headline::twolaw: {
+    case HeadlineKind::twolaw: {
         std::vector<std::string> all = file_lines(run, "averagex.dat");
         std::vector<std::string> alive = file_lines(run, "caveragex.dat");
         values.push_back(last_number(run, "averagex.dat", all, 1));

@@ -13,6 +13,8 @@
 #include "description.h"
 #include "random.h"
 
+using namespace suite;
+
 namespace {
 
 std::string trim(const std::string& text)

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "description.h"
 #include "headlines.h"
-
-struct ProgramDescription;
 
 // The largest number of runs one plan may expand to.
 constexpr std::int64_t MAX_RUNS = 100000;
@@ -30,7 +29,7 @@ struct AnswerItem {
 
 // The answers of a program as its description gives them: the items of a plan in the
 // order the program reads them (an offspring law one item per probability).
-std::vector<AnswerItem> answer_items(const ProgramDescription& program);
+std::vector<AnswerItem> answer_items(const suite::ProgramDescription& program);
 
 // The same from the text of its --describe, or none when the text is not such a
 // description or holds a kind it does not know.

@@ -5,6 +5,8 @@
 #include "regular_file.h"
 #include "spawn.h"
 
+namespace suite {
+
 std::string catalogue_path()
 {
     std::string bin = own_folder();
@@ -45,3 +47,5 @@ Problem program_description(const Catalogue& catalogue, const std::string& name,
         return {2, "cannot find " + name + " to ask it for its description (" + name + " --describe)"};
     return read_description(json, name + " --describe", program);
 }
+
+} // namespace suite

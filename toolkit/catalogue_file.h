@@ -8,6 +8,8 @@
 
 #include "description.h"
 
+namespace suite {
+
 // The catalogue's path for the running tool.
 std::string catalogue_path();
 
@@ -19,3 +21,5 @@ Problem load_catalogue(Catalogue& catalogue);
 // beside the tool (else the first on the PATH) says of itself. Status 2 when there is
 // no such program.
 Problem program_description(const Catalogue& catalogue, const std::string& name, ProgramDescription& program);
+
+} // namespace suite

@@ -4,6 +4,8 @@
 
 #include "json.h"
 
+namespace suite {
+
 namespace {
 
 Problem refused(const std::string& source, const std::string& what)
@@ -23,7 +25,57 @@ bool strings_of(const Json& array, std::vector<std::string>& out)
     return true;
 }
 
+// The words of the description for the kinds of a file and of a sweep's headlines.
+struct ShapeName {
+    const char* name;
+    FileShape shape;
+};
+constexpr ShapeName SHAPES[] = {
+    {"report", FileShape::report},
+    {"record", FileShape::record},
+    {"staircase_path", FileShape::staircase_path},
+    {"scaled_path", FileShape::scaled_path},
+    {"event_path", FileShape::event_path},
+    {"grid_average", FileShape::grid_average},
+    {"alive_average", FileShape::alive_average},
+    {"ending_times", FileShape::ending_times},
+    {"sizes", FileShape::sizes},
+    {"lifetimes", FileShape::lifetimes},
+};
+
+struct HeadlineName {
+    const char* name;
+    HeadlineKind kind;
+};
+constexpr HeadlineName HEADLINES[] = {
+    {"path", HeadlineKind::path},   {"final_size", HeadlineKind::final_size}, {"dieout", HeadlineKind::dieout},
+    {"fate", HeadlineKind::fate},   {"limit", HeadlineKind::limit},           {"grid", HeadlineKind::grid},
+    {"twolaw", HeadlineKind::twolaw},
+};
+
+// The integer/real kinds of a file's columns, one per column.
+bool column_kinds_of(const Json& array, std::size_t columns, std::vector<bool>& integer)
+{
+    std::vector<std::string> kinds;
+    if (!strings_of(array, kinds) || kinds.size() != columns)
+        return false;
+    for (const std::string& kind : kinds) {
+        if (kind != "integer" && kind != "real")
+            return false;
+        integer.push_back(kind == "integer");
+    }
+    return true;
+}
+
 } // namespace
+
+const FileDescription* ProgramDescription::file(const std::string& name) const
+{
+    for (const FileDescription& file : files)
+        if (file.name == name)
+            return &file;
+    return nullptr;
+}
 
 const AnswerDescription* ProgramDescription::answer(const std::string& key) const
 {
@@ -72,10 +124,23 @@ Problem description_of(const Json& value, const std::string& source, ProgramDesc
     program.name = value["name"].text;
     program.version = value["version"].text;
     program.family = value["family"].text;
+    program.family_heading = value["family_heading"].text;
+    program.title = value["title"].text;
+    if (program.title.empty())
+        return refused(source, "it lacks its report's title");
+    bool known = false;
+    for (const HeadlineName& headline : HEADLINES)
+        if (value["headline"].text == headline.name) {
+            program.headline = headline.kind;
+            known = true;
+        }
+    if (!known || !strings_of(value["headlines"], program.headlines) || program.headlines.empty())
+        return refused(source, "it lacks the kind of its sweeps' headlines or their columns");
     for (const Json& item : value["answers"].items) {
         AnswerDescription answer;
         answer.key = item["key"].text;
         answer.name = item["name"].text;
+        answer.kind_text = item["kind_text"].text;
         const std::string& kind = item["kind"].text;
         if (answer.key.empty())
             return refused(source, "an answer without its key");
@@ -110,6 +175,14 @@ Problem description_of(const Json& value, const std::string& source, ProgramDesc
         if (file.name.empty() || !strings_of(item["columns"], file.columns))
             return refused(source, "a file without its name or columns");
         file.staircase = item["staircase"].is(Json::Kind::boolean) && item["staircase"].boolean;
+        bool shaped = false;
+        for (const ShapeName& shape : SHAPES)
+            if (item["shape"].text == shape.name) {
+                file.shape = shape.shape;
+                shaped = true;
+            }
+        if (!shaped || !column_kinds_of(item["column_kinds"], file.columns.size(), file.integer))
+            return refused(source, "the file " + file.name + " without its shape or its columns' kinds");
         program.files.push_back(file);
     }
     if (program.answers.empty() || program.answers.back().key != "seed")
@@ -159,3 +232,5 @@ Problem read_catalogue(const std::string& json, const std::string& source, Catal
     }
     return {};
 }
+
+} // namespace suite

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "headlines.h"
 
 namespace {
 
@@ -66,6 +65,5 @@ plot::Drawing draw_files(const std::map<std::string, std::string>& files)
         bytes = found->second;
         return true;
     };
-    auto headlines = [](const std::string& program) { return headline_names(program); };
-    return plot::draw_folder(read, fuzz_catalogue(), nullptr, headlines, "fuzz/");
+    return plot::draw_folder(read, fuzz_catalogue(), nullptr, "fuzz/");
 }

@@ -11,6 +11,8 @@
 #include "description.h"
 #include "series.h"
 
+using namespace suite;
+
 // The suite's catalogue; the target stops at once when it cannot be read.
 const Catalogue& fuzz_catalogue();
 

@@ -9,11 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::vector<plot::ResultFile> files = [] {
         std::vector<plot::ResultFile> all;
         for (const ProgramDescription& program : fuzz_catalogue().programs)
-            for (const FileDescription& file : program.files) {
-                plot::FileShape shape;
-                if (plot::shape_of(program, file, shape))
-                    all.push_back({file.name, shape});
-            }
+            for (const FileDescription& file : program.files)
+                if (plot::drawn(file.shape))
+                    all.push_back({file.name, file.shape, file.integer});
         return all;
     }();
     if (size == 0)

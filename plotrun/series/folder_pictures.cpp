@@ -9,10 +9,21 @@ namespace plot {
 
 namespace {
 
-// Every result file a program of the suite writes, so that files another run left
-// behind are named when they are left out.
-constexpr const char* RESULT_NAMES[] = {"samplex.dat", "averagex.dat", "caveragex.dat", "extinctx.dat",
-                                        "epidemicx.dat", "distx.dat",   "agex.dat",      "liferemainx.dat"};
+// Every result file a program of the catalogue writes, so that files another run left
+// behind are named when they are left out; the program's own where there is no catalogue.
+std::vector<std::string> result_names(const Catalogue& catalogue, const ProgramDescription& program)
+{
+    std::vector<std::string> names;
+    auto add = [&names](const ProgramDescription& from) {
+        for (const FileDescription& file : from.files)
+            if (drawn(file.shape) && std::find(names.begin(), names.end(), file.name) == names.end())
+                names.push_back(file.name);
+    };
+    for (const ProgramDescription& each : catalogue.programs)
+        add(each);
+    add(program);
+    return names;
+}
 
 constexpr const char* MISSING = ": cannot read it: No such file or directory";
 
@@ -44,8 +55,7 @@ Problem describe_program(const Programs& programs, const std::string& name, Prog
 }
 
 // Reads the sweep's files and makes its pictures, one per headline column.
-void draw_sweep(const ReadFile& read, const Programs& describe, const HeadlineColumns& headlines,
-                ProgramDescription& program, Drawing& drawing)
+void draw_sweep(const ReadFile& read, const Programs& describe, ProgramDescription& program, Drawing& drawing)
 {
     drawing.sweep = true;
     std::string text;
@@ -54,17 +64,13 @@ void draw_sweep(const ReadFile& read, const Programs& describe, const HeadlineCo
         return;
     }
     std::string name = sweep_program(text);
-    if (!suite_program(name) || (drawing.problem = describe_program(describe, name, program)).status != 0) {
+    if ((drawing.problem = describe_program(describe, name, program)).status != 0) {
         if (drawing.problem.status == 0 || drawing.problem.message.rfind("cannot find", 0) == 0)
             drawing.problem = {2, "program.txt, line 1: not the name of a program of the suite on a line of its own"};
         return;
     }
     SweepTable table;
-    start_sweep(program, headlines ? headlines(name) : std::vector<std::string>{}, table);
-    if (table.headlines.empty()) {
-        drawing.problem = {2, "program.txt: no headline columns are known for a sweep of " + name};
-        return;
-    }
+    start_sweep(program, table);
     if (!read("runs.tsv", text)) {
         drawing.problem = {2, "runs.tsv" + std::string(MISSING) +
                                   "; runsweep writes it (runsweep --collect once every listed run is done)"};
@@ -80,22 +86,20 @@ void draw_sweep(const ReadFile& read, const Programs& describe, const HeadlineCo
 
 // The files to draw: the program's, and of them, where the run's record is there, only
 // those the last run wrote. Every other result file in the folder is named in a note.
-std::vector<ResultFile> files_to_draw(const ReadFile& read, const ProgramDescription& program,
-                                      const RunRecord* record, Drawing& drawing)
+std::vector<ResultFile> files_to_draw(const ReadFile& read, const Programs& programs,
+                                      const ProgramDescription& program, const RunRecord* record, Drawing& drawing)
 {
     std::vector<ResultFile> files;
     for (const FileDescription& file : program.files) {
-        FileShape shape;
         bool written = !record || std::find(record->files.begin(), record->files.end(), file.name) != record->files.end();
-        if (shape_of(program, file, shape) && written)
-            files.push_back({file.name, shape});
+        if (drawn(file.shape) && written)
+            files.push_back({file.name, file.shape, file.integer});
     }
-    for (const char* name : RESULT_NAMES) {
-        bool drawn = std::any_of(files.begin(), files.end(), [&](const ResultFile& f) { return f.name == name; });
+    for (const std::string& name : result_names(programs.catalogue, program)) {
+        bool kept = std::any_of(files.begin(), files.end(), [&](const ResultFile& f) { return f.name == name; });
         std::string ignored;
-        if (!drawn && read(name, ignored))
-            drawing.notes.push_back(std::string(name) + " left out: the last run, of " + program.name +
-                                    ", did not write it");
+        if (!kept && read(name, ignored))
+            drawing.notes.push_back(name + " left out: the last run, of " + program.name + ", did not write it");
     }
     return files;
 }
@@ -108,18 +112,17 @@ void draw_run(const ReadFile& read, const Programs& describe, const std::string&
     bool recorded = read("run.json", text);
     if (recorded && (drawing.problem = read_record(text, record)).status != 0)
         return;
-    std::string name = recorded ? record.program : report_program(report);
-    if (recorded && !suite_program(name)) {
-        drawing.problem = {2, "run.json: not the record of a program of the suite"};
-        return;
-    }
-    if (name.empty()) {
+    std::string name = recorded ? record.program : report_program(report, describe.catalogue);
+    if (name.empty() && !recorded) {
         drawing.problem = {2, report.empty() ? "datax.dat, line 1: the report is empty"
                                              : "datax.dat, line 1: not the title of a report of the suite's programs"};
         return;
     }
-    if ((drawing.problem = describe_program(describe, name, program)).status != 0)
+    if ((drawing.problem = describe_program(describe, name, program)).status != 0) {
+        if (recorded && drawing.problem.message.rfind("cannot find", 0) == 0)
+            drawing.problem = {2, "run.json: not the record of a program of the suite"};
         return;
+    }
     Run run;
     if ((drawing.problem = read_report(report, program, run)).status != 0)
         return;
@@ -130,7 +133,7 @@ void draw_run(const ReadFile& read, const Programs& describe, const std::string&
     if (drawing.problem.status != 0)
         return;
 
-    std::vector<ResultFile> files = files_to_draw(read, program, recorded ? &record : nullptr, drawing);
+    std::vector<ResultFile> files = files_to_draw(read, describe, program, recorded ? &record : nullptr, drawing);
     std::vector<DataTable> tables(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!read(files[i].name, text)) {
@@ -148,8 +151,7 @@ void draw_run(const ReadFile& read, const Programs& describe, const std::string&
 
 } // namespace
 
-Drawing draw_folder(const ReadFile& read, const Catalogue& catalogue, const Describe& ask,
-                    const HeadlineColumns& headlines, const std::string& shown)
+Drawing draw_folder(const ReadFile& read, const Catalogue& catalogue, const Describe& ask, const std::string& shown)
 {
     Drawing drawing;
     Programs describe{catalogue, ask};
@@ -162,14 +164,14 @@ Drawing draw_folder(const ReadFile& read, const Catalogue& catalogue, const Desc
         // No report: a sweep's folder holds its runs.tsv and program.txt instead.
         std::string other;
         if (read("program.txt", other) || read("runs.tsv", other))
-            draw_sweep(read, describe, headlines, program, drawing);
+            draw_sweep(read, describe, program, drawing);
         else
             drawing.problem = {2, std::string("datax.dat") + MISSING};
     }
     if (drawing.problem.status != 0) {
         drawing.problem = in_folder(drawing.problem, shown);
         // A result file's own problems name it first too.
-        for (const char* name : RESULT_NAMES)
+        for (const std::string& name : result_names(catalogue, program))
             if (!shown.empty() && drawing.problem.message.rfind(name, 0) == 0)
                 drawing.problem.message = shown + drawing.problem.message;
         drawing.pictures.clear();

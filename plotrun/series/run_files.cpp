@@ -17,15 +17,6 @@ bool two_columns(FileShape shape)
            shape == FileShape::event_path || shape == FileShape::grid_average || shape == FileShape::alive_average;
 }
 
-// Whether the column holds sizes, written as integers.
-bool integer_column(FileShape shape, int column)
-{
-    if (shape == FileShape::sizes)
-        return column == 0;
-    return column == 1 &&
-           (shape == FileShape::staircase_path || shape == FileShape::event_path);
-}
-
 Problem at_line(const ResultFile& file, std::size_t line, const std::string& what)
 {
     return {2, file.name + ", line " + std::to_string(line) + ": " + what};
@@ -60,26 +51,9 @@ bool blank(char c)
 
 } // namespace
 
-bool shape_of(const ProgramDescription& program, const FileDescription& file, FileShape& shape)
+bool drawn(FileShape shape)
 {
-    const std::string& name = file.name;
-    if (name == "samplex.dat")
-        shape = !file.staircase             ? FileShape::event_path
-                : program.name == "markovscaled" ? FileShape::scaled_path
-                                                 : FileShape::staircase_path;
-    else if (name == "averagex.dat")
-        shape = FileShape::grid_average;
-    else if (name == "caveragex.dat")
-        shape = FileShape::alive_average;
-    else if (name == "extinctx.dat" || name == "epidemicx.dat")
-        shape = FileShape::ending_times;
-    else if (name == "distx.dat")
-        shape = FileShape::sizes;
-    else if (name == "agex.dat" || name == "liferemainx.dat")
-        shape = FileShape::lifetimes;
-    else
-        return false;
-    return true;
+    return shape != FileShape::report && shape != FileShape::record;
 }
 
 Problem read_table(const std::string& text, const ResultFile& file, DataTable& table)
@@ -100,7 +74,8 @@ Problem read_table(const std::string& text, const ResultFile& file, DataTable& t
             while (blank(*p))
                 ++p;
             double value = 0.0;
-            const char* after = number_at(p, integer_column(file.shape, column), value);
+            bool integer = static_cast<std::size_t>(column) < file.integer.size() && file.integer[column];
+            const char* after = number_at(p, integer, value);
             if (after == nullptr || !(blank(*after) || *after == '\0' || *after == '\r'))
                 return at_line(file, line,
                                columns == 1 ? "not a number"
@@ -156,7 +131,6 @@ Problem check_counts(const Run& run, std::span<const DataTable> tables)
                 return &table;
         return nullptr;
     };
-    std::string program = run.program->name;
     double samples = run.has("S") ? run.value("S") : -1.0;
     auto count_problem = [](const DataTable& table, const std::string& what) {
         return Problem{2, table.file->name + ", line " + std::to_string(table.first.size() + 1) +
@@ -166,19 +140,23 @@ Problem check_counts(const Run& run, std::span<const DataTable> tables)
         if (table.file->shape != FileShape::ending_times && table.file->shape != FileShape::sizes)
             continue;
         double lines = static_cast<double>(table.first.size());
-        bool every_sample = program == "twolawmean" || program == "lifespanmean";
+        // A program summed up by its averages writes a size for every sample.
+        HeadlineKind kind = run.program->headline;
+        bool every_sample = kind == HeadlineKind::grid || kind == HeadlineKind::twolaw;
         if (every_sample && lines != samples)
             return count_problem(table, "but the report says every one of its samples has one");
         if (lines > samples && samples >= 0)
             return count_problem(table, "more than the report's samples");
     }
     double survivors = run.report_value("Samples not extinct", -1.0);
-    if (program == "markovlimit" && survivors >= 0.0) {
+    // One summed up by its survivors writes the size of each sample alive at T; one by
+    // its two endings, one line per sample in one file or the other.
+    if (run.program->headline == HeadlineKind::limit && survivors >= 0.0) {
         const DataTable* dist = table_of("distx.dat");
         if (dist && static_cast<double>(dist->first.size()) != survivors)
             return count_problem(*dist, "but the report counts another number of samples not extinct");
     }
-    if (program == "outbreakfate") {
+    if (run.program->headline == HeadlineKind::fate) {
         const DataTable* extinct = table_of("extinctx.dat");
         const DataTable* epidemic = table_of("epidemicx.dat");
         if (extinct && epidemic && static_cast<double>(extinct->first.size() + epidemic->first.size()) != samples)

@@ -11,26 +11,15 @@
 
 namespace plot {
 
-// The shape of a result file, which decides how it is checked and drawn.
-enum class FileShape {
-    staircase_path, // "samplex.dat": time 0 and the size, then two lines per jump
-    scaled_path,    // markovscaled's "samplex.dat": the staircase of normalised sizes
-    event_path,     // "samplex.dat" of the age-dependent programs: one line per event
-    grid_average,   // "averagex.dat": time 0 and then 10000 grid times
-    alive_average,  // "caveragex.dat": the same, ending before no sample is alive
-    ending_times,   // "extinctx.dat", "epidemicx.dat": one time per line
-    sizes,          // "distx.dat": one size per line
-    lifetimes,      // "agex.dat", "liferemainx.dat": one real per line
-};
-
+// A result file to draw: its name, shape and column kinds, as its program describes it.
 struct ResultFile {
     std::string name; // the fixed name in the folder, "samplex.dat"
     FileShape shape;
+    std::vector<bool> integer; // per column: written as integers
 };
 
-// The shape of a file `program` writes, from its name and whether it is a staircase;
-// false for a file that plotrun has no drawing for (the report, the run record).
-bool shape_of(const ProgramDescription& program, const FileDescription& file, FileShape& shape);
+// Whether a file of that shape is drawn (the report and the record are not).
+bool drawn(FileShape shape);
 
 // The numbers of one result file: the first column and, for two-column files, the second.
 struct DataTable {

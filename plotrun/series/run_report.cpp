@@ -12,31 +12,6 @@ namespace plot {
 
 namespace {
 
-// The reports' titles, between "<<" and ">>" on their first line: the one thing of a
-// report that the programs' descriptions do not hold.
-struct Title {
-    const char* program;
-    const char* title;
-};
-
-constexpr Title TITLES[] = {
-    {"yulepath", "Simple birth process"},
-    {"gainlosspath", "Linear birth and death process"},
-    {"logisticpath", "Pure birth process with carrying capacity"},
-    {"outbreakpath", "Density dependent birth and death epidemic process"},
-    {"gainlossdieout", "Extinction time of linear birth and death process"},
-    {"outbreakfate", "Epidemic and extinction time of a density-dependent birth and death process"},
-    {"markovpath", "Continuous time branching process"},
-    {"markovmean", "Averaged continuous time branching process"},
-    {"markovdieout", "Extinction time of a continuous time branching process"},
-    {"markovlimit", "Asymptotic distribution of a CBP"},
-    {"markovscaled", "Normalized continuous time branching process"},
-    {"twolawmean", "Averaged density-dependent CBP: 2-mode case"},
-    {"lifespanpath", "Age-dependent branching process with Type I,II,or III life time"},
-    {"lifespanmean", "Averaged age-dependent branching process with Type I,II, or III life times"},
-    {"broodpath", "General branching process with Type I,II,or III life time"},
-};
-
 // Where a report labels an answer otherwise than the answer's name: the age-dependent
 // reports shorten the exponent's.
 struct ReportLabel {
@@ -201,26 +176,28 @@ double Run::report_value(const std::string& label, double missing) const
     return found ? found->value : missing;
 }
 
-std::string report_program(const std::string& text)
+namespace {
+
+// A report's title, between "<<" and ">>" on its first line; "" for a line without one.
+std::string title_in(const std::string& text)
 {
     std::string line = text.substr(0, text.find('\n'));
     std::size_t open = line.find("<<");
     std::size_t close = line.rfind(">>");
     if (open == std::string::npos || close == std::string::npos || close < open)
         return "";
-    std::string inner = trimmed(line.substr(open + 2, close - open - 2));
-    for (const Title& title : TITLES)
-        if (inner == title.title)
-            return title.program;
-    return "";
+    return trimmed(line.substr(open + 2, close - open - 2));
 }
 
-bool suite_program(const std::string& name)
+} // namespace
+
+std::string report_program(const std::string& text, const Catalogue& catalogue)
 {
-    for (const Title& title : TITLES)
-        if (name == title.program)
-            return true;
-    return false;
+    std::string title = title_in(text);
+    for (const ProgramDescription& program : catalogue.programs)
+        if (!title.empty() && title == title_in(program.title))
+            return program.name;
+    return "";
 }
 
 Problem read_report(const std::string& text, const ProgramDescription& program, Run& run)
@@ -229,7 +206,7 @@ Problem read_report(const std::string& text, const ProgramDescription& program, 
     run.program = &program;
     if (text.empty())
         return {2, "datax.dat, line 1: the report is empty"};
-    if (report_program(text) != program.name)
+    if (title_in(text).empty() || title_in(text) != title_in(program.title))
         return {2, "datax.dat, line 1: not the title of a report of " + program.name};
     int lines = 0;
     for (std::size_t from = 0; from < text.size();) {

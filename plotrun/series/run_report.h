@@ -1,6 +1,6 @@
 #pragma once
 // What the pictures know of a run: which program wrote it (its record run.json, or the
-// title of its report "datax.dat"), and its answers by key, taken exactly from the
+// title of its report "datax.dat", as the catalogue gives the titles), and its answers by key, taken exactly from the
 // record, from an answers.txt, or rounded from the report.
 
 #include <map>
@@ -13,6 +13,9 @@
 #include "theory/branching.h"
 
 namespace plot {
+
+// The programs as their descriptions give them.
+using namespace suite;
 
 // One "label = value" of the report.
 struct ReportValue {
@@ -41,11 +44,9 @@ struct Run {
     bool exact() const { return source != AnswerSource::report; }
 };
 
-// The name of the program whose report title opens `text`, or "" for none of the suite.
-std::string report_program(const std::string& text);
-
-// Whether `name` is the name of one of the suite's fifteen programs.
-bool suite_program(const std::string& name);
+// The name of the program of `catalogue` whose report title opens `text`, or "" for
+// none of them.
+std::string report_program(const std::string& text, const Catalogue& catalogue);
 
 // Reads the report's text: every "label = number" of its lines (a line may hold several,
 // as the offspring law's "p(0)=0.250 p(1)=..."), which must give every answer of

@@ -18,6 +18,9 @@
 
 namespace plot {
 
+// The programs as their descriptions give them.
+using namespace suite;
+
 enum class Role { sample, theory, band };
 
 // How a series is drawn; every front end may draw it its own way.
@@ -81,10 +84,6 @@ using ReadFile = std::function<bool(const std::string& name, std::string& bytes)
 // catalogue): what `PROGRAM --describe` says, or the problem of asking it.
 using Describe = std::function<Problem(const std::string& program, ProgramDescription& description)>;
 
-// The headline columns of a sweep's runs.tsv for a program (runsweep names them); empty
-// for a program with none.
-using HeadlineColumns = std::function<std::vector<std::string>(const std::string& program)>;
-
 struct Drawing {
     Problem problem;               // status 0: every picture below is to be drawn
     bool sweep = false;            // a sweep's folder (program.txt and runs.tsv)
@@ -94,10 +93,9 @@ struct Drawing {
 
 // Every picture of the folder, its programs known from `catalogue` (the suite's
 // catalogue.json), or where it holds none of them, from `describe`, when there is one.
-// `shown` is how messages name the folder ("" for the current one, else "NAME/"); a
-// sweep's folder needs `headlines`.
+// `shown` is how messages name the folder ("" for the current one, else "NAME/").
 Drawing draw_folder(const ReadFile& read, const Catalogue& catalogue, const Describe& describe,
-                    const HeadlineColumns& headlines, const std::string& shown = "");
+                    const std::string& shown = "");
 
 // The pictures as tab-separated tables, for those who draw with another tool:
 //   picture<TAB>FILE<TAB>TITLE<TAB>XLABEL<TAB>YLABEL, once per picture, then per series

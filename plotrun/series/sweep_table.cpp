@@ -149,7 +149,7 @@ std::string sweep_program(const std::string& text)
     return word && text == name + "\n" ? name : "";
 }
 
-void start_sweep(const ProgramDescription& program, const std::vector<std::string>& columns, SweepTable& table)
+void start_sweep(const ProgramDescription& program, SweepTable& table)
 {
     table = SweepTable{};
     table.program = &program;
@@ -164,7 +164,7 @@ void start_sweep(const ProgramDescription& program, const std::vector<std::strin
                                      former_runs_column(answer, item)});
         }
     }
-    for (const std::string& column : columns) {
+    for (const std::string& column : program.headlines) {
         Headline headline{column, column, Theory::none};
         for (const Meaning& meaning : MEANINGS)
             if (column == meaning.column)

@@ -14,6 +14,9 @@
 
 namespace plot {
 
+// The programs as their descriptions give them.
+using namespace suite;
+
 // How the theory gives a headline value from a run's answers.
 enum class Theory {
     none,
@@ -72,8 +75,9 @@ struct SweepTable {
 // suite, or "" when it holds none.
 std::string sweep_program(const std::string& text);
 
-// Sets `table` up for `program`, whose runs have the headline columns `columns`.
-void start_sweep(const ProgramDescription& program, const std::vector<std::string>& columns, SweepTable& table);
+// Sets `table` up for `program`, whose runs have the headline columns its description
+// names.
+void start_sweep(const ProgramDescription& program, SweepTable& table);
 
 // Reads runs.tsv for the program `table` was started for; every problem is named by its
 // line. The header holds each column once, in any order; an answer's column has its key

@@ -7,6 +7,9 @@
 
 namespace plot {
 
+// The programs as their descriptions give them.
+using namespace suite;
+
 // An answer's symbol for a title ("λ") and its words for an axis ("birth rate λ").
 struct AnswerName {
     std::string symbol;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "headlines.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -36,13 +35,12 @@ plot::Drawing drawing_of(const fs::path& folder)
         bytes = read_file(folder / name);
         return true;
     };
-    auto headlines = [](const std::string& program) { return headline_names(program); };
-    return plot::draw_folder(read, suite_catalogue(), nullptr, headlines);
+    return plot::draw_folder(read, suite_catalogue(), nullptr);
 }
 
-const Catalogue& suite_catalogue()
+const suite::Catalogue& suite_catalogue()
 {
-    static Catalogue catalogue;
+    static suite::Catalogue catalogue;
     if (catalogue.programs.empty()) {
         fs::path path = fs::path(program_path("yulepath")).parent_path().parent_path() / "share" /
                         "population_processes" / "catalogue.json";

@@ -12,7 +12,7 @@
 std::string description_of(const std::string& program);
 
 // The build's catalogue of the programs' descriptions.
-const Catalogue& suite_catalogue();
+const suite::Catalogue& suite_catalogue();
 
 // Every picture of the folder, as plotrun would draw it.
 plot::Drawing drawing_of(const std::filesystem::path& folder);

@@ -45,11 +45,9 @@ std::unique_ptr<ReadRun> read_run(const std::string& program, const std::string&
     read->folder = result.folder;
     EXPECT_EQ(read_description(description_of(program), program, *read->program).message, "");
     EXPECT_EQ(read_report(read_file(result.folder / "datax.dat"), *read->program, read->run).message, "");
-    for (const FileDescription& file : read->program->files) {
-        FileShape shape;
-        if (shape_of(*read->program, file, shape))
-            read->files.push_back({file.name, shape});
-    }
+    for (const FileDescription& file : read->program->files)
+        if (drawn(file.shape))
+            read->files.push_back({file.name, file.shape, file.integer});
     read->tables.resize(read->files.size());
     for (std::size_t i = 0; i < read->files.size(); ++i)
         EXPECT_EQ(read_table(read_file(result.folder / read->files[i].name), read->files[i], read->tables[i]).message,
@@ -122,7 +120,7 @@ TEST(PlotrunReport, RecognisesEveryProgramAndItsAnswersInOrder)
         RunResult result = run_program(program, example_answers(program));
         ASSERT_EQ(result.status, 0) << program;
         std::string report = read_file(result.folder / "datax.dat");
-        EXPECT_EQ(report_program(report), program);
+        EXPECT_EQ(report_program(report, suite_catalogue()), program);
         ProgramDescription description;
         ASSERT_EQ(read_description(description_of(program), program, description).message, "") << program;
         plot::Run run;
@@ -194,16 +192,17 @@ TEST(PlotrunReport, RefusesWhatIsNoReportOfTheSuite)
         EXPECT_EQ(problem.status, 2) << case_.text;
         EXPECT_NE(problem.message.find(case_.message), std::string::npos) << problem.message;
     }
-    EXPECT_EQ(report_program("      << Linear birth and death process of another kind >>\n"), "");
+    EXPECT_EQ(report_program("      << Linear birth and death process of another kind >>\n", suite_catalogue()), "");
 }
 
 TEST(PlotrunFiles, RefusesDamagedFilesNamingTheLine)
 {
-    const ResultFile staircase{"samplex.dat", FileShape::staircase_path};
-    const ResultFile scaled{"samplex.dat", FileShape::scaled_path};
-    const ResultFile grid{"averagex.dat", FileShape::grid_average};
-    const ResultFile times{"extinctx.dat", FileShape::ending_times};
-    const ResultFile sizes{"distx.dat", FileShape::sizes};
+    // The shapes and column kinds as the programs describe these files.
+    const ResultFile staircase{"samplex.dat", FileShape::staircase_path, {false, true}};
+    const ResultFile scaled{"samplex.dat", FileShape::scaled_path, {false, false}};
+    const ResultFile grid{"averagex.dat", FileShape::grid_average, {false, false}};
+    const ResultFile times{"extinctx.dat", FileShape::ending_times, {false}};
+    const ResultFile sizes{"distx.dat", FileShape::sizes, {true}};
     std::string full_grid = "0.0\t 5\n";
     for (int k = 1; k <= 10000; ++k)
         full_grid += "0.001\t 5.000000\n";
@@ -686,6 +685,43 @@ TEST(PlotrunJson, ReadsWhatTheProgramsWriteAndRefusesTheRest)
 
 // Every program's description in the catalogue the build writes is the one it gives
 // itself, found by its name.
+// The description gives the tools each file's shape and column kinds, the report's
+// title and the sweeps' headlines; one that lacks them, or holds words the suite does
+// not use for them, is no description of the suite's.
+TEST(PlotrunJson, ADescriptionGivesShapesKindsTitleAndHeadlines)
+{
+    std::string own = description_of("lifespanpath");
+    ProgramDescription program;
+    ASSERT_EQ(read_description(own, "lifespanpath", program).message, "");
+    EXPECT_EQ(program.title, "  << Age-dependent branching process with Type I,II,or III life time >>");
+    EXPECT_EQ(program.headline, HeadlineKind::final_size);
+    EXPECT_EQ(program.headlines, std::vector<std::string>{"final_size"});
+    ASSERT_NE(program.file("samplex.dat"), nullptr);
+    EXPECT_EQ(program.file("samplex.dat")->shape, FileShape::event_path);
+    EXPECT_EQ(program.file("samplex.dat")->integer, (std::vector<bool>{false, true}));
+    EXPECT_EQ(program.file("agex.dat")->shape, FileShape::lifetimes);
+    EXPECT_EQ(program.file("run.json")->shape, FileShape::record);
+    EXPECT_EQ(program.answer("a")->kind_text, "a real number (held in single precision)");
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string text = own;
+        std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string damaged[] = {
+        with("\"shape\": \"event_path\"", "\"shape\": \"path\""),
+        with("\"column_kinds\": [\"real\", \"integer\"]", "\"column_kinds\": [\"real\"]"),
+        with("\"column_kinds\": [\"real\", \"integer\"]", "\"column_kinds\": [\"real\", \"count\"]"),
+        with("\"headline\": \"final_size\"", "\"headline\": \"size\""),
+        with("\"headlines\": [\"final_size\"]", "\"headlines\": []"),
+        with("\"title\"", "\"heading\""),
+    };
+    for (const std::string& text : damaged) {
+        ProgramDescription refused;
+        EXPECT_EQ(read_description(text, "lifespanpath", refused).status, 2) << text.substr(0, 400);
+    }
+}
+
 // What the series' JSON writes reads back as it was: every byte of a text, escapes and
 // all, and every number to the same bits; what JSON cannot hold is null.
 TEST(PlotrunJson, WrittenTextAndNumbersReadBack)

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "gnuplot_script.h"
-#include "headlines.h"
 #include "json.h"
 #include "pictures.h"
 #include "run_program.h"
@@ -64,17 +63,14 @@ fs::path outbreak_sweep(const std::string& plan)
 }
 
 // A sweep of `program` set up as plotrun sets it up: the program's own description,
-// kept for the test's length, and runsweep's headline columns.
+// kept for the test's length, with its headline columns.
 SweepTable sweep_of(const std::string& program)
 {
     static std::map<std::string, ProgramDescription> described;
     ProgramDescription& description = described[program];
     EXPECT_EQ(read_description(description_of(program), program, description).message, "");
-    std::vector<std::string> columns;
-    for (const char* column : headline_columns(program))
-        columns.push_back(column);
     SweepTable table;
-    start_sweep(description, columns, table);
+    start_sweep(description, table);
     return table;
 }
 

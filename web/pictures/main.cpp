@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     };
     plot::Drawing drawing = plot::draw_folder(
         [&](const std::string& name, std::string& bytes) { return read_whole(folder + "/" + name, bytes); },
-        Catalogue{}, describe, [](const std::string&) { return std::vector<std::string>{}; });
+        Catalogue{}, describe);
     if (drawing.problem.status != 0) {
         std::fprintf(stderr, "plotrun: %s\n", drawing.problem.message.c_str());
         return drawing.problem.status;
