@@ -59,15 +59,15 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     const std::string descriptions = argv[2];
     Numbers numbers{argc == 4 ? argv[3] : ""};
-    auto describe = [&](const std::string& program, ProgramDescription& description) {
+    auto describe = [&](const std::string& program, suite::ProgramDescription& description) {
         std::string json;
         if (!read_whole(descriptions + "/" + program + ".json", json))
             return Problem{2, "no description of " + program + " in " + descriptions};
-        return read_description(json, program + ".json", description);
+        return suite::read_description(json, program + ".json", description);
     };
     plot::Drawing drawing = plot::draw_folder(
         [&](const std::string& name, std::string& bytes) { return read_whole(folder + "/" + name, bytes); },
-        Catalogue{}, describe);
+        suite::Catalogue{}, describe);
     if (drawing.problem.status != 0) {
         std::fprintf(stderr, "plotrun: %s\n", drawing.problem.message.c_str());
         return drawing.problem.status;
