@@ -87,8 +87,8 @@ async function shot(page, name) {
 function nativeRun(program, answers) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), `web-native-${program}-`));
   const run = Array.isArray(answers)
-    ? spawnSync(path.join(NATIVE, program), answers, { cwd: folder })
-    : spawnSync(path.join(NATIVE, program), [], { cwd: folder, input: answers });
+    ? spawnSync(path.join(NATIVE, program), answers, { cwd: folder, maxBuffer: 1 << 30 })
+    : spawnSync(path.join(NATIVE, program), [], { cwd: folder, input: answers, maxBuffer: 1 << 30 });
   const files = {};
   for (const name of fs.readdirSync(folder))
     files[name] = fs.readFileSync(path.join(folder, name));
@@ -461,6 +461,11 @@ test('beside the form, the theory\'s key numbers follow the answers, from the th
 test('a slider re-runs as it moves and the picture changes; Hold overlays earlier runs', async () => {
   const page = await openPage({ viewport: { width: 1280, height: 900 } });
   await runOn(page, '#program=yulepath');
+  // Once more, with the program's module compiled: the run that decides whether the next
+  // ones follow the slider.
+  await page.click('#run');
+  assert.equal(await finished(page), 'done');
+  const quick = await page.evaluate(() => window.webEdition.lastRunMs()) < 150;
   const before = await canvasColours(page, 'samplex.dat');
   const heading = await page.getAttribute('#result-title', 'data-text');
   await page.click('#hold');
@@ -476,7 +481,10 @@ test('a slider re-runs as it moves and the picture changes; Hold overlays earlie
   await page.waitForFunction((n) => window.webEdition.timings.length > n && document.getElementById('page').dataset.state === 'done', runs);
   await page.waitForTimeout(300);
   await finished(page);
-  assert.ok(await runCount(page) > runs + 1, 'the runs followed the slider as it moved');
+  // Runs follow the slider as it moves after a quick run; after a slow one (a loaded
+  // machine) one run starts when it is released.
+  if (quick) assert.ok(await runCount(page) > runs + 1, 'the runs followed the slider as it moved');
+  else assert.equal(await runCount(page), runs + 1, 'one run on release after a slow run');
   assert.notEqual(await page.inputValue('#answer-birth_rate'), '1');
   assert.notEqual(await page.getAttribute('#result-title', 'data-text'), heading, 'the heading follows what ran');
   const after = await canvasColours(page, 'samplex.dat');
@@ -708,5 +716,45 @@ test('from a slider\'s move to the redrawn picture, every bundled example (media
     rows.push(`${program.padEnd(16)} ${median(times.map((t) => t.fromInputMs)).toFixed(0).padStart(8)} ${median(times.map((t) => t.runMs)).toFixed(0).padStart(6)} ${median(times.map((t) => t.picturesMs)).toFixed(0).padStart(9)}`);
   }
   console.log(`# example          input→drawn ms  run ms  pictures ms\n${rows.map((row) => `# ${row}`).join('\n')}`);
+  await page.context().close();
+});
+
+test('the heavy dialogues: the run in the page\'s worker against the native run (median of three)', async () => {
+  const catalogue = JSON.parse(fs.readFileSync(path.join(PAGE, 'catalogue.json'), 'utf8'));
+  const folder = path.join(__dirname, '..', 'bench', 'dialogues');
+  const page = await openPage();
+  await open(page);
+  const median = (values) => [...values].sort((a, b) => a - b)[1];
+  const rows = [];
+  for (const file of fs.readdirSync(folder).filter((name) => name.endsWith('.txt')).sort()) {
+    const dialogue = file.replace(/\.txt$/, '');
+    const program = catalogue.find((p) => p.name === dialogue.split('-')[0]);
+    // The dialogue's items by key, as a link gives them to the page.
+    const items = fs.readFileSync(path.join(folder, file), 'utf8').split(/\s+/).filter(Boolean);
+    const parameters = new URLSearchParams({ program: program.name });
+    const args = [];
+    for (const answer of program.answers) {
+      const count = answer.kind === 'law' ? answer.items.length : 1;
+      const value = items.splice(0, count).join(',');
+      parameters.set(answer.key, value);
+      args.push(`--${answer.key}`, value);
+    }
+    await page.goto(`${address}#${parameters}`);
+    await page.waitForSelector('#page[data-state=ready]');
+    const web = [];
+    for (let i = 0; i < 4; i++) {
+      await page.click('#run');
+      assert.equal(await finished(page), 'done', dialogue);
+      if (i > 0) web.push((await page.evaluate(() => window.webEdition.timings.at(-1))).runMs);
+    }
+    const native = [];
+    for (let i = 0; i < 3; i++) {
+      const started = process.hrtime.bigint();
+      assert.equal(nativeRun(program.name, args).status, 0, dialogue);
+      native.push(Number(process.hrtime.bigint() - started) / 1e6);
+    }
+    rows.push(`${dialogue.padEnd(22)} ${median(native).toFixed(1).padStart(9)} ${median(web).toFixed(1).padStart(9)} ${(median(web) / median(native)).toFixed(2).padStart(7)}x`);
+  }
+  console.log(`# dialogue               native ms   page ms   ratio\n${rows.map((row) => `# ${row}`).join('\n')}`);
   await page.context().close();
 });

@@ -16,7 +16,7 @@ const state = {
 };
 
 // What the page measured of its runs, and its pictures, for the tests and the curious.
-window.webEdition = { timings: [], charts: () => state.charts, args: () => argumentsOf().args };
+window.webEdition = { timings: [], charts: () => state.charts, args: () => argumentsOf().args, lastRunMs: () => state.lastRunMs };
 
 function element(tag, attributes = {}, ...children) {
   const node = document.createElement(tag);

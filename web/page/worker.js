@@ -73,6 +73,21 @@ function filesLeft(FS, described) {
   return names.map((name) => ({ name, bytes: FS.readFile(`${FOLDER}/${name}`) }));
 }
 
+// A file in the module's memory grows by doubling its storage. The module's own rule
+// grows a file past 1 MiB by an eighth at a time, copying it each time, which makes a
+// path of millions of lines take several times its native time; the bytes written are
+// the same either way.
+function growByDoubling(FS) {
+  const memory = FS.filesystems.MEMFS;
+  memory.expandFileStorage = (node, wanted) => {
+    const had = node.contents ? node.contents.length : 0;
+    if (had >= wanted) return;
+    const old = node.contents;
+    node.contents = new Uint8Array(Math.max(wanted, 2 * had, 256));
+    if (node.usedBytes > 0) node.contents.set(old.subarray(0, node.usedBytes), 0);
+  };
+}
+
 // Each module once: its loader's factory and its compiled code. A run instantiates the
 // compiled code afresh, so its memory and static state are its own.
 const modules = new Map();
@@ -154,6 +169,7 @@ self.onmessage = async (event) => {
     stderr: (bytes) => errors.write(bytes),
     terminal: [false, false, true],
     prepare: (fs) => {
+      growByDoubling(fs);
       fs.mkdir(FOLDER);
       fs.chdir(FOLDER);
     },
