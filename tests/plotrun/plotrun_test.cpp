@@ -137,26 +137,14 @@ TEST(Plotrun, PlantedLinksAtTemporaryNamesAreNotFollowed)
     NEED_GNUPLOT();
     RunResult run = run_program("markovpath", example_answers("markovpath"));
     fs::path outside = scratch_folder();
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        // Waits until the links for its process id stand, then becomes plotrun.
-        char byte;
-        close(go[1]);
-        if (read(go[0], &byte, 1) != 1)
-            _exit(127);
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        std::string binary = program_path("plotrun");
-        execl(binary.c_str(), "plotrun", run.folder.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(go[0]);
+    HeldRun held = start_held_run("plotrun", run.folder, {"."});
     std::vector<fs::path> targets;
     for (const char* picture : {"samplex.png", "samplex.svg"}) {
-        std::string former = "." + std::string(picture) + ".plot-" + std::to_string(child);
+        // Appended piece by piece, past g++ 12's false -Wrestrict on "." + std::string.
+        std::string former = ".";
+        former += picture;
+        former += ".plot-";
+        former += std::to_string(held.pid);
         for (int n = 0; n <= 3; ++n) {
             std::string name = n == 0 ? former : former + "-" + std::to_string(n);
             fs::path target = outside / (name.substr(1) + ".target");
@@ -165,11 +153,7 @@ TEST(Plotrun, PlantedLinksAtTemporaryNamesAreNotFollowed)
             targets.push_back(target);
         }
     }
-    ASSERT_EQ(write(go[1], "g", 1), 1);
-    close(go[1]);
-    int raw = 0;
-    waitpid(child, &raw, 0);
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    EXPECT_EQ(release_held_run(held), 0);
     for (const fs::path& target : targets)
         EXPECT_EQ(read_file(target), "kept\n") << target;
     expect_png(run.folder / "samplex.png", 960, 600);

@@ -114,28 +114,9 @@ TEST(HostileSweep, ALinkAtATemporaryNameIsNotFollowed)
     write_text(target, "kept\n");
     char host[256] = {};
     gethostname(host, sizeof host - 1);
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        char byte;
-        close(go[1]);
-        if (read(go[0], &byte, 1) != 1 || chdir(folder.c_str()) != 0)
-            _exit(127);
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        std::string binary = program_path("runsweep");
-        execl(binary.c_str(), "runsweep", "--collect", "out", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(go[0]);
-    fs::create_symlink(target, folder / "out" / (".runs.tsv.part." + std::string(host) + "." + std::to_string(child)));
-    ASSERT_EQ(write(go[1], "g", 1), 1);
-    close(go[1]);
-    int raw = 0;
-    waitpid(child, &raw, 0);
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    HeldRun run = start_held_run("runsweep", folder, {"--collect", "out"});
+    fs::create_symlink(target, folder / "out" / (".runs.tsv.part." + std::string(host) + "." + std::to_string(run.pid)));
+    EXPECT_EQ(release_held_run(run), 0);
     EXPECT_EQ(read_file(target), "kept\n");
     EXPECT_FALSE(fs::is_symlink(folder / "out/runs.tsv"));
     EXPECT_EQ(read_file(folder / "out/runs.tsv"), table);

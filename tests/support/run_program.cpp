@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -345,3 +347,43 @@ void expect_constant_grid(const std::string& text, const std::string& first, con
 {
     expect_step_grid(text, first, {{1, value}});
 }
+
+HeldRun start_held_run(const std::string& program, const fs::path& folder, const std::vector<std::string>& arguments)
+{
+    int go[2];
+    if (pipe(go) != 0)
+        return {-1, -1};
+    std::string binary = program_path(program);
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    pid_t child = fork();
+    if (child == 0) {
+        char byte;
+        close(go[1]);
+        if (read(go[0], &byte, 1) != 1 || chdir(folder.c_str()) != 0)
+            _exit(127);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(go[0]);
+    return {static_cast<int>(child), go[1]};
+}
+
+int release_held_run(const HeldRun& run)
+{
+    bool released = write(run.release, "g", 1) == 1;
+    close(run.release);
+    int raw = 0;
+    waitpid(run.pid, &raw, 0);
+    if (!released)
+        return -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+

@@ -132,3 +132,16 @@ void expect_step_grid(const std::string& text, const std::string& first,
 
 // Every grid line carries `value`.
 void expect_constant_grid(const std::string& text, const std::string& first, const std::string& value);
+
+// A tool or program started in `folder` with `arguments`, its output thrown away, that
+// waits to go on until `release_held_run`: its process id is known before it does
+// anything, so that a test can plant files at the names that hold it.
+struct HeldRun {
+    int pid;
+    int release; // the pipe's end whose one byte lets it go on
+};
+HeldRun start_held_run(const std::string& program, const std::filesystem::path& folder,
+                       const std::vector<std::string>& arguments);
+
+// Lets the held run go on and waits for it: its exit status, or 128 + the signal.
+int release_held_run(const HeldRun& run);
