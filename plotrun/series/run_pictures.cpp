@@ -862,6 +862,9 @@ Picture picture_of(const Run& run, const DataTable& table)
         return ending_times_picture(run, table);
     case FileShape::sizes:
     case FileShape::lifetimes:
+    // The report and the record are never drawn: the folder's reading leaves them out.
+    case FileShape::report:
+    case FileShape::record:
         break;
     }
     return histogram_picture(run, table);
