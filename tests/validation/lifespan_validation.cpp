@@ -356,6 +356,12 @@ void check_brood_paths(const BroodSet& set, int seeds, const std::vector<std::st
         v.check("remaining lives given the ages: mean of u", {"a"},
                 [=](const Values& y) { return remaining_given_ages(*ages, *lives, y.at("a")); });
     }
+    v.unseen("T, N0", "the sizes are held at times before T, from the first line N0; T is seen by "
+                      "LifespanValidation.BroodpathInitialGeneration");
+    v.unseen("the childbirth ages", "constants of the model, (0.15, 0.45] after a child's birth and 0.2 to 0.6 of "
+                                    "an initial lifetime (none before 0.15): held fixed by the theory; moving each is "
+                                    "a mutant, which BroodpathInitialGeneration's childbirth counts catch");
+    v.unseen("the size limit 30000", "out of reach: no path passes 30000 (above)");
     v.run();
 }
 
@@ -451,6 +457,8 @@ TEST(LifespanValidation, BroodpathInitialGeneration)
             [=](const Values& y) { return share_band_check(before_03, initial, initial_by(y, 0.3)); });
     v.unseen("p(0), p(1), p(2), p(3)", "the offspring law is left to LifespanValidation.BroodpathWholePaths");
     v.unseen("N0", "the count of initial individuals, exact");
+    v.unseen("the childbirth ages", "constants of the model held fixed by the theory: the counts before 0.2 and "
+                                    "0.3 see a move of each (the mutants)");
     v.run();
 }
 

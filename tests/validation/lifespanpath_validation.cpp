@@ -165,7 +165,9 @@ TEST(LifespanpathValidation, DeathsSizesAgesAndRemainingLives)
         }
         return z_check(expected, observed, std::sqrt(variance));
     });
-    v.unseen("T, N0", "the path's first line N0, and no death at or after T, checked exactly");
+    v.unseen("T, N0", "the path's first line N0, and no death at or after T, checked exactly; T is seen by "
+                      "LifespanpathValidation.InitialGeneration");
+    v.unseen("the size limit 30000", "out of reach: every path ends below it (checked)");
     v.run();
 }
 

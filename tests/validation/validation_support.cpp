@@ -479,7 +479,8 @@ void Validation::teeth()
             EXPECT_TRUE(!required || (fails && strong))
                 << name_ << ": 1% of " << from << " moved into " << into << " is not seen strongly";
         }
-    // The table: for every check, the error of each parameter that moves it by eight
+    // The table: for every check, the move in standard errors of each parameter's 1%
+    // change (a whole number's change by 1), with the error that moves it by eight
     // standard errors (from its move at 1%, which is linear to first order), or the
     // p-value a distribution test reaches at 1%.
     for (std::size_t c = 0; c < n; ++c) {
@@ -493,8 +494,14 @@ void Validation::teeth()
                 double shift = std::min(z_shift(entry.clean, a), z_shift(entry.clean, b));
                 if (shift < 0.5)
                     continue;
-                item = whole_.at(key) ? key + (shift >= 8.0 ? " ±1 (>= 8 s.e.)" : " ±1 (" + std::to_string(shift).substr(0, 4) + " s.e.)")
-                                      : key + " " + percent(0.01 * 8.0 / shift);
+                // The move of the smaller direction in standard errors, and for a real
+                // parameter the error that moves the check by eight (linear to first order).
+                char text[64];
+                if (whole_.at(key))
+                    std::snprintf(text, sizeof text, " ±1: %.1f", shift);
+                else
+                    std::snprintf(text, sizeof text, " %.1f (%s)", shift, percent(0.01 * 8.0 / shift).c_str());
+                item = key + text;
             } else {
                 double p = std::max(a.p_value, b.p_value);
                 if (!(p < 0.01))
