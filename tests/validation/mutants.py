@@ -23,6 +23,7 @@ with the reason no run of the validation can see it), when a fault does not appl
 does not build, or when a clean run fails.
 
 usage: mutants.py --source DIR --build DIR [--jobs N] [--only TEXT] [--table FILE]
+       mutants.py --source DIR --places   (only that every fault finds its place, in a second)
 """
 import argparse
 import concurrent.futures
@@ -399,18 +400,44 @@ def validate(build, program, bin_folder, timeout):
     return done.returncode, failure
 
 
+def find_places(source, chosen):
+    """Applies every fault to its file in memory: each must find its place and change the
+    text, so that a program reworked under a fault shows at once which fault lost it."""
+    lost = 0
+    for m in chosen:
+        with open(os.path.join(source, m["file"])) as f:
+            original = f.read()
+        text = original
+        try:
+            for edit in m["edits"]:
+                text = edit(text)
+            if text == original:
+                raise AnchorLost("the fault changes nothing")
+        except AnchorLost as problem:
+            lost += 1
+            print(f"[place] {m['name']}: NOT FOUND: {problem} in {m['file']}")
+    print(f"mutants: {len(chosen) - lost} of {len(chosen)} faults find their place")
+    return 1 if lost else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--source", required=True)
-    parser.add_argument("--build", required=True)
+    parser.add_argument("--build")
+    parser.add_argument("--places", action="store_true",
+                        help="only apply every fault to the source in memory: each must find its one place")
     parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
     parser.add_argument("--only", default="", help="only the mutants whose name holds this text")
     parser.add_argument("--table", help="also write the table, in Markdown, to this file")
     parser.add_argument("--timeout", type=int, default=900)
     args = parser.parse_args()
     source = os.path.abspath(args.source)
-    build = os.path.abspath(args.build)
     chosen = [m for m in MUTANTS if args.only in m["name"]]
+    if args.places:
+        return find_places(source, chosen)
+    if not args.build:
+        parser.error("--build is needed to run the mutants")
+    build = os.path.abspath(args.build)
     for name in KNOWN_MISSES:
         if not any(m["name"] == name for m in MUTANTS):
             sys.exit(f"mutants: the known miss {name!r} names no mutant")
