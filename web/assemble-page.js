@@ -61,8 +61,6 @@ function listing() {
     }
   };
   walk('');
-  // The catalogue is written beside the page's files once they are in place.
-  if (!files.includes('catalogue.json')) files.push('catalogue.json');
   files.sort();
   let version = 0;
   for (const file of files)
