@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "models.h"
 #include "pictures.h"
 #include "theory/age_dependent.h"
 #include "theory/bands.h"
@@ -23,8 +24,6 @@ namespace plot {
 
 namespace {
 
-using Points = std::vector<std::pair<double, double>>;
-
 // The points of the theory's curves and of their bands.
 constexpr int CURVE_POINTS = 300;
 // The exact size law is solved on the states up to the largest size seen, but no
@@ -34,11 +33,6 @@ constexpr double SIZE_LAW_WORK = 2.5e6;
 std::string level_text()
 {
     return rounded_text(BAND_LEVEL * 100.0, 3) + " %";
-}
-
-bool is(const Run& run, const char* name)
-{
-    return run.program->name == name;
 }
 
 std::string source_note(const Run& run)
@@ -93,33 +87,10 @@ std::string parameters(const Run& run)
     return text;
 }
 
-const char* model_of(const Run& run)
+// What the run's pictures show, as its model says.
+const char* what_of(const Run& run)
 {
-    struct Model {
-        const char* program;
-        const char* model;
-    };
-    static constexpr Model MODELS[] = {
-        {"yulepath", "a path of the simple birth process"},
-        {"gainlosspath", "a path of the linear birth–death process"},
-        {"logisticpath", "a path of the birth process with carrying capacity"},
-        {"outbreakpath", "a path of the density-dependent epidemic"},
-        {"gainlossdieout", "extinction times of the linear birth–death process"},
-        {"outbreakfate", "epidemic or extinction of the density-dependent process"},
-        {"markovpath", "a path of the Markov branching process"},
-        {"markovmean", "the mean size of the Markov branching process"},
-        {"markovdieout", "extinction times of the Markov branching process"},
-        {"markovlimit", "the size at T of the Markov branching process"},
-        {"markovscaled", "a normalised path of the Markov branching process"},
-        {"twolawmean", "branching with two offspring laws switched at K"},
-        {"lifespanpath", "a path of the age-dependent branching process"},
-        {"lifespanmean", "the age-dependent branching process over many samples"},
-        {"broodpath", "a path of the branching process with childbirth times"},
-    };
-    for (const Model& model : MODELS)
-        if (is(run, model.program))
-            return model.model;
-    return "";
+    return model_of(*run.program).what;
 }
 
 Picture start_picture(const Run& run, const DataTable& table, const std::string& what, const char* xlabel,
@@ -198,16 +169,6 @@ Picture nothing_to_draw(const Run& run, const DataTable& table, const std::strin
     return picture;
 }
 
-// The expected size on a path, or the mean on a grid, with its variance where the
-// theory has it, from 0 to `end`.
-struct Expected {
-    Points mean;
-    std::vector<double> variance; // at the points of `mean`; empty where unknown
-    std::string legend;
-    std::string none; // why there is no curve, when `mean` is empty
-    std::string no_variance; // why there is no band, when `variance` is empty
-};
-
 // The law of the size by the forward equations, cheap enough where lambda T largest^2
 // stays within SIZE_LAW_WORK; the state range then ends at `largest`.
 int size_law_states(double lambda, double T, double wanted)
@@ -228,7 +189,7 @@ std::int32_t forward_steps(double fewest, double wanted)
 // twolawmean's mean, of every sample or of those alive, from the forward equations on
 // the states the work allows; the curve stops where more than a little of the mass has
 // left those states.
-Expected twolaw_expected(const Run& run, double end, bool alive)
+Expected twolaw_moments(const Run& run, double end, bool alive)
 {
     constexpr double LOST = 1e-4;
     Expected expected;
@@ -279,72 +240,48 @@ Expected twolaw_expected(const Run& run, double end, bool alive)
     return expected;
 }
 
-Expected expected_of(const Run& run, double end)
+// The renewal equations are solved on a grid much finer than a lifetime (at most 1);
+// past 20 time units the grid coarsens so that the work stays bounded.
+double renewal_step(double end)
+{
+    return end <= 20.0 ? 1e-3 : 1e-3 * std::sqrt(end / 20.0);
+}
+
+// The expected size, or the mean, from the run's model: none where a law of the run is
+// not a probability law or the model has no curve.
+Expected expected_of(const Run& run, double end, bool average)
 {
     Expected expected;
     expected.none = no_law_note(run);
     if (!expected.none.empty())
         return expected;
-    auto with_variance = [&](const auto& mean, const auto& variance) {
-        expected.mean = curve(0.0, end, mean);
-        for (const auto& point : expected.mean)
-            expected.variance.push_back(variance(point.first));
-    };
-    int N0 = static_cast<int>(run.value("N0"));
-    if (is(run, "yulepath")) {
-        double lambda = run.value("birth_rate");
-        with_variance([&](double t) { return pure_birth_mean(N0, lambda, t); },
-                      [&](double t) { return pure_birth_variance(N0, lambda, t); });
-        expected.legend = "expected size n_0 e^{λt}";
-    } else if (is(run, "gainlosspath")) {
-        BirthDeath process{run.value("birth_rate"), run.value("death_rate")};
-        with_variance([&](double t) { return birth_death_mean(process, N0, t); },
-                      [&](double t) { return birth_death_variance(process, N0, t); });
-        expected.legend = "expected size n_0 e^{(λ-μ)t}";
-    } else if (is(run, "logisticpath")) {
-        // The deterministic curve of dn/dt = lambda n (1 - n / K) from n0, for a path
-        // that grows at all (0 < n0 < K). The theory library has no logistic model.
-        double K = run.value("K"), n0 = run.value("N0"), lambda = run.value("birth_rate");
-        if (n0 > 0.0 && n0 < K) {
-            expected.mean = curve(0.0, end, [&](double t) { return K / (1.0 + (K / n0 - 1.0) * std::exp(-lambda * t)); });
-            expected.legend = "deterministic logistic curve K / (1 + (K/n_0 - 1) e^{-λt})";
-        } else {
-            expected.none = "no logistic curve: it needs 0 < n_0 < K";
-        }
-    } else if (is(run, "outbreakpath")) {
-        expected.none = "no expected path: the theory has only the epidemic's ending (outbreakfate)";
-    } else if (is(run, "markovpath") || is(run, "markovmean")) {
-        double lambda = run.value("rate");
-        BranchingLaw law = run.law();
-        double m = branching_law_mean(law);
-        with_variance([&](double t) { return branching_mean(N0, lambda, m, t); },
-                      [&](double t) { return branching_variance(law, lambda, N0, t); });
-        expected.legend = std::string(is(run, "markovmean") ? "theoretical mean" : "expected size") +
-                          " N_0 e^{(m-1)λt}, m = " + rounded_text(m, 6);
-    } else if (is(run, "lifespanpath") || is(run, "lifespanmean") || is(run, "broodpath")) {
-        float a = static_cast<float>(run.value("a"));
-        // The renewal equations are solved on a grid much finer than a lifetime (at most
-        // 1); past 20 time units the grid coarsens so that the work stays bounded.
-        double step = end <= 20.0 ? 1e-3 : 1e-3 * std::sqrt(end / 20.0);
-        if (is(run, "broodpath")) {
-            GridFunction mean = brood_mean(BroodProcess{a, run.law(), N0}, end, step);
-            expected.mean = curve(0.0, end, [&](double t) { return grid_value(mean, t); });
-        } else {
-            AgeDependentMoments moments = age_dependent_moments(AgeDependentProcess{a, run.law(), N0}, end, step);
-            with_variance([&](double t) { return grid_value(moments.mean, t); },
-                          [&](double t) { return grid_value(moments.variance, t); });
-        }
-        expected.legend = std::string(is(run, "lifespanmean") ? "theoretical mean" : "expected size") +
-                          " from the renewal equation";
-        if (expected.mean.empty())
-            expected.none = "no expected size: the renewal equation up to t = " + exact_text(end) +
-                            " passes the grid and the work the theory takes on";
-    } else if (is(run, "twolawmean")) {
-        return twolaw_expected(run, end, false);
-    }
+    const Model& model = model_of(*run.program);
+    if (model.expected)
+        expected = model.expected(run, end, average);
+    else
+        expected.none = model.no_expected;
     if (expected.variance.empty() && expected.no_variance.empty())
         expected.no_variance = "no band: the variance of the size is not known for this model";
     return expected;
+}
+
+// The legend of a curve from the renewal equation, or why there is none.
+Expected renewal_words(Expected expected, double end, bool average)
+{
+    expected.legend = std::string(average ? "theoretical mean" : "expected size") + " from the renewal equation";
+    if (expected.mean.empty())
+        expected.none = "no expected size: the renewal equation up to t = " + exact_text(end) +
+                        " passes the grid and the work the theory takes on";
+    return expected;
+}
+
+// A curve with its variance at each of its points.
+template <typename Mean, typename Variance>
+void with_variance(Expected& expected, double end, const Mean& mean, const Variance& variance)
+{
+    expected.mean = curve(0.0, end, mean);
+    for (const auto& point : expected.mean)
+        expected.variance.push_back(variance(point.first));
 }
 
 // The band where the mean of S samples falls, from the mean and variance of one; of the
@@ -393,7 +330,7 @@ void open_range(double& low, double& high)
 
 Picture path_picture(const Run& run, const DataTable& table)
 {
-    std::string what = model_of(run);
+    std::string what = what_of(run);
     bool scaled = table.file->shape == FileShape::scaled_path;
     if (scaled && table.first.size() == 1)
         return nothing_to_draw(run, table, what, "holds only its first line: the path has no jump");
@@ -411,7 +348,7 @@ Picture path_picture(const Run& run, const DataTable& table)
     picture.y_low = std::min(0.0, *std::min_element(path.y.begin(), path.y.end()));
     picture.series.push_back(path);
 
-    Expected expected = expected_of(run, end);
+    Expected expected = expected_of(run, end, false);
     if (!expected.mean.empty())
         add_theory(picture, run, expected);
     else if (!expected.none.empty())
@@ -451,7 +388,7 @@ Picture average_picture(const Run& run, const DataTable& table)
 {
     bool alive = table.file->shape == FileShape::alive_average;
     double samples = run.value("S");
-    Picture picture = start_picture(run, table, model_of(run), "time t",
+    Picture picture = start_picture(run, table, what_of(run), "time t",
                                     alive ? "mean size of the samples alive" : "mean size");
     double end = std::max(table.first.back(), run_time(run));
     if (!(end > 0.0))
@@ -460,7 +397,14 @@ Picture average_picture(const Run& run, const DataTable& table)
                                               : "average over the S = " + exact_text(samples) + " samples",
                                  Look::line);
     picture.y_high = highest(average.y);
-    Expected expected = alive ? twolaw_expected(run, end, true) : expected_of(run, end);
+    const Model& model = model_of(*run.program);
+    Expected expected;
+    if (!alive)
+        expected = expected_of(run, end, true);
+    else if (model.alive)
+        expected = model.alive(run, end);
+    else
+        expected.none = "no theoretical mean of the samples alive for this model";
     if (!expected.mean.empty() && !expected.variance.empty())
         picture.series.push_back(mean_band_series(expected, samples, alive));
     picture.series.push_back(average);
@@ -470,7 +414,7 @@ Picture average_picture(const Run& run, const DataTable& table)
             picture.notes.push_back(expected.no_variance.empty()
                                         ? "the band of the samples alive takes their expected number, S P(alive at t)"
                                         : expected.no_variance);
-        else if (!expected.no_variance.empty() && is(run, "twolawmean"))
+        else if (!expected.no_variance.empty())
             picture.notes.push_back(expected.no_variance);
     } else {
         picture.notes.push_back(expected.none + "; so no band either");
@@ -515,21 +459,13 @@ Series share_band(const Points& exact, double samples, const std::string& of)
     return band;
 }
 
-// The exact distribution function of the recorded ending times, from 0 to `end`, with
-// its legend; empty with a note where the theory has none or it costs too much.
-struct Exact {
-    Points points;
-    std::string legend;
-    std::vector<std::string> notes;
-};
-
-Exact exact_dieout(const Run& run, double end)
+Exact birth_death_dieout(const Run& run, double end)
 {
     Exact exact;
     double T = run_time(run);
     int N0 = static_cast<int>(run.value("N0"));
     exact.legend = "exact probability of extinction by t";
-    if (is(run, "gainlossdieout")) {
+    {
         BirthDeath process{run.value("birth_rate"), run.value("death_rate")};
         exact.points = curve(0.0, end, [&](double t) { return birth_death_recorded_extinction(process, N0, T, t); });
         // The samples stopped at the size limit L never die out: the exact curve, which
@@ -542,6 +478,14 @@ Exact exact_dieout(const Run& run, double end)
                                   ") never die out, so it may lie above theirs by that much");
         return exact;
     }
+}
+
+Exact branching_dieout(const Run& run, double end)
+{
+    Exact exact;
+    double T = run_time(run);
+    int N0 = static_cast<int>(run.value("N0"));
+    exact.legend = "exact probability of extinction by t";
     std::string no_law = no_law_note(run);
     if (!no_law.empty()) {
         exact.notes.push_back(no_law);
@@ -568,12 +512,35 @@ Exact exact_dieout(const Run& run, double end)
     return exact;
 }
 
+// The epidemic's two endings have exact probabilities: a level from t = 0 to `end`.
+Exact outbreak_level(const Run& run, double end, bool epidemic)
+{
+    Exact exact;
+    exact.level = true;
+    int N = static_cast<int>(run.value("N"));
+    if (N > LARGEST_OUTBREAK) {
+        exact.notes.push_back("no exact probability: the exact method takes populations up to N = " +
+                              std::to_string(LARGEST_OUTBREAK));
+        return exact;
+    }
+    OutbreakFate fate = outbreak_fate(run.value("birth_rate"), run.value("death_rate"),
+                                      static_cast<int>(run.value("N0")), N, false);
+    double probability = epidemic ? fate.epidemic_probability : fate.extinction_probability;
+    if (std::isfinite(probability)) {
+        exact.points = {{0.0, probability}, {end, probability}};
+        exact.legend = "exact " + std::string(epidemic ? "epidemic" : "extinction") + " probability " +
+                       rounded_text(probability, 3);
+    }
+    return exact;
+}
+
 Picture ending_times_picture(const Run& run, const DataTable& table)
 {
     bool epidemic = table.file->name == "epidemicx.dat";
     std::string what = epidemic ? "times of the samples that ended in an epidemic"
-                       : is(run, "outbreakfate") ? "times of the samples that died out"
-                                                 : "extinction times";
+                       // A sample of a program with two endings may end otherwise.
+                       : run.program->headline == HeadlineKind::fate ? "times of the samples that died out"
+                                                                     : "extinction times";
     if (table.first.empty())
         return nothing_to_draw(run, table, what, "holds no values: no sample ended this way");
     Picture picture = start_picture(run, table, what, "time t", "share of the samples");
@@ -589,29 +556,11 @@ Picture ending_times_picture(const Run& run, const DataTable& table)
                              empirical_distribution(table.first, samples, end));
     picture.y_high = share.y.back();
 
-    Exact exact;
-    if (is(run, "gainlossdieout") || is(run, "markovdieout")) {
-        exact = exact_dieout(run, end);
-    } else if (is(run, "outbreakfate")) {
-        int N = static_cast<int>(run.value("N"));
-        if (N > LARGEST_OUTBREAK) {
-            exact.notes.push_back("no exact probability: the exact method takes populations up to N = " +
-                                  std::to_string(LARGEST_OUTBREAK));
-        } else {
-            OutbreakFate fate = outbreak_fate(run.value("birth_rate"), run.value("death_rate"),
-                                              static_cast<int>(run.value("N0")), N, false);
-            double probability = epidemic ? fate.epidemic_probability : fate.extinction_probability;
-            if (std::isfinite(probability)) {
-                exact.points = {{0.0, probability}, {end, probability}};
-                exact.legend = "exact " + std::string(epidemic ? "epidemic" : "extinction") + " probability " +
-                               rounded_text(probability, 3);
-            }
-        }
-    }
+    const Model& model = model_of(*run.program);
+    Exact exact = model.ending ? model.ending(run, end, epidemic) : Exact{};
     if (!exact.points.empty()) {
         // The band is of the share by t for a curve, of the final share for a level.
-        bool level = is(run, "outbreakfate");
-        picture.series.push_back(share_band(exact.points, samples, level ? "at the end" : "by t"));
+        picture.series.push_back(share_band(exact.points, samples, exact.level ? "at the end" : "by t"));
         picture.series.push_back(share);
         picture.series.push_back(
             series_of(Role::theory, exact.legend + ", from " + source_note(run), Look::dashed, exact.points));
@@ -628,13 +577,6 @@ Picture ending_times_picture(const Run& run, const DataTable& table)
     picture.y_high = std::max(picture.y_high, 0.05);
     return picture;
 }
-
-// Bins of a histogram: `low` is where the first starts, all `width` wide.
-struct Bins {
-    double low;
-    double width;
-    int count;
-};
 
 Bins size_bins(const std::vector<double>& sizes)
 {
@@ -668,18 +610,10 @@ std::vector<double> bin_counts(const std::vector<double>& values, const Bins& bi
     return counts;
 }
 
-// What the theory expects in each bin of a histogram.
-struct BinTheory {
-    std::vector<double> expected; // per bin; NaN where the theory has no value
-    std::vector<double> mass;     // per bin, the probability of one sample's falling in it
-    std::string label;
-    std::vector<std::string> notes;
-};
-
 // The exact law of the sizes where the theory has it: markovlimit's file holds the
 // samples alive at T, twolawmean's every sample's recorded size. Each of the S samples
 // falls into a bin with its probability, so a bin's count is binomial.
-BinTheory size_law_bins(const Run& run, const DataTable& table, const Bins& bins)
+BinTheory size_law_bins(const Run& run, const DataTable& table, const Bins& bins, bool two_laws)
 {
     BinTheory theory;
     std::string no_law = no_law_note(run);
@@ -692,7 +626,7 @@ BinTheory size_law_bins(const Run& run, const DataTable& table, const Bins& bins
     int largest = size_law_states(lambda, T, highest(table.first));
     int smallest = 0;
     SizeLaw law;
-    if (is(run, "markovlimit")) {
+    if (!two_laws) {
         law = branching_size_law(run.law(), lambda, static_cast<int>(run.value("N0")), T, largest);
         smallest = 1;
     } else {
@@ -802,15 +736,17 @@ Picture histogram_picture(const Run& run, const DataTable& table)
 {
     const std::string& name = table.file->name;
     bool sizes = table.file->shape == FileShape::sizes;
+    // A program summed up by its survivors writes the sizes of the samples alive at T.
+    bool survivors = run.program->headline == HeadlineKind::limit;
     std::string what = name == "agex.dat"          ? "ages of the individuals alive at the end"
                        : name == "liferemainx.dat" ? "remaining lifetimes of the individuals alive at the end"
-                       : is(run, "markovlimit")    ? "sizes at T of the samples alive at T"
+                       : survivors                 ? "sizes at T of the samples alive at T"
                                                    : "the size each sample held before its last event";
     if (table.first.empty())
         return nothing_to_draw(run, table, what, "holds no values");
     const char* xlabel = name == "agex.dat"          ? "age at T"
                          : name == "liferemainx.dat" ? "remaining lifetime after T"
-                         : is(run, "markovlimit")    ? "size at T"
+                         : survivors                 ? "size at T"
                                                      : "size (0: the sample died out)";
     Picture picture = start_picture(run, table, what, xlabel, sizes ? "samples" : "individuals");
     Bins bins = sizes ? size_bins(table.first) : real_bins(table.first);
@@ -830,11 +766,10 @@ Picture histogram_picture(const Run& run, const DataTable& table)
     picture.box_width = bins.width;
     picture.y_high = highest(counts);
 
+    const Model& model = model_of(*run.program);
     BinTheory theory;
-    if (is(run, "markovlimit") || is(run, "twolawmean"))
-        theory = size_law_bins(run, table, bins);
-    else if (is(run, "lifespanpath"))
-        theory = profile_bins(run, table, bins);
+    if (model.bins)
+        theory = model.bins(run, table, bins);
     else if (sizes)
         theory.notes.push_back("no exact law of the size at T: the age-dependent process has only its mean and "
                                "variance in the theory, so no band either");
@@ -882,6 +817,118 @@ bool drawable(const Series& series)
 }
 
 } // namespace
+
+// The rules the models bind, each drawing on its part of the theory.
+
+Expected pure_birth_expected(const Run& run, double end, bool)
+{
+    Expected expected;
+    int N0 = static_cast<int>(run.value("N0"));
+    double lambda = run.value("birth_rate");
+    with_variance(expected, end, [&](double t) { return pure_birth_mean(N0, lambda, t); },
+                  [&](double t) { return pure_birth_variance(N0, lambda, t); });
+    expected.legend = "expected size n_0 e^{λt}";
+    return expected;
+}
+
+Expected birth_death_expected(const Run& run, double end, bool)
+{
+    Expected expected;
+    int N0 = static_cast<int>(run.value("N0"));
+    BirthDeath process{run.value("birth_rate"), run.value("death_rate")};
+    with_variance(expected, end, [&](double t) { return birth_death_mean(process, N0, t); },
+                  [&](double t) { return birth_death_variance(process, N0, t); });
+    expected.legend = "expected size n_0 e^{(λ-μ)t}";
+    return expected;
+}
+
+Expected logistic_expected(const Run& run, double end, bool)
+{
+    // The deterministic curve of dn/dt = lambda n (1 - n / K) from n0, for a path that
+    // grows at all (0 < n0 < K). The theory library has no logistic model.
+    Expected expected;
+    double K = run.value("K"), n0 = run.value("N0"), lambda = run.value("birth_rate");
+    if (n0 > 0.0 && n0 < K) {
+        expected.mean = curve(0.0, end, [&](double t) { return K / (1.0 + (K / n0 - 1.0) * std::exp(-lambda * t)); });
+        expected.legend = "deterministic logistic curve K / (1 + (K/n_0 - 1) e^{-λt})";
+    } else {
+        expected.none = "no logistic curve: it needs 0 < n_0 < K";
+    }
+    return expected;
+}
+
+Expected branching_expected(const Run& run, double end, bool average)
+{
+    Expected expected;
+    int N0 = static_cast<int>(run.value("N0"));
+    double lambda = run.value("rate");
+    BranchingLaw law = run.law();
+    double m = branching_law_mean(law);
+    with_variance(expected, end, [&](double t) { return branching_mean(N0, lambda, m, t); },
+                  [&](double t) { return branching_variance(law, lambda, N0, t); });
+    expected.legend = std::string(average ? "theoretical mean" : "expected size") + " N_0 e^{(m-1)λt}, m = " +
+                      rounded_text(m, 6);
+    return expected;
+}
+
+Expected age_dependent_expected(const Run& run, double end, bool average)
+{
+    Expected expected;
+    AgeDependentProcess process{static_cast<float>(run.value("a")), run.law(), static_cast<int>(run.value("N0"))};
+    AgeDependentMoments moments = age_dependent_moments(process, end, renewal_step(end));
+    with_variance(expected, end, [&](double t) { return grid_value(moments.mean, t); },
+                  [&](double t) { return grid_value(moments.variance, t); });
+    return renewal_words(expected, end, average);
+}
+
+Expected brood_expected(const Run& run, double end, bool average)
+{
+    Expected expected;
+    BroodProcess process{static_cast<float>(run.value("a")), run.law(), static_cast<int>(run.value("N0"))};
+    GridFunction mean = brood_mean(process, end, renewal_step(end));
+    expected.mean = curve(0.0, end, [&](double t) { return grid_value(mean, t); });
+    return renewal_words(expected, end, average);
+}
+
+Expected twolaw_expected(const Run& run, double end, bool)
+{
+    return twolaw_moments(run, end, false);
+}
+
+Expected twolaw_alive_expected(const Run& run, double end)
+{
+    return twolaw_moments(run, end, true);
+}
+
+Exact birth_death_ending(const Run& run, double end, bool)
+{
+    return birth_death_dieout(run, end);
+}
+
+Exact branching_ending(const Run& run, double end, bool)
+{
+    return branching_dieout(run, end);
+}
+
+Exact outbreak_ending(const Run& run, double end, bool epidemic)
+{
+    return outbreak_level(run, end, epidemic);
+}
+
+BinTheory branching_size_bins(const Run& run, const DataTable& table, const Bins& bins)
+{
+    return size_law_bins(run, table, bins, false);
+}
+
+BinTheory twolaw_size_bins(const Run& run, const DataTable& table, const Bins& bins)
+{
+    return size_law_bins(run, table, bins, true);
+}
+
+BinTheory age_profile_bins(const Run& run, const DataTable& table, const Bins& bins)
+{
+    return profile_bins(run, table, bins);
+}
 
 Picture run_picture(const Run& run, const DataTable& table)
 {

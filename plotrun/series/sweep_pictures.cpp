@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "models.h"
 #include "pictures.h"
 #include "theory/age_dependent.h"
 #include "theory/bands.h"
@@ -20,17 +21,6 @@ using namespace theory;
 namespace plot {
 
 namespace {
-
-bool is(const SweepTable& table, const char* program)
-{
-    return table.program->name == program;
-}
-
-// The theory's value of a headline at a run's answers, or why there is none.
-struct TheoryValue {
-    double value = NAN;
-    std::string none; // empty when the value is there, or the headline has no theory at all
-};
 
 TheoryValue outbreak_value(const SweepTable& table, const SweepRow& row, Theory theory)
 {
@@ -87,14 +77,14 @@ TheoryValue markov_at_T(const SweepTable& table, const SweepRow& row, Theory the
 // The dieout programs follow a sample alive at T to its next event: the share they
 // record is the extinction by T and, for a sample of size 1 at T, that next event
 // being a death without offspring.
-TheoryValue dieout_value(const SweepTable& table, const SweepRow& row, Theory theory)
+TheoryValue dieout_value(const SweepTable& table, const SweepRow& row, Theory theory, bool birth_death)
 {
     if (theory != Theory::extinction_probability && theory != Theory::extinction_count)
         return {NAN, "no exact mean time of the extinctions that the run records"};
     double T = table.answer(row, "T");
     int N0 = static_cast<int>(table.answer(row, "N0"));
     double probability = NAN;
-    if (is(table, "gainlossdieout")) {
+    if (birth_death) {
         BirthDeath process{table.answer(row, "birth_rate"), table.answer(row, "death_rate")};
         if (T > 0.0 && N0 >= 1)
             probability = birth_death_recorded_extinction(process, N0, T, INFINITY);
@@ -126,23 +116,21 @@ TheoryValue theory_value(const SweepTable& table, const SweepRow& row, Theory th
 {
     if (theory == Theory::none)
         return {};
-    if (is(table, "outbreakfate"))
-        return outbreak_value(table, row, theory);
     // A run whose law is not a probability law describes no process.
     if (table.has("law") && !is_probability_law(table.law(row)))
         return {NAN, "no theory: p is not a probability law"};
-    if (is(table, "markovlimit") || is(table, "markovmean"))
-        return markov_at_T(table, row, theory);
-    if (is(table, "gainlossdieout") || is(table, "markovdieout"))
-        return dieout_value(table, row, theory);
-    if (is(table, "lifespanmean") && theory == Theory::mean_size)
-        return age_dependent_at_T(table, row);
-    return {NAN, "no theory of this value for " + table.program->name};
+    const Model& model = model_of(*table.program);
+    TheoryValue value = model.headline ? model.headline(table, row, theory) : TheoryValue{};
+    if (!std::isfinite(value.value) && value.none.empty() && !model.headline)
+        value.none = "no theory of this value for " + table.program->name;
+    return value;
 }
 
 std::string theory_legend(const SweepTable& table, Theory theory)
 {
-    bool outbreak = is(table, "outbreakfate");
+    // A program with two endings has each one's exact probability; the dieout programs
+    // record the extinctions by T or at the event after it.
+    bool outbreak = table.program->headline == HeadlineKind::fate;
     // A sample alive at T is followed to its next event, so the share is of the
     // extinctions by T or at that event.
     std::string probability = "exact probability of extinction by T or at the next event";
@@ -166,8 +154,7 @@ std::string theory_legend(const SweepTable& table, Theory theory)
     case Theory::survivor_mean_size:
         return "exact mean size at T of the samples alive, N_0 e^{(m-1)λT} / P(alive)";
     case Theory::mean_size:
-        return is(table, "lifespanmean") ? "exact mean size at T from the renewal equation"
-                                         : "exact mean size N_0 e^{(m-1)λT}";
+        return model_of(*table.program).mean_at_T;
     case Theory::none:
         break;
     }
@@ -433,6 +420,35 @@ Picture sweep_picture(const SweepTable& table, const SweepLayout& layout, std::s
     if (missing.size() > LISTED)
         picture.notes.push_back("and at " + std::to_string(missing.size() - LISTED) + " more points");
     return picture;
+}
+
+// The rules the models bind, each drawing on its part of the theory.
+
+TheoryValue outbreak_headline(const SweepTable& table, const SweepRow& row, Theory theory)
+{
+    return outbreak_value(table, row, theory);
+}
+
+TheoryValue branching_at_T_headline(const SweepTable& table, const SweepRow& row, Theory theory)
+{
+    return markov_at_T(table, row, theory);
+}
+
+TheoryValue birth_death_dieout_headline(const SweepTable& table, const SweepRow& row, Theory theory)
+{
+    return dieout_value(table, row, theory, true);
+}
+
+TheoryValue branching_dieout_headline(const SweepTable& table, const SweepRow& row, Theory theory)
+{
+    return dieout_value(table, row, theory, false);
+}
+
+TheoryValue age_dependent_headline(const SweepTable& table, const SweepRow& row, Theory theory)
+{
+    if (theory != Theory::mean_size)
+        return {NAN, "no theory of this value for " + table.program->name};
+    return age_dependent_at_T(table, row);
 }
 
 } // namespace plot

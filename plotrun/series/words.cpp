@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "models.h"
+
 namespace plot {
 
 namespace {
@@ -28,21 +30,14 @@ constexpr Named NAMES[] = {
     {"seed", "seed", "seed"},
 };
 
-// outbreakfate's rates are the epidemic's: b infects, d removes.
-constexpr Named OUTBREAK_NAMES[] = {
-    {"birth_rate", "b", "infection rate b"},
-    {"death_rate", "d", "death rate d"},
-    {"N0", "n_0", "initially infected n_0"},
-};
-
 } // namespace
 
 AnswerName answer_name(const ProgramDescription& program, const std::string& key)
 {
-    if (program.name == "outbreakfate")
-        for (const Named& name : OUTBREAK_NAMES)
-            if (key == name.key)
-                return {name.symbol, name.words};
+    // A model may name an answer its own way (the epidemic's infection rate b).
+    for (const AnswerWords& name : model_of(program).names)
+        if (key == name.key)
+            return {name.symbol, name.words};
     // The birth-death programs name their initial size with a small n.
     if (key == "N0" && program.family == "birthdeath")
         return {"n_0", "initial size n_0"};
