@@ -673,6 +673,9 @@ test('every bundled example at desktop and phone widths: pictures inside their f
       // The page's facts of the program hold to its description: a symbol for every answer
       // but the laws, presets of its own answers, a law's entries as many as it has.
       const described = catalogue.find((p) => p.name === program);
+      if (described.console_items)
+        assert.ok(models[program].console, `${program}: a caption of its console items`);
+      assert.ok((await page.textContent('#console-caption')).length > 20, `${program}: its console captioned`);
       for (const answer of described.answers.filter((a) => a.kind !== 'law'))
         assert.ok(models[program].symbols[answer.key], `${program}: a symbol for ${answer.key}`);
       for (const preset of models[program].presets)

@@ -242,6 +242,7 @@ function choose(name, values, { run: runAfter = false } = {}) {
   for (const button of document.querySelectorAll('#programs button'))
     button.setAttribute('aria-pressed', String(button.dataset.program === name));
   $('program-name').textContent = program.name;
+  document.title = `${program.name} — stochastic population processes`;
   $('program-summary').textContent = program.summary;
   $('chosen').textContent = program.name;
   // The list folds away once a program is chosen; its summary says which.
@@ -775,7 +776,7 @@ function ended(program, args, message, lines, started, inputAt) {
   $('report').textContent = report ? decoder.decode(report.bytes) : '';
   $('console').textContent = decoder.decode(message.console);
   $('console-caption').textContent = program.console_items
-    ? 'One line per sample: its number and its result, as the console shows them.'
+    ? modelOf(program).console
     : 'This program writes nothing more on its console once its answers are given by key.';
   showFiles(program, message.files);
   relabelHeld();
