@@ -44,6 +44,12 @@ async function openPage(options = {}) {
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
+  // What the server's content security policy refused (an inline style or script, a
+  // file from elsewhere) is a problem of the page too.
+  page.on('console', (message) => {
+    if (/Content Security Policy/.test(message.text()))
+      problems.push(message.text());
+  });
   page.problems = problems;
   page.requests = [];
   // Every request the page and its worker make, and those of its service worker keeping
