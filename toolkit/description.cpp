@@ -123,6 +123,7 @@ Problem description_of(const Json& value, const std::string& source, ProgramDesc
         return refused(source, "it lacks its name, answers or files");
     program.name = value["name"].text;
     program.version = value["version"].text;
+    program.summary = value["summary"].text;
     program.family = value["family"].text;
     program.family_heading = value["family_heading"].text;
     program.title = value["title"].text;

@@ -55,6 +55,7 @@ enum class HeadlineKind { path, final_size, dieout, fate, limit, grid, twolaw };
 struct ProgramDescription {
     std::string name;
     std::string version;
+    std::string summary;        // what it simulates, in one line
     std::string family;         // "birthdeath", "markov" or "lifespan"
     std::string family_heading; // the family's heading as the page shows it
     std::string title;          // the report's title line, as datax.dat opens with it

@@ -60,9 +60,15 @@ const Model MODELS[] = {
     {.program = "lifespanmean",
      .what = "the age-dependent branching process over many samples",
      .expected = age_dependent_expected,
+     .no_sizes = "no exact law of the size at T: the age-dependent process has only its mean and variance in "
+                 "the theory, so no band either",
      .headline = age_dependent_headline,
      .mean_at_T = "exact mean size at T from the renewal equation"},
-    {.program = "broodpath", .what = "a path of the branching process with childbirth times", .expected = brood_expected},
+    {.program = "broodpath",
+     .what = "a path of the branching process with childbirth times",
+     .expected = brood_expected,
+     .no_lifetimes = "at T: the theory has the age profile of lifespanpath's process, not of the process with "
+                     "childbirth times, so no band either"},
 };
 
 const Model NO_MODEL{.program = "", .what = ""};

@@ -68,8 +68,8 @@ struct AnswerWords {
 };
 
 struct Model {
-    const char* program;
-    const char* what; // what its pictures show: "a path of the simple birth process"
+    const char* program; // "" for a program bound to no model
+    const char* what;    // what its pictures show: "a path of the simple birth process"
     // The expected size over time (a path) or the mean (`average`, a grid average).
     Expected (*expected)(const Run& run, double end, bool average) = nullptr;
     const char* no_expected = ""; // the note where `expected` is none ("" for none)
@@ -79,6 +79,8 @@ struct Model {
     Exact (*ending)(const Run& run, double end, bool epidemic) = nullptr;
     // The exact law, or the expected profile, of a histogram's values.
     BinTheory (*bins)(const Run& run, const DataTable& table, const Bins& bins) = nullptr;
+    const char* no_sizes = "";     // the note where `bins` is none, for a histogram of sizes
+    const char* no_lifetimes = ""; // and for one of ages or remaining lifetimes
     // The exact value of a sweep's headline, and the words of its mean size at T.
     TheoryValue (*headline)(const SweepTable& table, const SweepRow& row, Theory theory) = nullptr;
     const char* mean_at_T = "";

@@ -88,9 +88,16 @@ std::string parameters(const Run& run)
 }
 
 // What the run's pictures show, as its model says.
-const char* what_of(const Run& run)
+std::string what_of(const Run& run)
 {
-    return model_of(*run.program).what;
+    const Model& model = model_of(*run.program);
+    return model.program[0] != '\0' ? model.what : run.program->summary;
+}
+
+// Whether the theory library's models hold the run's program.
+bool bound(const Run& run)
+{
+    return model_of(*run.program).program[0] != '\0';
 }
 
 Picture start_picture(const Run& run, const DataTable& table, const std::string& what, const char* xlabel,
@@ -259,7 +266,8 @@ Expected expected_of(const Run& run, double end, bool average)
     if (model.expected)
         expected = model.expected(run, end, average);
     else
-        expected.none = model.no_expected;
+        expected.none = bound(run) ? model.no_expected : "no theory: no model of the theory library is bound to " +
+                                                             run.program->name;
     if (expected.variance.empty() && expected.no_variance.empty())
         expected.no_variance = "no band: the variance of the size is not known for this model";
     return expected;
@@ -770,13 +778,13 @@ Picture histogram_picture(const Run& run, const DataTable& table)
     BinTheory theory;
     if (model.bins)
         theory = model.bins(run, table, bins);
-    else if (sizes)
-        theory.notes.push_back("no exact law of the size at T: the age-dependent process has only its mean and "
-                               "variance in the theory, so no band either");
-    else
+    else if (sizes && model.no_sizes[0] != '\0')
+        theory.notes.push_back(model.no_sizes);
+    else if (!sizes && model.no_lifetimes[0] != '\0')
         theory.notes.push_back(std::string("no expected ") + (name == "agex.dat" ? "ages" : "remaining lifetimes") +
-                               " at T: the theory has the age profile of lifespanpath's process, not of the "
-                               "process with childbirth times, so no band either");
+                               " " + model.no_lifetimes);
+    else
+        theory.notes.push_back("no exact law of these values for this model, so no band either");
     add_bin_theory(picture, run, boxes, theory);
     picture.x_low = bins.low - (sizes ? 0.5 : 0.0);
     picture.x_high = bins.low + bins.count * bins.width - (sizes ? 0.5 : 0.0);

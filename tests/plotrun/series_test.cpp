@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -685,6 +686,43 @@ TEST(PlotrunJson, ReadsWhatTheProgramsWriteAndRefusesTheRest)
 
 // Every program's description in the catalogue the build writes is the one it gives
 // itself, found by its name.
+// A program the theory binds to no model is drawn from its description alone: its
+// samples, titled with its summary, and a note that no theory is bound to it. Here a
+// markovmean run stands for a new program, markovtwin, known only to the catalogue.
+TEST(PlotrunSeries, AProgramBoundToNoModelIsDrawnFromItsDescription)
+{
+    RunResult run = run_program("markovmean", example_answers("markovmean"));
+    ASSERT_EQ(run.status, 0);
+    auto renamed = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string title = "<< Averaged continuous time branching process >>";
+    const std::string twin = "<< Averaged continuous time branching process, twin >>";
+    std::map<std::string, std::string> files;
+    for (const char* name : {"datax.dat", "averagex.dat", "run.json"})
+        files[name] = renamed(renamed(read_file(run.folder / name), "\"markovmean\"", "\"markovtwin\""), title, twin);
+    Catalogue catalogue;
+    std::string own = renamed(renamed(description_of("markovmean"), "\"markovmean\"", "\"markovtwin\""), title, twin);
+    ASSERT_EQ(read_catalogue("[" + own + "]", "catalogue.json", catalogue).message, "");
+    auto read = [&](const std::string& name, std::string& bytes) {
+        auto found = files.find(name);
+        if (found != files.end())
+            bytes = found->second;
+        return found != files.end();
+    };
+    plot::Drawing drawing = plot::draw_folder(read, catalogue, nullptr);
+    ASSERT_EQ(drawing.problem.message, "");
+    ASSERT_EQ(drawing.pictures.size(), 1u);
+    const plot::Picture& picture = drawing.pictures[0];
+    EXPECT_EQ(picture.title, "markovtwin: " + catalogue.programs[0].summary);
+    ASSERT_EQ(picture.series.size(), 1u);
+    EXPECT_EQ(picture.series[0].role, plot::Role::sample);
+    EXPECT_TRUE(has_note(picture, "no theory: no model of the theory library is bound to markovtwin"))
+        << (picture.notes.empty() ? "" : picture.notes[0]);
+}
+
 // The description gives the tools each file's shape and column kinds, the report's
 // title and the sweeps' headlines; one that lacks them, or holds words the suite does
 // not use for them, is no description of the suite's.
