@@ -271,6 +271,25 @@ TEST(Sweep, AUsedFolderTakesOnlyTheSameSweep)
     EXPECT_NE(not_a_sweep.errors.find("is not empty and holds no sweep"), std::string::npos) << not_a_sweep.errors;
 }
 
+// runsweep knows the programs from the catalogue beside its folder; without one it asks
+// the program for its --describe and makes the same sweep. A name the catalogue does not
+// hold is no program of the suite.
+TEST(Sweep, WithoutACatalogueAsksTheProgram)
+{
+    fs::path folder = folder_with_plan("{1,2} 1 1 10 5 3\n");
+    ASSERT_EQ(runsweep(folder, "outbreakfate plan out").status, 0);
+    fs::create_directories(folder / "bin");
+    for (const char* tool : {"runsweep", "outbreakfate"})
+        fs::copy_file(program_path(tool), folder / "bin" / tool);
+    std::string command = "cd " + shell_quote(folder.string()) + " && bin/runsweep outbreakfate plan copied 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_file(folder / "copied/runs.tsv"), read_file(folder / "out/runs.tsv"));
+
+    ToolRun unknown = runsweep(folder, "plotrun plan other");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.errors.find("\"plotrun\" is not a program of the suite"), std::string::npos) << unknown.errors;
+}
+
 // Runs every command of `list` in a shell of its own, as a job array would.
 void run_each_line(const std::string& list)
 {
