@@ -2,8 +2,8 @@
 // Each run is the program itself, in a folder of its own, on one line of answers; the
 // runs are independent, so they go to several worker processes at once, out as
 // commands for GNU parallel on many machines, or to a Slurm job array. The program's
-// answers are read from its own --describe and the headline values from its files:
-// runsweep knows no model.
+// answers and headlines are read from its description (the catalogue's, or its own
+// --describe) and the headline values from its files: runsweep knows no model.
 
 #include <sys/file.h>
 #include <fcntl.h>
