@@ -500,9 +500,7 @@ def _keyed_header(header, answers):
     for answer in answers:
         renamed.update(zip(_former_runs_columns(answer), _runs_columns(answer)))
     keys = {column for answer in answers for column in _runs_columns(answer)}
-    if keys & set(header):
-        return header
-    return [renamed.get(name, name) for name in header]
+    return [name if name in keys else renamed.get(name, name) for name in header]
 
 
 _WHOLE = re.compile(r"[+-]?[0-9]+")

@@ -285,6 +285,14 @@ def test_a_sweep_written_before_the_keys_reads_with_them(tmp_path):
     assert list(table.dtype.names) == ["run", "rate", "law0", "law2", "law3", "T", "N0", "S", "seed", "status",
                                        "survivors", "survivor_share", "survivor_mean_size"]
     assert table["law2"][0] == 0.25 and table["seed"][0] == 7
+    # Where an answer's name gave its key already (birth_rate), the others are renamed all the same.
+    (tmp_path / "program.txt").write_text("outbreakfate\n")
+    (tmp_path / "runs.tsv").write_text(
+        "run\tbirth_rate\tdeath_rate\tinitial_size_of_the_process\ttotal_population_size\tsamples\t"
+        "random_number_seed\tstatus\textinct\textinct_share\textinct_mean_time\tepidemic\tepidemic_share\t"
+        "epidemic_mean_time\n1\t2\t1\t1\t50\t200\t9\t0\t100\t0.5\t1.5\t100\t0.5\t3\n")
+    table = read_runs(tmp_path / "runs.tsv")
+    assert list(table.dtype.names)[:8] == ["run", "birth_rate", "death_rate", "N0", "N", "S", "seed", "status"]
 
 
 def test_a_relative_programs_folder_is_taken_from_the_callers_folder(tmp_path, monkeypatch):
