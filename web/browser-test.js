@@ -608,6 +608,7 @@ test('the form stands beside the pictures on a wide screen and stays in view; on
     };
   });
   assert.ok(phone.scrollWidth <= phone.width, `no sideways scrolling: ${phone.scrollWidth} > ${phone.width}`);
+  assert.ok(phone.resultsTop > -5 && phone.resultsTop < 740, `Run brings the results into view (${phone.resultsTop})`);
   assert.equal(phone.listOpen, false, 'the program list folded away');
   assert.ok(phone.formBottom <= phone.resultsTop, 'the form above the pictures');
   assert.ok(phone.canvasRight <= phone.width && phone.fieldRight <= phone.width, 'pictures and fields fit');

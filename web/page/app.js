@@ -782,6 +782,10 @@ function ended(program, args, message, lines, started, inputAt) {
   relabelHeld();
   showHeldList();
   showPictures();
+  // On a phone the results stand below the form: a run asked for by Run or a preset
+  // brings them into view; one that follows a slider leaves the slider where it is.
+  if (inputAt === null && window.matchMedia('(max-width: 44rem)').matches)
+    results.scrollIntoView({ block: 'start' });
   requestAnimationFrame(() => {
     const drawnMs = performance.now() - started;
     window.webEdition.timings.push({ program: program.name, ranMs, drawnMs, runMs: message.runMs, picturesMs: message.drawingMs,
