@@ -23,14 +23,15 @@ using namespace suite;
 
 namespace {
 
-// The folder that holds runsweep, where the programs lie beside it.
-fs::path own_folder(const char* argv0)
+// The folder that holds runsweep, where the programs lie beside it; from the command's
+// own name where the system does not say.
+fs::path tool_folder(const char* argv0)
 {
+    std::string folder = own_folder();
+    if (!folder.empty())
+        return fs::path(folder).parent_path();
     std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (error)
-        self = fs::absolute(argv0, error);
-    return self.parent_path();
+    return fs::absolute(argv0, error).parent_path();
 }
 
 // Runs `program argument` and returns what it writes on standard output; a program
@@ -62,7 +63,7 @@ Sweep program_of_sweep(const char* argv0, const std::string& program)
 {
     Sweep sweep{};
     sweep.program = program;
-    sweep.program_path = own_folder(argv0) / program;
+    sweep.program_path = tool_folder(argv0) / program;
     Catalogue catalogue;
     Problem problem = load_catalogue(catalogue);
     if (problem.status != 0)
