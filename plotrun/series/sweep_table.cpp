@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,14 @@ constexpr Meaning MEANINGS[] = {
 Problem at_line(int line, const std::string& what)
 {
     return {2, "runs.tsv, line " + std::to_string(line) + ": " + what};
+}
+
+AnswerKind kind_of(const ProgramDescription& program, const std::string& key)
+{
+    for (const AnswerDescription& answer : program.answers)
+        if (answer.key == key)
+            return answer.kind;
+    return AnswerKind::real;
 }
 
 // A whole field that is a finite decimal number, as runsweep writes them.
@@ -211,6 +220,16 @@ Problem read_runs_table(const std::string& text, SweepTable& table)
             std::size_t at = place.answers[k];
             if (!number_field(fields[at], number))
                 return at_line(line, "column " + std::to_string(1 + at) + " (" + header[at] + "): not a number");
+            // As the program read it: an integer whole and within 32 bits, a
+            // single-precision answer within single precision.
+            AnswerKind kind = kind_of(*table.program, table.answers[k].key);
+            if (kind == AnswerKind::integer &&
+                !(number == std::floor(number) && number >= -2147483648.0 && number <= 2147483647.0))
+                return at_line(line, "column " + std::to_string(1 + at) + " (" + header[at] +
+                                         "): not an integer from -2147483648 to 2147483647");
+            if (kind == AnswerKind::single && !(std::fabs(number) <= FLT_MAX))
+                return at_line(line, "column " + std::to_string(1 + at) + " (" + header[at] +
+                                         "): not a number in single precision");
             row.answers.push_back(number);
         }
         const std::string& status = fields[place.status];

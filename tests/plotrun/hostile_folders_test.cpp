@@ -133,4 +133,25 @@ TEST(HostileFolders, AnswersWithCommentsAreReadAsTheProgramsReadThem)
     EXPECT_NE(theory->label.find("the exact answers of answers.txt"), std::string::npos) << theory->label;
 }
 
+// A sweep's table holds each answer as the program read it: an integer that is not one
+// is refused, naming its line and column.
+TEST(HostileFolders, ASweepTableWithAnAnswerNoProgramTakesIsRefused)
+{
+    fs::path folder = scratch_folder();
+    std::ofstream(folder / "plan") << "{1,2} 1 1 3 100 10 {spread 2}\n";
+    ASSERT_EQ(std::system(("cd '" + folder.string() + "' && '" + program_path("runsweep") +
+                           "' gainlossdieout plan out > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    // N0, the fourth answer, in the fifth column of the second run.
+    ASSERT_EQ(std::system(("cd '" + folder.string() + "/out' && awk -F'\\t' -v OFS='\\t' "
+                           "'NR == 3 { $5 = \"1e300\" } { print }' runs.tsv > t && mv t runs.tsv")
+                              .c_str()),
+              0);
+    Drawing drawing = drawing_of(folder / "out");
+    EXPECT_EQ(drawing.problem.status, 2);
+    EXPECT_EQ(drawing.problem.message.find("runs.tsv, line 3: column 5 (N0): not an integer"), 0u)
+        << drawing.problem.message;
+}
+
 } // namespace
