@@ -19,6 +19,10 @@ void describe_answer(Text& to, const Prompt& prompt)
     add(to, ", \"prompt\": ");
     add_json_string(to, prompt.text);
     add(to, ", \"kind\": \"%s\"", kind_name(prompt));
+    if (prompt.report_label != nullptr) {
+        add(to, ", \"report_label\": ");
+        add_json_string(to, prompt.report_label);
+    }
     if (is_law(prompt)) {
         add(to, ", \"letter\": \"%c\", \"items\": [", prompt.letter);
         for (int item = 0; item < answer_items(prompt); ++item)
@@ -75,10 +79,18 @@ void write_description(Text& to, const Program& program)
         add_json_string(to, program.subtitle);
     }
     add(to, ",\n  \"headline\": \"%s\",\n  \"headlines\": [", headline_name(program.headline));
-    std::span<const char* const> headlines = headline_columns(program.headline);
+    std::span<const HeadlineColumn> headlines = headline_columns(program.headline);
     for (std::size_t i = 0; i < headlines.size(); ++i)
-        add(to, "%s\"%s\"", i == 0 ? "" : ", ", headlines[i]);
-    add(to, "],\n  \"answers\": [\n");
+        add(to, "%s\"%s\"", i == 0 ? "" : ", ", headlines[i].name);
+    add(to, "],\n  \"headline_columns\": [\n");
+    for (std::size_t i = 0; i < headlines.size(); ++i) {
+        add(to, "    {\"name\": ");
+        add_json_string(to, headlines[i].name);
+        add(to, ", \"holds\": ");
+        add_json_string(to, headlines[i].holds);
+        add(to, ", \"kind\": \"%s\"}%s\n", column_kind_name(headlines[i].kind), i + 1 < headlines.size() ? "," : "");
+    }
+    add(to, "  ],\n  \"answers\": [\n");
     for (std::size_t i = 0; i < program.answers.size(); ++i) {
         describe_answer(to, *program.answers[i]);
         add(to, "%s\n", i + 1 < program.answers.size() ? "," : "");

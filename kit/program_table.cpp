@@ -174,18 +174,37 @@ const char* headline_name(Headline headline)
 
 namespace {
 
-constexpr const char* PATH_COLUMNS[] = {"final_time", "final_size"};
-constexpr const char* FINAL_SIZE_COLUMNS[] = {"final_size"};
-constexpr const char* DIEOUT_COLUMNS[] = {"extinct", "extinct_share", "extinct_mean_time"};
-constexpr const char* FATE_COLUMNS[] = {"extinct",  "extinct_share",  "extinct_mean_time",
-                                        "epidemic", "epidemic_share", "epidemic_mean_time"};
-constexpr const char* LIMIT_COLUMNS[] = {"survivors", "survivor_share", "survivor_mean_size"};
-constexpr const char* GRID_COLUMNS[] = {"average_at_T"};
-constexpr const char* TWOLAW_COLUMNS[] = {"average_at_T", "conditional_average_at_T"};
+constexpr HeadlineColumn FINAL_TIME{"final_time", "time of the last line of the path", ColumnKind::real};
+constexpr HeadlineColumn FINAL_SIZE{"final_size", "size on the last line of the path", ColumnKind::real};
+constexpr HeadlineColumn EXTINCT{"extinct", "samples that died out", ColumnKind::integer};
+constexpr HeadlineColumn EXTINCT_SHARE{"extinct_share", "share of the samples that died out", ColumnKind::real};
+constexpr HeadlineColumn EXTINCT_MEAN_TIME{"extinct_mean_time", "mean time of the samples that died out",
+                                           ColumnKind::real};
+constexpr HeadlineColumn EPIDEMIC{"epidemic", "samples that ended in an epidemic", ColumnKind::integer};
+constexpr HeadlineColumn EPIDEMIC_SHARE{"epidemic_share", "share of the samples that ended in an epidemic",
+                                        ColumnKind::real};
+constexpr HeadlineColumn EPIDEMIC_MEAN_TIME{"epidemic_mean_time",
+                                            "mean time of the samples that ended in an epidemic", ColumnKind::real};
+constexpr HeadlineColumn SURVIVORS{"survivors", "samples alive at T", ColumnKind::integer};
+constexpr HeadlineColumn SURVIVOR_SHARE{"survivor_share", "share of the samples alive at T", ColumnKind::real};
+constexpr HeadlineColumn SURVIVOR_MEAN_SIZE{"survivor_mean_size", "mean size at T of the samples alive",
+                                            ColumnKind::real};
+constexpr HeadlineColumn AVERAGE_AT_T{"average_at_T", "average size at T", ColumnKind::real};
+constexpr HeadlineColumn CONDITIONAL_AVERAGE_AT_T{"conditional_average_at_T",
+                                                  "average size at T of the samples alive", ColumnKind::real};
+
+constexpr HeadlineColumn PATH_COLUMNS[] = {FINAL_TIME, FINAL_SIZE};
+constexpr HeadlineColumn FINAL_SIZE_COLUMNS[] = {FINAL_SIZE};
+constexpr HeadlineColumn DIEOUT_COLUMNS[] = {EXTINCT, EXTINCT_SHARE, EXTINCT_MEAN_TIME};
+constexpr HeadlineColumn FATE_COLUMNS[] = {EXTINCT,  EXTINCT_SHARE,  EXTINCT_MEAN_TIME,
+                                           EPIDEMIC, EPIDEMIC_SHARE, EPIDEMIC_MEAN_TIME};
+constexpr HeadlineColumn LIMIT_COLUMNS[] = {SURVIVORS, SURVIVOR_SHARE, SURVIVOR_MEAN_SIZE};
+constexpr HeadlineColumn GRID_COLUMNS[] = {AVERAGE_AT_T};
+constexpr HeadlineColumn TWOLAW_COLUMNS[] = {AVERAGE_AT_T, CONDITIONAL_AVERAGE_AT_T};
 
 } // namespace
 
-std::span<const char* const> headline_columns(Headline headline)
+std::span<const HeadlineColumn> headline_columns(Headline headline)
 {
     switch (headline) {
     case Headline::path:

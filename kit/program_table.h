@@ -23,6 +23,9 @@ struct Prompt {
     char letter;       // a law's letter: its prompts are "p(0)=" and so on
     const char* key;   // the answer's stable short name: the same quantity has the same
                        // key in every program (the published key table)
+    // How the run report labels the answer where that differs from its display name
+    // (nullptr where the report uses the name).
+    const char* report_label = nullptr;
 };
 
 // How a file's lines are laid out, which tells a reader how to check and draw it.
@@ -192,5 +195,13 @@ struct KindText {
 };
 KindText kind_text(const Prompt& prompt);
 
+// A column runs.tsv gives for a program's runs beside its answers: its name, what it
+// holds, and whether it is a count (an integer) or a real.
+struct HeadlineColumn {
+    const char* name;
+    const char* holds;
+    ColumnKind kind;
+};
+
 // The columns runs.tsv gives for a program's runs beside its answers, in order.
-std::span<const char* const> headline_columns(Headline headline);
+std::span<const HeadlineColumn> headline_columns(Headline headline);

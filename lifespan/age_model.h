@@ -22,7 +22,7 @@ constexpr std::int32_t MAX_CHILDREN = MAX_OFFSPRING;
 
 inline constexpr Prompt EXPONENT_PROMPT{
     "Exponent a of life time dist.(a>1 for type I, a=1 for type II, and 0<a<1 for type III)=", AnswerKind::single,
-    '\0', "a"};
+    '\0', "a", "Exponent of life time dist."};
 inline constexpr Prompt LAW_PROMPT{"the offspring law", AnswerKind::law_with_p1, 'p', "law"};
 inline constexpr Prompt TIME_PROMPT{" Time to be observed (positive number) = ", AnswerKind::single, '\0', "T"};
 inline constexpr Prompt SIZE_PROMPT{" Initial population size (any positive integer) = ", AnswerKind::integer, '\0', "N0"};

@@ -100,6 +100,10 @@ def check_program(bin_dir, program, order, kinds, version, examples):
     if d.get("headline") not in HEADLINES or not d.get("headlines") or \
             not all(isinstance(h, str) and re.fullmatch(r"[a-z_A-Z]+", h) for h in d["headlines"]):
         faults.append(f"{program}: headline {d.get('headline')!r}, headlines {d.get('headlines')!r}")
+    columns = d.get("headline_columns")
+    if not isinstance(columns, list) or [c.get("name") for c in columns] != d.get("headlines") or \
+            any(not c.get("holds") or c.get("kind") not in ("integer", "real") for c in columns):
+        faults.append(f"{program}: headline columns {columns!r} for the headlines {d.get('headlines')!r}")
     if not isinstance(d.get("family_heading"), str) or not d["family_heading"]:
         faults.append(f"{program}: family heading {d.get('family_heading')!r}")
     usage = subprocess.run([os.path.join(bin_dir, program), "--help"], stdin=subprocess.DEVNULL,
@@ -134,6 +138,15 @@ def check_program(bin_dir, program, order, kinds, version, examples):
     heading = [d["title"]] + ([d["subtitle"]] if "subtitle" in d else []) + [""]
     if contents.get("datax.dat", "").split("\n")[:len(heading)] != heading:
         faults.append(f"{program}: the report starts {contents.get('datax.dat', '')[:160]!r}, not {heading}")
+    # The report labels each single answer by its report label where it has one, else by
+    # its name: the line that holds its value starts with it.
+    for answer in d["answers"]:
+        if answer["kind"] == "law":
+            continue
+        label = answer.get("report_label", answer["name"])
+        if answer.get("report_label") == answer["name"] or \
+                not re.search(r"^ *" + re.escape(label) + r" *=", contents.get("datax.dat", ""), re.M):
+            faults.append(f"{program}: the report labels no value {label!r} ({answer['key']})")
     for f in files[1:-1]:
         faults += column_faults(program, f, contents.get(f["name"], ""))
     # After the seed's echo the console shows the items of the samples, or nothing.

@@ -137,10 +137,23 @@ Problem description_of(const Json& value, const std::string& source, ProgramDesc
         }
     if (!known || !strings_of(value["headlines"], program.headlines) || program.headlines.empty())
         return refused(source, "it lacks the kind of its sweeps' headlines or their columns");
+    const Json& columns = value["headline_columns"];
+    if (!columns.is(Json::Kind::array) || columns.items.size() != program.headlines.size())
+        return refused(source, "it lacks the words and kinds of its sweeps' headline columns");
+    for (std::size_t k = 0; k < columns.items.size(); ++k) {
+        const Json& item = columns.items[k];
+        const std::string& kind = item["kind"].text;
+        HeadlineColumn column{item["name"].text, item["holds"].text, kind == "integer"};
+        if (column.name != program.headlines[k] || column.holds.empty() || (kind != "integer" && kind != "real"))
+            return refused(source, "its headline column " + program.headlines[k] +
+                                       " lacks its words or its kind, integer or real");
+        program.headline_columns.push_back(column);
+    }
     for (const Json& item : value["answers"].items) {
         AnswerDescription answer;
         answer.key = item["key"].text;
         answer.name = item["name"].text;
+        answer.label = item["report_label"].is(Json::Kind::string) ? item["report_label"].text : answer.name;
         answer.kind_text = item["kind_text"].text;
         const std::string& kind = item["kind"].text;
         if (answer.key.empty())

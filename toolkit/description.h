@@ -17,7 +17,9 @@ enum class AnswerKind { real, single, integer, law };
 
 struct AnswerDescription {
     std::string key;                // "birth_rate", "law", "T", ...
-    std::string name;               // "Birth rate": how the report labels it
+    std::string name;               // "Birth rate", as messages name it
+    std::string label;              // how the run report labels it: its name, or the
+                                    // description's "report_label" where that differs
     AnswerKind kind = AnswerKind::real;
     std::string kind_text;          // the kind in words, as --help writes it: "a real number"
     char letter = '\0';             // a law's letter, 'p' or 'q'
@@ -52,6 +54,14 @@ struct FileDescription {
 // both of twolawmean's averages.
 enum class HeadlineKind { path, final_size, dieout, fate, limit, grid, twolaw };
 
+// One headline column of a sweep's runs.tsv: its name, what it holds in words, and
+// whether its values are counts (integers) or reals.
+struct HeadlineColumn {
+    std::string name;
+    std::string holds;
+    bool integer = false;
+};
+
 struct ProgramDescription {
     std::string name;
     std::string version;
@@ -61,6 +71,7 @@ struct ProgramDescription {
     std::string title;          // the report's title line, as datax.dat opens with it
     HeadlineKind headline = HeadlineKind::path;
     std::vector<std::string> headlines;     // the headline columns of its runs.tsv, in order
+    std::vector<HeadlineColumn> headline_columns; // the same columns, with their words and kinds
     std::vector<AnswerDescription> answers; // the seed last
     std::vector<FileDescription> files;     // in the order written, "datax.dat" first
 

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     std::int32_t N = model.initial_size;
 
     DataFile report = open_report(PROGRAM);
-    write_to(report, " Exponent of life time dist. =%4.2f\n\n", static_cast<double>(a));
+    write_to(report, " %s =%4.2f\n\n", EXPONENT_PROMPT.report_label, static_cast<double>(a));
     write_to(report, " Mean life time =%4.2f\n\n", mean_lifetime(a));
     write_offspring_block(report, model.law, "  p(%d)=%3.3f  ", " Mean offspring number= %4.3f\n\n");
     write_to(report, " Time to be observed =%4.2f\n\n", static_cast<double>(T));

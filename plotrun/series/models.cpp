@@ -73,6 +73,26 @@ const Model MODELS[] = {
 
 const Model NO_MODEL{.program = "", .what = ""};
 
+// The headline columns the theory gives a value for; the rest (the end of a path, the
+// average of the survivors) have none.
+struct ColumnTheory {
+    const char* column;
+    Theory theory;
+};
+
+constexpr ColumnTheory COLUMN_THEORIES[] = {
+    {"extinct", Theory::extinction_count},
+    {"extinct_share", Theory::extinction_probability},
+    {"extinct_mean_time", Theory::extinction_mean_time},
+    {"epidemic", Theory::epidemic_count},
+    {"epidemic_share", Theory::epidemic_probability},
+    {"epidemic_mean_time", Theory::epidemic_mean_time},
+    {"survivors", Theory::survivor_count},
+    {"survivor_share", Theory::survival_probability},
+    {"survivor_mean_size", Theory::survivor_mean_size},
+    {"average_at_T", Theory::mean_size},
+};
+
 } // namespace
 
 const Model& model_of(const ProgramDescription& program)
@@ -81,6 +101,14 @@ const Model& model_of(const ProgramDescription& program)
         if (program.name == model.program)
             return model;
     return NO_MODEL;
+}
+
+Theory theory_of_column(const std::string& column)
+{
+    for (const ColumnTheory& binding : COLUMN_THEORIES)
+        if (column == binding.column)
+            return binding.theory;
+    return Theory::none;
 }
 
 } // namespace plot

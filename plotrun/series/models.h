@@ -4,7 +4,8 @@
 // answers, files, shapes, title, headlines) comes from its description; what stays here
 // is which formulas of the theory give its curves, its exact laws and its sweeps' exact
 // values. A program without a binding is drawn all the same, its pictures saying that
-// the theory has none of it.
+// the theory has none of it. Beside it, the binding of each sweep headline column to the value
+// of the theory it is held against (the column's words and kind are its description's).
 
 #include <cmath>
 #include <span>
@@ -89,6 +90,11 @@ struct Model {
 
 // The binding of `program`; one with no theory at all for a program it does not name.
 const Model& model_of(const ProgramDescription& program);
+
+// Which value of the theory a sweep's headline column is held against, by the column's
+// name (its words and kind are the description's); none for a column the theory has no
+// value for.
+Theory theory_of_column(const std::string& column);
 
 // The rules, with the theory they draw on (run_pictures.cpp, sweep_pictures.cpp).
 Expected pure_birth_expected(const Run& run, double end, bool average);

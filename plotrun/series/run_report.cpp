@@ -12,14 +12,6 @@ namespace plot {
 
 namespace {
 
-// Where a report labels an answer otherwise than the answer's name: the age-dependent
-// reports shorten the exponent's.
-struct ReportLabel {
-    const char* key;
-    const char* label;
-};
-constexpr ReportLabel REPORT_LABELS[] = {{"a", "Exponent of life time dist."}};
-
 std::string trimmed(const std::string& text)
 {
     std::size_t first = text.find_first_not_of(" \t\r");
@@ -120,10 +112,7 @@ std::vector<std::string> labels_of(const AnswerDescription& answer)
 {
     if (answer.kind == AnswerKind::law)
         return answer.items;
-    for (const ReportLabel& label : REPORT_LABELS)
-        if (answer.key == label.key)
-            return {label.label};
-    return {answer.name};
+    return {answer.label};
 }
 
 // The answers by key from the report's labelled values: a law from its letter's p(0) to

@@ -1,5 +1,7 @@
 #include "sweep_table.h"
 
+#include "models.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
@@ -11,29 +13,6 @@
 namespace plot {
 
 namespace {
-
-// What each headline column of runsweep's holds, and the theory of it.
-struct Meaning {
-    const char* column;
-    const char* what;
-    Theory theory;
-};
-
-constexpr Meaning MEANINGS[] = {
-    {"final_time", "time of the last line of the path", Theory::none},
-    {"final_size", "size on the last line of the path", Theory::none},
-    {"extinct", "samples that died out", Theory::extinction_count},
-    {"extinct_share", "share of the samples that died out", Theory::extinction_probability},
-    {"extinct_mean_time", "mean time of the samples that died out", Theory::extinction_mean_time},
-    {"epidemic", "samples that ended in an epidemic", Theory::epidemic_count},
-    {"epidemic_share", "share of the samples that ended in an epidemic", Theory::epidemic_probability},
-    {"epidemic_mean_time", "mean time of the samples that ended in an epidemic", Theory::epidemic_mean_time},
-    {"survivors", "samples alive at T", Theory::survivor_count},
-    {"survivor_share", "share of the samples alive at T", Theory::survival_probability},
-    {"survivor_mean_size", "mean size at T of the samples alive", Theory::survivor_mean_size},
-    {"average_at_T", "average size at T", Theory::mean_size},
-    {"conditional_average_at_T", "average size at T of the samples alive", Theory::none},
-};
 
 Problem at_line(int line, const std::string& what)
 {
@@ -173,13 +152,8 @@ void start_sweep(const ProgramDescription& program, SweepTable& table)
                                      former_runs_column(answer, item)});
         }
     }
-    for (const std::string& column : program.headlines) {
-        Headline headline{column, column, Theory::none};
-        for (const Meaning& meaning : MEANINGS)
-            if (column == meaning.column)
-                headline = {column, meaning.what, meaning.theory};
-        table.headlines.push_back(headline);
-    }
+    for (const HeadlineColumn& column : program.headline_columns)
+        table.headlines.push_back({column.name, column.holds, theory_of_column(column.name)});
 }
 
 Problem read_runs_table(const std::string& text, SweepTable& table)

@@ -482,13 +482,14 @@ def _former_runs_columns(answer):
     return ["_".join(words)]
 
 
-def _sweep_answers(folder):
-    """The answers of the sweep's program (its program.txt), or [] where it is unknown."""
+def _sweep_description(folder):
+    """The description of the sweep's program (its program.txt), or one with no answers
+    and no headline columns where it is unknown."""
     try:
         program = (Path(folder) / "program.txt").read_text(encoding="utf-8").strip()
-        return describe(program)["answers"]
+        return describe(program)
     except (OSError, ProgramNotFound):
-        return []
+        return {"answers": [], "headline_columns": []}
 
 
 def _keyed_header(header, answers):
@@ -507,12 +508,10 @@ _WHOLE = re.compile(r"[+-]?[0-9]+")
 
 
 def _column(cells, kind):
-    """One column of runs.tsv: int64 for an integer answer, float64 for a real one; a
-    headline int64 when every value is written as a whole number (a count, a size),
-    float64 with NaN for an empty value (a failed run's) or a value with a point; text
-    where a value is no number."""
-    if kind is None and cells and all(_WHOLE.fullmatch(c) for c in cells):
-        kind = "integer"
+    """One column of runs.tsv: int64 for an integer column (an integer answer, a count),
+    float64 for a real one and for an integer column with an empty value (a value the run
+    does not define, every headline of a failed run), which is NaN; text where a value is
+    no number."""
     if kind == "integer" and all(_WHOLE.fullmatch(c) for c in cells):
         return np.array([int(c) for c in cells], dtype=np.int64)
     try:
@@ -525,17 +524,21 @@ def read_runs(path):
     """runsweep's runs.tsv as a numpy record array: one field per column, named by the
     header (the answers by their keys, also for a sweep written before runs.tsv named them
     so). The run's number, its status, the integer answers (sizes, samples, the seed) and
-    the headlines written as whole numbers (counts, sizes) are int64, the rest float64; a
-    value the run does not define (an empty field) makes its column float64, with NaN."""
+    the headlines the program's description gives as integers (the counts: extinct,
+    epidemic, survivors) are int64, the rest float64; a value the run does not define (an
+    empty field) makes its column float64, with NaN."""
     with open(path, encoding="utf-8") as table:
         header = table.readline().rstrip("\n").split("\t")
         rows = [line.rstrip("\n").split("\t") for line in table if line.strip()]
-    answers = _sweep_answers(Path(path).parent)
+    description = _sweep_description(Path(path).parent)
+    answers = description["answers"]
     header = _keyed_header(header, answers)
     kinds = {"run": "integer", "status": "integer"}
     for answer in answers:
         for column in _runs_columns(answer):
             kinds[column] = "integer" if answer["kind"] == "integer" else "real"
+    for column in description.get("headline_columns", []):
+        kinds[column["name"]] = column["kind"]
     columns = [_column([row[i] for row in rows], kinds.get(name)) for i, name in enumerate(header)]
     return np.rec.fromarrays(columns, names=header) if rows else np.rec.fromarrays(
         [np.array([], dtype=float) for _ in header], names=header)

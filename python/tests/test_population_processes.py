@@ -295,6 +295,27 @@ def test_a_sweep_written_before_the_keys_reads_with_them(tmp_path):
     assert list(table.dtype.names)[:8] == ["run", "birth_rate", "death_rate", "N0", "N", "S", "seed", "status"]
 
 
+@pytest.mark.parametrize("runs, survivors", [
+    # Every run complete: the count int64, the share float64 though written "1" in every run.
+    (["1\t1\t0.5\t0.25\t0\t0.5\t2\t100\t7\t0\t100\t1\t2"], np.int64),
+    # A failed run defines no headline: its count is NaN in a float64 column.
+    (["1\t1\t0.5\t0.25\t0\t0.5\t2\t100\t7\t0\t100\t1\t2", "2\t1\t0.5\t0.25\t0\t0.5\t2\t100\t8\t1\t\t\t"],
+     np.float64),
+])
+def test_a_sweeps_headlines_take_their_kinds_from_the_description(tmp_path, runs, survivors):
+    (tmp_path / "program.txt").write_text("markovlimit\n")
+    (tmp_path / "runs.tsv").write_text(
+        "run\trate\tlaw0\tlaw2\tlaw3\tT\tN0\tS\tseed\tstatus\tsurvivors\tsurvivor_share\tsurvivor_mean_size\n" +
+        "".join(line + "\n" for line in runs))
+    table = read_runs(tmp_path / "runs.tsv")
+    kinds = {column["name"]: column["kind"] for column in pp.describe("markovlimit")["headline_columns"]}
+    assert kinds == {"survivors": "integer", "survivor_share": "real", "survivor_mean_size": "real"}
+    assert table.dtype["survivors"] == survivors and table["survivors"][0] == 100
+    assert table.dtype["survivor_share"] == np.float64 and table.dtype["survivor_mean_size"] == np.float64
+    assert table.dtype["seed"] == np.int64 and table.dtype["status"] == np.int64
+    assert len(runs) == 1 or np.isnan(table["survivors"][1])
+
+
 def test_a_relative_programs_folder_is_taken_from_the_callers_folder(tmp_path, monkeypatch):
     monkeypatch.chdir(BIN.parent)
     monkeypatch.setenv("POPULATION_PROCESSES_BIN", BIN.name)

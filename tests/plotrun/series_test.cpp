@@ -724,8 +724,8 @@ TEST(PlotrunSeries, AProgramBoundToNoModelIsDrawnFromItsDescription)
 }
 
 // The description gives the tools each file's shape and column kinds, the report's
-// title and the sweeps' headlines; one that lacks them, or holds words the suite does
-// not use for them, is no description of the suite's.
+// title and labels, and the sweeps' headlines with their words and kinds; one that lacks
+// them, or holds words the suite does not use for them, is no description of the suite's.
 TEST(PlotrunJson, ADescriptionGivesShapesKindsTitleAndHeadlines)
 {
     std::string own = description_of("lifespanpath");
@@ -740,6 +740,11 @@ TEST(PlotrunJson, ADescriptionGivesShapesKindsTitleAndHeadlines)
     EXPECT_EQ(program.file("agex.dat")->shape, FileShape::lifetimes);
     EXPECT_EQ(program.file("run.json")->shape, FileShape::record);
     EXPECT_EQ(program.answer("a")->kind_text, "a real number (held in single precision)");
+    EXPECT_EQ(program.answer("a")->label, "Exponent of life time dist.");
+    EXPECT_EQ(program.answer("T")->label, program.answer("T")->name);
+    ASSERT_EQ(program.headline_columns.size(), 1u);
+    EXPECT_EQ(program.headline_columns[0].holds, "size on the last line of the path");
+    EXPECT_FALSE(program.headline_columns[0].integer);
     auto with = [&](const std::string& from, const std::string& to) {
         std::string text = own;
         std::size_t at = text.find(from);
@@ -752,6 +757,9 @@ TEST(PlotrunJson, ADescriptionGivesShapesKindsTitleAndHeadlines)
         with("\"column_kinds\": [\"real\", \"integer\"]", "\"column_kinds\": [\"real\", \"count\"]"),
         with("\"headline\": \"final_size\"", "\"headline\": \"size\""),
         with("\"headlines\": [\"final_size\"]", "\"headlines\": []"),
+        with("\"headline_columns\"", "\"headline_words\""),
+        with("\"kind\": \"real\"}\n  ]", "\"kind\": \"count\"}\n  ]"),
+        with("{\"name\": \"final_size\"", "{\"name\": \"final_time\""),
         with("\"title\"", "\"heading\""),
     };
     for (const std::string& text : damaged) {

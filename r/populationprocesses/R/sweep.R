@@ -38,8 +38,8 @@ plan_lines <- function(program, description, plan) {
 }
 
 # runs.tsv as a data frame: run and status as integers, each answer column typed as
-# the program reads it, the headline values as reals (an empty field, a value the
-# run does not define, is NA).
+# the program reads it, each headline column as its description gives it (integers for
+# the counts, reals for the rest); an empty field, a value the run does not define, is NA.
 read_runs <- function(path, description) {
   frame <- utils::read.delim(path, colClasses = "character", na.strings = character(), quote = "",
                              comment.char = "", check.names = FALSE)
@@ -48,6 +48,7 @@ read_runs <- function(path, description) {
     kind <- if (identical(answer$kind, "integer")) "integer" else "real"
     for (column in item_columns(answer)) kinds[[column]] <- kind
   }
+  for (column in description$headline_columns) kinds[[column$name]] <- column$kind
   for (name in names(frame)) {
     cells <- frame[[name]]
     cells[cells == ""] <- NA

@@ -11,6 +11,13 @@ test_that("a sweep from an expand.grid plan is runsweep's own runs.tsv", {
   expect_identical(runs$status, rep(0L, 4))
   expect_identical(runs$N0, rep(1L, 4))
   expect_identical(runs$birth_rate, plan$birth_rate)
+  # Each headline of the kind its description gives: the counts integers, the rest doubles.
+  kinds <- vapply(pp_describe("outbreakfate")$headline_columns, function(c) c$kind, "")
+  names(kinds) <- vapply(pp_describe("outbreakfate")$headline_columns, function(c) c$name, "")
+  expect_identical(kinds[c("extinct", "extinct_share", "epidemic")], c(extinct = "integer", extinct_share = "real",
+                                                                      epidemic = "integer"))
+  expect_identical(vapply(runs[names(kinds)], typeof, ""),
+                   setNames(ifelse(kinds == "integer", "integer", "double"), names(kinds)))
 
   # The same plan written by hand, one line a run, through runsweep itself.
   plan_file <- tempfile(fileext = ".txt")
@@ -43,7 +50,7 @@ test_that("a law goes into a plan as a column per entry or a list column, and pl
   expect_equal(as_text, by_entry, ignore_attr = TRUE)
   expect_identical(by_entry$survivors, vapply(1:2, function(i) {
     nrow(pp_run("markovlimit", rate = 1, law = c(c(0.2, 0.3)[i], 0.5, 0.2), T = 2, N0 = 3, S = 50, seed = 7)$files[[1]])
-  }, 0) |> as.numeric())
+  }, 0L))
 })
 
 test_that("a plan that does not fit is pp_bad_answers, and a plan runsweep refuses is pp_run_refused", {
