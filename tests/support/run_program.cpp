@@ -125,12 +125,16 @@ Description describe_program(const std::string& program)
     RunResult described = run_program(program, "", "", "--describe");
     if (described.status != 0)
         throw std::runtime_error(program + " --describe: " + described.errors);
-    // One answer or one file a line, as the description writes them.
+    // One answer or one file a line, as the description writes them; the files are the
+    // lines of its "files" list (the headline columns have names and words too).
     static const std::regex answer(R"re(^    \{"key": "([^"]*)", "name": "[^"]*", "prompt": "([^"]*)", "kind": "([a-z]+)"(.*)\},?$)re");
     static const std::regex file(R"re(^    \{"name": "([^"]*)", "holds": )re");
     Description description{{}, {}, described.console.find("\"console_items\": true") != std::string::npos};
+    bool in_files = false;
     for (const std::string& line : lines_of(described.console)) {
         std::smatch match;
+        if (line.starts_with("  \"") || line.starts_with("  ]"))
+            in_files = line == "  \"files\": [";
         if (std::regex_match(line, match, answer)) {
             // A law's items are the names in its "items" list, one "(" each.
             std::string rest = match[4].str();
@@ -138,7 +142,7 @@ Description describe_program(const std::string& program)
             std::string listed = list == std::string::npos ? "" : rest.substr(list, rest.find(']', list) - list);
             int items = match[3].str() == "law" ? static_cast<int>(std::count(listed.begin(), listed.end(), '(')) : 1;
             description.answers.push_back({match[1].str(), match[2].str(), match[3].str(), items});
-        } else if (std::regex_search(line, match, file)) {
+        } else if (in_files && std::regex_search(line, match, file)) {
             description.files.push_back(match[1].str());
         }
     }
