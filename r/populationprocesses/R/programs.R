@@ -97,9 +97,11 @@ pp_programs <- function() {
 #'
 #' What `PROGRAM --describe` writes: its name, family, summary and report title, its
 #' answers in the order asked (each with its `key`, `name`, `prompt`, `kind` and
-#' `kind_text`, and for an offspring law its `items`), its files with what they hold,
-#' their `shape`, `columns` and `column_kinds`, its sweep `headlines`, and its exit
-#' statuses.
+#' `kind_text`, for an offspring law its `items`, and a `report_label` where the run
+#' report labels it otherwise than by its name), its files with what they hold,
+#' their `shape`, `columns` and `column_kinds`, its sweep `headlines` (and as
+#' `headline_columns` each with its `name`, what it `holds` and its `kind`, `integer`
+#' or `real`), and its exit statuses.
 #'
 #' @param program The program's name, one of [pp_programs()]`$name`.
 #' @return The description as a list, as [jsonlite::fromJSON()] reads it without

@@ -83,7 +83,8 @@ read_runs <- function(path, description) {
 #' @return A data frame of class `pp_sweep`, one row a run in run order: `run`, a
 #'   column per answer item named by key (integers for integer answers), `status`
 #'   (the program's exit status, 0 for a complete run) and the sweep's headline
-#'   values (see the program's `headlines` in [pp_describe()]); their names are
+#'   values (see the program's `headline_columns` in [pp_describe()]: integers for
+#'   the counts such as `extinct`, doubles for the rest); their names are
 #'   runsweep's, all syntactic in R (`final_size`, `extinct_share`, ...). A value a
 #'   run does not define is `NA`. When some runs failed, a warning of class
 #'   `pp_runs_failed` names them and the table is returned all the same.

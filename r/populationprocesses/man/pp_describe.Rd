@@ -16,9 +16,11 @@ simplifying.
 \description{
 What \code{PROGRAM --describe} writes: its name, family, summary and report title, its
 answers in the order asked (each with its \code{key}, \code{name}, \code{prompt}, \code{kind} and
-\code{kind_text}, and for an offspring law its \code{items}), its files with what they hold,
-their \code{shape}, \code{columns} and \code{column_kinds}, its sweep \code{headlines}, and its exit
-statuses.
+\code{kind_text}, for an offspring law its \code{items}, and a \code{report_label} where the run
+report labels it otherwise than by its name), its files with what they hold,
+their \code{shape}, \code{columns} and \code{column_kinds}, its sweep \code{headlines} (and as
+\code{headline_columns} each with its \code{name}, what it \code{holds} and its \code{kind}, \code{integer}
+or \code{real}), and its exit statuses.
 }
 \examples{
 \dontshow{if (pp_found()) (if (getRversion() >= "3.4") withAutoprint else force)(\{ # examplesIf}

@@ -21,7 +21,8 @@ the same folder with the same plan does only the runs not yet complete.}
 A data frame of class \code{pp_sweep}, one row a run in run order: \code{run}, a
 column per answer item named by key (integers for integer answers), \code{status}
 (the program's exit status, 0 for a complete run) and the sweep's headline
-values (see the program's \code{headlines} in \code{\link[=pp_describe]{pp_describe()}}); their names are
+values (see the program's \code{headline_columns} in \code{\link[=pp_describe]{pp_describe()}}: integers for
+the counts such as \code{extinct}, doubles for the rest); their names are
 runsweep's, all syntactic in R (\code{final_size}, \code{extinct_share}, ...). A value a
 run does not define is \code{NA}. When some runs failed, a warning of class
 \code{pp_runs_failed} names them and the table is returned all the same.
