@@ -157,6 +157,17 @@ void start_program(const Program& program, int argc, char** argv)
         say("%s", text.data);
         std::exit(end_run());
     }
+    if (std::strcmp(first, "--check") == 0) {
+        // "--check" and then the answers as a run takes them, by name or from a file.
+        check_answers_only();
+        --argc;
+        ++argv;
+        first = argc > 1 ? argv[1] : "";
+        bool answers_follow = std::strcmp(first, "--answers") == 0 || (first[0] == '-' && first[1] == '-' &&
+                                                                        first[2] != '\0');
+        if (!answers_follow)
+            refuse_at(NO_ANSWER, "--check needs the answers after it: --check --KEY VALUE ... or --check --answers FILE");
+    }
     if (std::strcmp(first, "--answers") == 0) {
         take_answers_file(argc, argv);
         return;

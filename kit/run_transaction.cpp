@@ -10,6 +10,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "data_file.h"
@@ -52,6 +53,7 @@ const char* expected[MAX_RUN_FILES];
 int expected_count = 0;
 int folder_lock = -1;
 bool run_files_started = false;
+bool answers_checked_only = false;
 
 // Async-signal-safe: unlink only. A kept earlier file is only its second name.
 void remove_temporaries()
@@ -169,6 +171,10 @@ void discard_run_files()
 
 void start_run_files()
 {
+    // A check ends where the run's files would begin: every answer has been read and
+    // every refusal made by now, and nothing is touched. Its notes are not written.
+    if (answers_checked_only)
+        std::exit(0);
     if (run_files_started)
         return;
     run_files_started = true;
@@ -367,6 +373,11 @@ DataFile open_file(const char* name)
         }
     }
     return DataFile(name, descriptor);
+}
+
+void check_answers_only()
+{
+    answers_checked_only = true;
 }
 
 void expect_run_file(const char* name)

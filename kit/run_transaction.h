@@ -14,6 +14,11 @@
 #include "data_file.h"
 #include "program_table.h"
 
+// Makes the run a check of its answers alone ("--check"): the answers are read and
+// refused as in any run, and where the run would create its first file it ends instead,
+// with status 0, having written nothing on the console and touched no file.
+void check_answers_only();
+
 // Names a file the run will write. open_report checks every name given before it creates
 // the first file, so that a name that cannot be written ends the run before the
 // simulation, not after it; start_program names the program's files.

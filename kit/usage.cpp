@@ -101,11 +101,15 @@ void write_usage(Text& to, const Program& program)
     add(to, "Usage: %s [< ANSWERS]\n", program.name);
     add(to, "  or:  %s --answers FILE\n", program.name);
     add(to, "  or:  %s --KEY VALUE ...\n", program.name);
+    add(to, "  or:  %s --check --KEY VALUE ... | --check --answers FILE\n", program.name);
     add(to, "  or:  %s -h | --help | --version | --describe\n\n", program.name);
     add(to, "  (no argument)       answer the prompts one by one\n"
             "  < ANSWERS           take the answers from a file, whitespace-separated\n"
             "  --answers FILE      the same without prompts; FILE holds nothing else\n"
-            "  --KEY VALUE ...     every answer by its key, without prompts\n");
+            "  --KEY VALUE ...     every answer by its key, without prompts\n"
+            "  --check ...         only read and check the answers given after it, as a run\n"
+            "                      refuses them, and end with status 0 before any file is\n"
+            "                      touched; nothing is written on standard output\n");
     char example[4096];
     if (installed_example(program, example, sizeof example))
         add(to, "%s holds one set of answers.\n\n", example);

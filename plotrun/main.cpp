@@ -18,6 +18,7 @@
 #include "gnuplot_script.h"
 #include "run_folder.h"
 #include "series.h"
+#include "spawn.h"
 
 #ifndef SUITE_VERSION
 #error "SUITE_VERSION is set once, as the CMake project's version"
@@ -47,10 +48,12 @@ constexpr const char* USAGE =
     "should fall (its level in the legend). The theory takes the exact answers of the\n"
     "run's record run.json, else of a file answers.txt in the folder, else the report's\n"
     "rounded values; with run.json only the files the last run wrote are drawn. Every\n"
-    "file is checked before any is drawn; other files in the folder are left alone, and\n"
-    "what a picture leaves out is said under it. gnuplot (Debian: gnuplot-nox) draws\n"
-    "the pictures; the program's description (the catalogue beside plotrun's folder,\n"
-    "else its own --describe) says what it wrote.\n"
+    "file is checked before any is drawn, and the answers taken are handed to their\n"
+    "program (PROGRAM --check), so that answers it would refuse are refused in its words;\n"
+    "other files in the folder are left alone, and what a picture leaves out is said\n"
+    "under it. gnuplot (Debian: gnuplot-nox) draws the pictures; the program's\n"
+    "description (the catalogue beside plotrun's folder, else its own --describe) says\n"
+    "what it wrote.\n"
     "\n"
     "--series writes, for every picture, a line \"picture FILE TITLE XLABEL YLABEL\", then\n"
     "per series \"series FILE ROLE LABEL\" (ROLE sample, theory or band), a header line\n"
@@ -205,6 +208,31 @@ plot::ReadFile folder_reader(const Folder& folder)
     };
 }
 
+// Whether the folder's program takes the answers the pictures take: the program itself
+// reads and refuses them with --check, so no rule of its own is copied here. Where it
+// cannot be found, or has no --check, the pictures' own checks are all there are.
+plot::AnswerCheck ask_program(const std::string& name, const std::vector<std::string>& arguments)
+{
+    plot::AnswerCheck answer;
+    Spawn spawn;
+    spawn.program = find_program(name);
+    if (spawn.program.empty())
+        return answer;
+    spawn.arguments.push_back("--check");
+    spawn.arguments.insert(spawn.arguments.end(), arguments.begin(), arguments.end());
+    std::string errors;
+    spawn.errors = &errors;
+    int status = spawn_and_wait(spawn);
+    std::string line = errors.substr(0, errors.find('\n'));
+    // A program older than --check refuses it as an answer key it does not know.
+    if (status == 2 && line.find("\"--check\"") != std::string::npos)
+        return answer;
+    answer.checked = status == 0 || status == 2;
+    if (status == 2)
+        answer.refusal = line.empty() ? name + ": -: refused without a word" : line;
+    return answer;
+}
+
 // The command line: [--series [--json]] [FOLDER], or --help or --version alone.
 struct Arguments {
     std::string path = ".";
@@ -263,7 +291,7 @@ int main(int argc, char** argv)
     auto ask = [&catalogue](const std::string& name, ProgramDescription& program) {
         return program_description(catalogue, name, program);
     };
-    plot::Drawing drawing = plot::draw_folder(folder_reader(folder), catalogue, ask, folder.shown);
+    plot::Drawing drawing = plot::draw_folder(folder_reader(folder), catalogue, ask, folder.shown, ask_program);
     if (drawing.problem.status != 0)
         stop(drawing.problem);
     if (arguments.series) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -336,6 +337,68 @@ TEST(WaysIn, RefusedCommandLines)
         EXPECT_EQ(run.console, "") << c.arguments;
         EXPECT_EQ(files_left(run), "datax.dat") << c.arguments;
         EXPECT_EQ(read_file(run.folder / "datax.dat"), "old\n") << c.arguments;
+    }
+}
+
+// "--check" reads and refuses the answers exactly as a run does, by name or from a file,
+// and ends before the first file: status 0 for answers a run takes, the run's own
+// refusal line for those it refuses, and either way nothing on the console and no file
+// touched.
+TEST(WaysIn, CheckReadsAndRefusesTheAnswersAsARunAndTouchesNothing)
+{
+    for (const char* program : SUITE_PROGRAMS) {
+        RunResult typed = run_program(program, example_answers(program));
+        ASSERT_EQ(typed.status, 0) << program << typed.errors;
+        const std::string named = named_arguments(recorded_answers(read_file(typed.folder / "run.json")));
+        for (const std::string& arguments : {"--check" + named, std::string("--check --answers ../answers.txt")}) {
+            RunResult checked = run_program(program, "", answers_file_setup(example_answers(program)), arguments);
+            EXPECT_EQ(checked.status, 0) << program << " " << arguments << ": " << checked.errors;
+            EXPECT_EQ(checked.console, "") << program << " " << arguments;
+            EXPECT_EQ(checked.errors, "") << program << " " << arguments;
+            EXPECT_EQ(files_left(checked), "") << program << " " << arguments;
+        }
+    }
+    struct Checked {
+        const char* program;
+        std::string arguments; // after --check
+        int status;
+    };
+    const Checked cases[] = {
+        // A program's own range: markovlimit refuses a negative initial size, outbreakpath takes it.
+        {"markovlimit", " --rate 1 --law 0.25,0.5,0.25 --T 2 --N0 -1 --S 10 --seed 1", 2},
+        {"outbreakpath", " --K 200 --birth_rate 2 --death_rate 1 --N0 -1 --seed 1", 0},
+        {"markovlimit", " --rate 0 --law 0.25,0.5,0.25 --T 2 --N0 1 --S 10 --seed 1", 2},
+        // A rate no jump needs: nothing happens before T = 0.
+        {"markovlimit", " --rate 0 --law 0.25,0.5,0.25 --T 0 --N0 1 --S 10 --seed 1", 0},
+        {"gainlosspath", " --birth_rate nan --death_rate 1 --T 1 --N0 1 --seed 1", 2},
+        {"broodpath", " --a 1 --law 0.1,0.2,x,0.3 --T 1 --N0 1 --seed 1", 2},
+        {"outbreakfate", " --birth_rate 0 --death_rate 0 --N0 1 --N 10 --S 10 --seed 1", 2},
+        {"yulepath", " --birth_rate 1 --T 1 --N0 1", 2},
+        {"yulepath", " --answers ../none.txt", 2},
+    };
+    for (const Checked& c : cases) {
+        RunResult checked = run_program(c.program, "", "echo old > datax.dat", "--check" + c.arguments);
+        EXPECT_EQ(checked.status, c.status) << c.program << c.arguments << ": " << checked.errors;
+        EXPECT_EQ(checked.console, "") << c.program << c.arguments;
+        EXPECT_EQ(files_left(checked), "datax.dat") << c.program << c.arguments;
+        EXPECT_EQ(read_file(checked.folder / "datax.dat"), "old\n") << c.program << c.arguments;
+        if (c.status == 0) {
+            EXPECT_EQ(checked.errors, "") << c.program << c.arguments;
+            continue;
+        }
+        // The very line the run itself refuses them with.
+        RunResult run = run_program(c.program, "", "", c.arguments);
+        EXPECT_EQ(run.status, 2) << c.program << c.arguments;
+        EXPECT_EQ(checked.errors, run.errors) << c.program << c.arguments;
+        expect_refusal_place(c.program, checked.errors);
+        EXPECT_EQ(std::count(checked.errors.begin(), checked.errors.end(), '\n'), 1) << checked.errors;
+    }
+    for (const char* arguments : {"--check", "--check 5", "--check < /dev/null"}) {
+        RunResult refused = run_program("yulepath", "1 1 1 1", "", arguments);
+        EXPECT_EQ(refused.status, 2) << arguments;
+        EXPECT_NE(refused.errors.find("yulepath: -: --check needs the answers after it"), std::string::npos)
+            << arguments << ": " << refused.errors;
+        EXPECT_EQ(files_left(refused), "") << arguments;
     }
 }
 

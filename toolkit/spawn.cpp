@@ -1,6 +1,7 @@
 #include "spawn.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +13,12 @@
 namespace {
 
 // In the child: the streams and the folder set up, then the program; 127 if any fails.
-[[noreturn]] void become(const Spawn& spawn, int input, int output)
+[[noreturn]] void become(const Spawn& spawn, int input, int output, int errors)
 {
     int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (nothing < 0 || dup2(input >= 0 ? input : nothing, 0) < 0 || dup2(output >= 0 ? output : nothing, 1) < 0 ||
-        (spawn.quiet && dup2(nothing, 2) < 0) || (spawn.folder >= 0 && fchdir(spawn.folder) != 0))
+        (errors >= 0 && dup2(errors, 2) < 0) || (errors < 0 && spawn.quiet && dup2(nothing, 2) < 0) ||
+        (spawn.folder >= 0 && fchdir(spawn.folder) != 0))
         _exit(127);
     // Each handed file moves out of the way first, so that none is closed by another's
     // dup2; the copy made by dup2 stays open across exec.
@@ -48,16 +50,31 @@ bool write_all(int to, const std::string& bytes)
     return true;
 }
 
-void read_all(int from, std::string& bytes)
+// Reads the child's standard output and standard error (either may be -1) to their
+// ends, taking from whichever has bytes, so that a child that fills one while the other
+// is waited on never stalls.
+void read_all(int output, std::string* output_bytes, int errors, std::string* error_bytes)
 {
     char buffer[65536];
-    while (true) {
-        ssize_t got = read(from, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
+    pollfd ends[2] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
+    std::string* into[2] = {output_bytes, error_bytes};
+    while (ends[0].fd >= 0 || ends[1].fd >= 0) {
+        if (poll(ends, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
             return;
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (ends[i].fd < 0 || ends[i].revents == 0)
+                continue;
+            ssize_t got = read(ends[i].fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                ends[i].fd = -1;
+            else
+                into[i]->append(buffer, static_cast<std::size_t>(got));
+        }
     }
 }
 
@@ -71,12 +88,13 @@ bool executable(const std::string& path)
 
 int spawn_and_wait(const Spawn& spawn)
 {
-    // Only one of the two pipes is ever needed at once: the tools either hand a child its
-    // input or take its output.
-    int in[2] = {-1, -1}, out[2] = {-1, -1};
-    if ((spawn.input && pipe2(in, O_CLOEXEC) != 0) || (spawn.output && pipe2(out, O_CLOEXEC) != 0)) {
+    // The input is written whole before the output is read: the tools either hand a
+    // child its input or take what it writes.
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    if ((spawn.input && pipe2(in, O_CLOEXEC) != 0) || (spawn.output && pipe2(out, O_CLOEXEC) != 0) ||
+        (spawn.errors && pipe2(err, O_CLOEXEC) != 0)) {
         int error = errno;
-        for (int end : {in[0], in[1], out[0], out[1]})
+        for (int end : {in[0], in[1], out[0], out[1], err[0], err[1]})
             if (end >= 0)
                 close(end);
         errno = error;
@@ -84,13 +102,13 @@ int spawn_and_wait(const Spawn& spawn)
     }
     pid_t child = fork();
     if (child == 0)
-        become(spawn, in[0], out[1]);
+        become(spawn, in[0], out[1], err[1]);
     int error = errno;
-    for (int end : {in[0], out[1]})
+    for (int end : {in[0], out[1], err[1]})
         if (end >= 0)
             close(end);
     if (child < 0) {
-        for (int end : {in[1], out[0]})
+        for (int end : {in[1], out[0], err[0]})
             if (end >= 0)
                 close(end);
         errno = error;
@@ -105,11 +123,14 @@ int spawn_and_wait(const Spawn& spawn)
         close(in[1]);
         sigaction(SIGPIPE, &previous, nullptr);
     }
-    if (spawn.output) {
+    if (spawn.output)
         spawn.output->clear();
-        read_all(out[0], *spawn.output);
-        close(out[0]);
-    }
+    if (spawn.errors)
+        spawn.errors->clear();
+    read_all(out[0], spawn.output, err[0], spawn.errors);
+    for (int end : {out[0], err[0]})
+        if (end >= 0)
+            close(end);
     int status = 0;
     while (waitpid(child, &status, 0) < 0)
         if (errno != EINTR)

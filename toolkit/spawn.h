@@ -14,6 +14,7 @@ struct Spawn {
     std::string* output = nullptr;       // its standard output, else /dev/null
     bool quiet = false;                  // its standard error to /dev/null, else shared
     std::vector<int> descriptors;        // open files it gets as its descriptors 3, 4, ...
+    std::string* errors = nullptr;       // its standard error, taken whole (quiet aside)
 };
 
 // Runs `spawn` and waits for it: the exit status, 128+N when signal N ended it, or -1

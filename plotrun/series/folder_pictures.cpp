@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "answer_check.h"
 #include "pictures.h"
 
 namespace plot {
@@ -41,6 +42,7 @@ Problem in_folder(Problem problem, const std::string& shown)
 struct Programs {
     const Catalogue& catalogue;
     const Describe& describe;
+    const CheckAnswers& check;
 };
 
 Problem describe_program(const Programs& programs, const std::string& name, ProgramDescription& program)
@@ -78,6 +80,7 @@ void draw_sweep(const ReadFile& read, const Programs& describe, ProgramDescripti
     }
     SweepLayout layout;
     if ((drawing.problem = read_runs_table(text, table)).status != 0 ||
+        (drawing.problem = check_sweep_answers(table, describe.check)).status != 0 ||
         (drawing.problem = choose_layout(table, layout)).status != 0)
         return;
     for (std::size_t k = 0; k < table.headlines.size(); ++k)
@@ -132,6 +135,9 @@ void draw_run(const ReadFile& read, const Programs& describe, const std::string&
         drawing.problem = take_answers(text, run);
     if (drawing.problem.status != 0)
         return;
+    const char* source = recorded ? "run.json" : run.source == AnswerSource::answers_file ? "answers.txt" : "datax.dat";
+    if ((drawing.problem = check_run_answers(run, source, describe.check)).status != 0)
+        return;
 
     std::vector<ResultFile> files = files_to_draw(read, describe, program, recorded ? &record : nullptr, drawing);
     std::vector<DataTable> tables(files.size());
@@ -151,10 +157,11 @@ void draw_run(const ReadFile& read, const Programs& describe, const std::string&
 
 } // namespace
 
-Drawing draw_folder(const ReadFile& read, const Catalogue& catalogue, const Describe& ask, const std::string& shown)
+Drawing draw_folder(const ReadFile& read, const Catalogue& catalogue, const Describe& ask, const std::string& shown,
+                    const CheckAnswers& check)
 {
     Drawing drawing;
-    Programs describe{catalogue, ask};
+    Programs describe{catalogue, ask, check};
     // The descriptions must outlive the reading: the run and the sweep point into them.
     ProgramDescription program;
     std::string report;

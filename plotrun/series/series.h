@@ -84,6 +84,17 @@ using ReadFile = std::function<bool(const std::string& name, std::string& bytes)
 // catalogue): what `PROGRAM --describe` says, or the problem of asking it.
 using Describe = std::function<Problem(const std::string& program, ProgramDescription& description)>;
 
+// What a program says of a run's answers handed to it as `PROGRAM --check --KEY VALUE
+// ...`: `checked` is false where it could not be asked (no such program, or one that
+// has no --check), else `refusal` is its refusal line, "" when it takes them.
+struct AnswerCheck {
+    bool checked = false;
+    std::string refusal;
+};
+
+// Asks `program` whether it takes the answers `arguments` ("--N0", "5", ...).
+using CheckAnswers = std::function<AnswerCheck(const std::string& program, const std::vector<std::string>& arguments)>;
+
 struct Drawing {
     Problem problem;               // status 0: every picture below is to be drawn
     bool sweep = false;            // a sweep's folder (program.txt and runs.tsv)
@@ -93,9 +104,12 @@ struct Drawing {
 
 // Every picture of the folder, its programs known from `catalogue` (the suite's
 // catalogue.json), or where it holds none of them, from `describe`, when there is one.
-// `shown` is how messages name the folder ("" for the current one, else "NAME/").
+// `shown` is how messages name the folder ("" for the current one, else "NAME/"). With
+// `check`, the answers the pictures take (a run's, and those of every run of a sweep
+// that finished) are handed to their program, and answers it refuses are refused,
+// naming the file they came from and the program's own words.
 Drawing draw_folder(const ReadFile& read, const Catalogue& catalogue, const Describe& describe,
-                    const std::string& shown = "");
+                    const std::string& shown = "", const CheckAnswers& check = nullptr);
 
 // The pictures as tab-separated tables, for those who draw with another tool:
 //   picture<TAB>FILE<TAB>TITLE<TAB>XLABEL<TAB>YLABEL, once per picture, then per series

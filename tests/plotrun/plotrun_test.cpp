@@ -225,6 +225,76 @@ TEST(Plotrun, RefusesDamagedRunsAndDrawsNothing)
     }
 }
 
+// The answers the pictures take are handed to the folder's program with --check, so a
+// value only its own range rules refuse (markovlimit's negative initial size, which
+// outbreakpath takes) is refused in its words, naming the file it came from. A report's
+// rounded real is no proof: a rate of 0.0004 shown as 0.000 still draws.
+TEST(Plotrun, RefusesAnswersTheirProgramRefusesInItsWords)
+{
+    const std::string record_n0 = "sed -i '/\"key\": \"N0\"/s/\"value\": [^,}]*/\"value\": -1/' run.json";
+    const std::string report_n0 = "rm run.json && sed -i 's/Initial population size = 1/Initial population size = -1/' datax.dat";
+    struct Folder {
+        const char* program;
+        std::string answers;
+        std::string setup;
+        const char* message; // "" for a folder that draws
+    };
+    const Folder cases[] = {
+        {"markovlimit", "", record_n0,
+         "run.json: the answer N0, refused by markovlimit: Initial population size -1 is negative: it must be 0 or "
+         "more"},
+        {"markovlimit", "", report_n0, "datax.dat: the answer N0, refused by markovlimit: Initial population size -1"},
+        {"markovlimit", "", report_n0 + " && echo '1 0.25 0.5 0.25 2 -1 2000 617411863' > answers.txt",
+         "answers.txt: the answer N0, refused by markovlimit: Initial population size -1"},
+        {"outbreakpath", "200 2 1 -1 617411863", "true", ""},
+        {"markovlimit", "0.0004 0.25 0.5 0.25 2 1 20 1", "rm run.json", ""},
+    };
+    for (const Folder& c : cases) {
+        RunResult run = run_program(c.program, c.answers.empty() ? example_answers(c.program) : c.answers);
+        ASSERT_EQ(run.status, 0) << c.program << ": " << run.errors;
+        ASSERT_EQ(std::system(("cd '" + run.folder.string() + "' && " + c.setup).c_str()), 0) << c.setup;
+        std::string before = files_left(run);
+        RunResult tables = run_program("plotrun", "", "", "--series '" + run.folder.string() + "'");
+        EXPECT_EQ(files_left(run), before) << c.setup;
+        if (*c.message == '\0') {
+            EXPECT_EQ(tables.status, 0) << c.setup << ": " << tables.errors;
+            continue;
+        }
+        EXPECT_EQ(tables.status, 2) << c.setup;
+        EXPECT_EQ(tables.errors.find("plotrun: " + run.folder.string() + "/" + c.message), 0u) << tables.errors;
+        EXPECT_EQ(std::count(tables.errors.begin(), tables.errors.end(), '\n'), 1) << tables.errors;
+        EXPECT_EQ(tables.console, "");
+    }
+}
+
+// A sweep's finished runs are checked the same way; a failed run's answers may be ones
+// its program refused (runsweep records its status 2), so they are not.
+TEST(Plotrun, RefusesASweepWhoseFinishedRunItsProgramRefuses)
+{
+    fs::path folder = scratch_folder();
+    std::ofstream(folder / "plan") << "{1,2} 1 1 3 100 10 {spread 2}\n";
+    std::string in = "cd '" + folder.string() + "' && ";
+    ASSERT_EQ(std::system((in + "'" + program_path("runsweep") + "' gainlossdieout plan out > /dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system((in + "cp -r out failed").c_str()), 0);
+    // N0 (column 5) of the second run set to -1: as it finished, and as a run refused.
+    const std::pair<const char*, const char*> edits[] = {{"out", "$5 = \"-1\""},
+                                                         {"failed", "$5 = \"-1\"; $9 = \"2\"; $10 = $11 = $12 = \"\""}};
+    for (const auto& [sweep, edit] : edits)
+        ASSERT_EQ(std::system((in + "cd " + sweep + " && awk -F'\\t' -v OFS='\\t' 'NR == 3 { " + edit +
+                               " } { print }' runs.tsv > t && mv t runs.tsv")
+                                  .c_str()),
+                  0)
+            << edit;
+    RunResult refused = run_program("plotrun", "", "", "--series '" + (folder / "out").string() + "'");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.errors.find("out/runs.tsv, line 3: the answer N0, refused by gainlossdieout: Initial size of "
+                                  "the process -1 is negative"),
+              std::string::npos)
+        << refused.errors;
+    RunResult drawn = run_program("plotrun", "", "", "--series '" + (folder / "failed").string() + "'");
+    EXPECT_EQ(drawn.status, 0) << drawn.errors;
+}
+
 TEST(Plotrun, WaitsForARunStillWriting)
 {
     RunResult run = run_program("yulepath", example_answers("yulepath"));
