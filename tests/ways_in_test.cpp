@@ -402,38 +402,21 @@ TEST(WaysIn, CheckReadsAndRefusesTheAnswersAsARunAndTouchesNothing)
     }
 }
 
+struct Refusal {
+    const char* program;
+    std::string setup; // after "ulimit -t 5", which ends a reader that reads without end
+    std::string arguments;
+    std::string message;
+};
+
 // What stands where answers are read is outside input: a file of answers must be a
 // regular file of a size answers can have (never waited on, never read without end), and
 // no item holds a NUL or a blank, however it is given. Each is refused before anything
 // runs, in one line.
-TEST(WaysIn, AnswersThatNoDialogueHasAreRefusedAtOnce)
+//
+// Each case refused with status 2 and its one line, having written nothing.
+void expect_refused_at_once(std::initializer_list<Refusal> cases)
 {
-    struct Refusal {
-        const char* program;
-        std::string setup; // after "ulimit -t 5", which ends a reader that reads without end
-        std::string arguments;
-        std::string message;
-    };
-    // A writer that opens the FIFO after 10 s lets a reader that waited on it go on.
-    const std::string fifo = "mkfifo ../fifo; { sleep 10; timeout 5 sh -c ': > ../fifo'; } > /dev/null 2>&1 & :";
-    const Refusal cases[] = {
-        {"yulepath", "", " --answers /dev/zero", "-: cannot read the answers from /dev/zero: it is not a regular file"},
-        {"yulepath", "mkdir ../folder", " --answers ../folder",
-         "-: cannot read the answers from ../folder: it is not a regular file"},
-        {"yulepath", fifo, " --answers ../fifo", "-: cannot read the answers from ../fifo: it is not a regular file"},
-        {"yulepath", "head -c 2000000 /dev/zero | tr '\\0' ' ' > ../big.txt", " --answers ../big.txt",
-         "-: cannot read the answers from ../big.txt: it is larger than 1048576 bytes"},
-        {"yulepath", "printf '1 1 1 1\\0junk\\n' > ../nul.txt", " --answers ../nul.txt",
-         "seed: cannot read Random number seed: expected an integer, found \"1?junk\""},
-        {"yulepath", "ln -sf /dev/zero ../answers", "",
-         "birth_rate: cannot read Birth rate: expected a number, found \"????????"},
-        {"yulepath", "", " --birth_rate ' 1' --T 1 --N0 1 --seed 1",
-         "birth_rate: cannot read Birth rate: expected a number, found \" 1\""},
-        {"yulepath", "", " --birth_rate 1 --T 1 --N0 1 --seed '7\n'",
-         "seed: cannot read Random number seed: expected an integer, found \"7?\""},
-        {"markovpath", "", " --rate 1 --law '0.25, 0.5, 0.25' --T 1 --N0 1 --seed 1",
-         "law[1]: cannot read p(2): expected a number, found \" 0.5\""},
-    };
     for (const Refusal& c : cases) {
         RunResult run = run_program(c.program, "", "ulimit -t 5; " + (c.setup.empty() ? ":" : c.setup), c.arguments);
         EXPECT_EQ(run.status, 2) << c.setup << c.arguments << ": " << run.errors;
@@ -443,6 +426,39 @@ TEST(WaysIn, AnswersThatNoDialogueHasAreRefusedAtOnce)
         EXPECT_EQ(run.console, c.arguments.empty() ? " Birth rate (any positive real number) = " : "") << c.arguments;
         EXPECT_EQ(files_left(run), "") << c.arguments;
     }
+}
+
+// An answers file or standard input that is a device or a named pipe is refused at once,
+// never read without end nor waited on.
+TEST(WaysIn, AnswersFromADeviceOrAPipeAreRefusedAtOnce)
+{
+    // A writer that opens the FIFO after 10 s lets a reader that waited on it go on.
+    const std::string fifo = "mkfifo ../fifo; { sleep 10; timeout 5 sh -c ': > ../fifo'; } > /dev/null 2>&1 & :";
+    expect_refused_at_once({
+        {"yulepath", "", " --answers /dev/zero", "-: cannot read the answers from /dev/zero: it is not a regular file"},
+        {"yulepath", fifo, " --answers ../fifo", "-: cannot read the answers from ../fifo: it is not a regular file"},
+        {"yulepath", "ln -sf /dev/zero ../answers", "",
+         "birth_rate: cannot read Birth rate: expected a number, found \"????????"},
+    });
+}
+
+// A folder, a file too large, a NUL or a blank inside an item.
+TEST(WaysIn, AnswersThatNoDialogueHasAreRefusedAtOnce)
+{
+    expect_refused_at_once({
+        {"yulepath", "mkdir ../folder", " --answers ../folder",
+         "-: cannot read the answers from ../folder: it is not a regular file"},
+        {"yulepath", "head -c 2000000 /dev/zero | tr '\\0' ' ' > ../big.txt", " --answers ../big.txt",
+         "-: cannot read the answers from ../big.txt: it is larger than 1048576 bytes"},
+        {"yulepath", "printf '1 1 1 1\\0junk\\n' > ../nul.txt", " --answers ../nul.txt",
+         "seed: cannot read Random number seed: expected an integer, found \"1?junk\""},
+        {"yulepath", "", " --birth_rate ' 1' --T 1 --N0 1 --seed 1",
+         "birth_rate: cannot read Birth rate: expected a number, found \" 1\""},
+        {"yulepath", "", " --birth_rate 1 --T 1 --N0 1 --seed '7\n'",
+         "seed: cannot read Random number seed: expected an integer, found \"7?\""},
+        {"markovpath", "", " --rate 1 --law '0.25, 0.5, 0.25' --T 1 --N0 1 --seed 1",
+         "law[1]: cannot read p(2): expected a number, found \" 0.5\""},
+    });
 }
 
 } // namespace
